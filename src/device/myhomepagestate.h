@@ -1,0 +1,149 @@
+#pragma once
+
+#include "packageinfo.h"
+#include "savedialog.h"
+#include "scrollcontroller.h"
+#include "serialbackend.h"
+
+#include "clock.h"
+#include "sectionlist.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vexo {
+
+// A 32-bit ARGB colour, alpha in the top byte.
+using Colour = quint32;
+
+// The one object that owns all state of a run: the port, the last answer, the console, the
+// decoded sections, every setting read from the instrument, the lock flags and `busy`.
+// Everything runs on the GUI thread; operations interleave only at their co_awaits.
+// A change made "in a refresh" is followed by refreshRequested(), which the window coalesces
+// into one repaint per frame.
+class MyHomePageState : public QObject {
+    Q_OBJECT
+public:
+    MyHomePageState(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Clock> clock,
+                    std::unique_ptr<SaveDialog> saveDialog, QObject* parent = nullptr);
+    ~MyHomePageState() override;
+
+    // --- fields, in declaration order ---
+    QString portAddress;
+    std::optional<SerialBackend::Port> vexoPort;
+    bool isConnected = false;
+    QStringList consoleLines{QString()};
+    std::vector<std::uint8_t> transferBuffer;
+    SectionList sectionList;
+    ScrollController cliScrollController;
+    bool scrollToEnd = false;
+    UnitType unitType = UnitType::METRIC;
+    qint64 stabilizationFactor = 0;
+    QString deviceName;
+    qint64 clickThreshold = 30;
+    qint64 bmClickDurationFactor = 100;
+    qint64 safetySwitchOn = -1;
+    qint64 doubleTap = -1;
+    QStringList wifiList;
+    PackageInfo packageInfo;
+    Colour pickerColor = 0xFF443A49;
+    Colour colorReadingA = 0;
+    Colour colorReadingB = 0;
+    Colour colorStandBy = 0;
+    Colour colorStabilize = 0;
+    Colour colorReady = 0;
+    qint64 xCompass = 0;
+    qint64 yCompass = 0;
+    qint64 zCompass = 0;
+    qint64 calMode = -1;
+    bool safetySwitchLocked = true;
+    bool compassLocked = true;
+    bool clickThresholdLocked = true;
+    bool bmDurationLocked = true;
+    bool stabilizationLocked = true;
+    bool doubleTapLocked = true;
+    bool busy = false;
+    qint64 dateFormat = -1;
+    qint64 timeFormat = -1;
+
+    // --- start-up ---
+    void initState();
+    QCoro::Task<> initPackageInfo();
+    QString getVexoAddress();
+    QCoro::Task<> initVexoPort();
+    // USB serial number of vexoPort for the connection line; "" without a port.
+    QString usbSerialNumber() const;
+
+    // --- command channel ---
+    QCoro::Task<> executeCLIAsync(QString command);
+    QCoro::Task<> waitAnswerAsync();
+    void displayAnswer();
+    void onExecuteCLICommand(const QString& text); // starts the exchange, does not wait
+    QCoro::Task<> getCurrentName();
+
+    // --- settings ---
+    QCoro::Task<> getCurrentTimeFormat();
+    QCoro::Task<> setTimeFormat(qint64 value);
+    QCoro::Task<> getCurrentDateFormat();
+    QCoro::Task<> setDateFormat(qint64 value);
+    QCoro::Task<> getCurrentStabilizationFactor();
+    QCoro::Task<> setStabilizationFactor(qint64 value);
+    QCoro::Task<> getCurrentClickThreshold();
+    QCoro::Task<> setClickThreshold(qint64 value);
+    QCoro::Task<> getCurrentBMClickDurationFactor();
+    QCoro::Task<> setBMDurationFactor(qint64 value);
+    QCoro::Task<> getCurrentsafetySwitchON();
+    QCoro::Task<> setCurrentsafetySwitchON(qint64 value);
+    QCoro::Task<> getCurrentDoubleTap();
+    QCoro::Task<> setCurrentDoubleTap(qint64 value);
+    QCoro::Task<> getCurrentXCompass();
+    QCoro::Task<> setXCompass(qint64 value);
+    QCoro::Task<> getCurrentYCompass();
+    QCoro::Task<> setYCompass(qint64 value);
+    QCoro::Task<> getCurrentZCompass();
+    QCoro::Task<> setZCompass(qint64 value);
+    QCoro::Task<> getCurrentCalMode();
+    QCoro::Task<> setCalMode(qint64 value);
+    QCoro::Task<> getCurrentColorScheme();
+    QCoro::Task<> resetColorScheme();
+    QCoro::Task<> setCurrentColorSchemeReadingA();
+    QCoro::Task<> setCurrentColorSchemeReadingB();
+    QCoro::Task<> setCurrentColorSchemeStandBy();
+    QCoro::Task<> setCurrentColorSchemeReady();
+    QCoro::Task<> setCurrentColorSchemeStabilize();
+    void changeColor(Colour colour);
+    QCoro::Task<> getCurrentWifiList();
+    QCoro::Task<> addToWifiList(QString name, QString password);
+    QCoro::Task<> removeFromWifiList(QString name);
+    QCoro::Task<> onSyncDateTime();
+
+    // --- survey data and files ---
+    void analyzeTransferBuffer();
+    void onReadData(); // starts the download, does not wait
+    QCoro::Task<> onSaveDMP();
+    QCoro::Task<> saveFile();
+    QCoro::Task<> onExportXLS();
+
+    // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
+    void launch(QCoro::Task<> task);
+    // Asks the window to redraw from the fields.
+    void refresh() { emit refreshRequested(); }
+
+signals:
+    void refreshRequested();
+
+private:
+    std::unique_ptr<SerialBackend> m_serial;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<SaveDialog> m_saveDialog;
+};
+
+} // namespace vexo

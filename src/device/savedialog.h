@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace vexo {
+
+// The native save-file dialog: given only a title, it yields the chosen path or nothing.
+class SaveDialog {
+public:
+    virtual ~SaveDialog() = default;
+    virtual QCoro::Task<std::optional<QString>> getSaveFileName(QString title) = 0;
+};
+
+} // namespace vexo
