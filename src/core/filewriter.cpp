@@ -11,8 +11,7 @@
 namespace vexo {
 namespace {
 
-std::filesystem::path temporaryBeside(const std::filesystem::path& path)
-{
+std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     auto name = path.filename();
@@ -22,8 +21,7 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& path)
 
 } // namespace
 
-void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
-{
+void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -58,8 +56,7 @@ void writeFileReplacing(const std::filesystem::path& path, std::span<const std::
     throw FileWriteError(ok ? ec.message() : std::strerror(err));
 }
 
-void writeFileReplacing(const std::filesystem::path& path, std::string_view text)
-{
+void writeFileReplacing(const std::filesystem::path& path, std::string_view text) {
     writeFileReplacing(path, std::span<const std::uint8_t>(
                                  reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

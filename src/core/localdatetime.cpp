@@ -7,8 +7,7 @@
 namespace vexo {
 namespace {
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
@@ -16,8 +15,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d)
-{
+std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2;
     const std::int64_t era = floorDiv(y, 400);
     const std::int64_t yoe = y - era * 400;
@@ -26,8 +24,7 @@ std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d)
     return era * 146097 + doe - 719468;
 }
 
-void civilFromDays(std::int64_t z, int& y, int& m, int& d)
-{
+void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
     z += 719468;
     const std::int64_t era = floorDiv(z, 146097);
     const std::int64_t doe = z - era * 146097;
@@ -44,15 +41,12 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d)
 LocalDateTime LocalDateTime::fromComponents(std::int64_t year, std::int64_t month, std::int64_t day,
                                             std::int64_t hour, std::int64_t minute,
                                             std::int64_t second, std::int64_t millisecond,
-                                            std::int64_t microsecond)
-{
+                                            std::int64_t microsecond) {
     const std::int64_t y = year + floorDiv(month - 1, 12);
     const std::int64_t m = month - 1 - floorDiv(month - 1, 12) * 12 + 1;
-    const std::int64_t micros = ((((daysFromCivil(y, m, 1) + day - 1) * 24 + hour) * 60 + minute) *
-                                     60 +
-                                 second) *
-                                    1000000 +
-                                millisecond * 1000 + microsecond;
+    const std::int64_t micros =
+        ((((daysFromCivil(y, m, 1) + day - 1) * 24 + hour) * 60 + minute) * 60 + second) * 1000000 +
+        millisecond * 1000 + microsecond;
     const std::int64_t days = floorDiv(micros, 86400LL * 1000000);
     std::int64_t rest = micros - days * 86400LL * 1000000;
 
@@ -69,8 +63,7 @@ LocalDateTime LocalDateTime::fromComponents(std::int64_t year, std::int64_t mont
     return t;
 }
 
-LocalDateTime LocalDateTime::now()
-{
+LocalDateTime LocalDateTime::now() {
     using namespace std::chrono;
     const auto tp = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(tp);
@@ -93,23 +86,20 @@ LocalDateTime LocalDateTime::now()
     return t;
 }
 
-std::string formatDate(const LocalDateTime& t)
-{
+std::string formatDate(const LocalDateTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
     return buf;
 }
 
-std::string formatIsoMilliseconds(const LocalDateTime& t)
-{
+std::string formatIsoMilliseconds(const LocalDateTime& t) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second, t.millisecond);
     return buf;
 }
 
-std::string formatDateTimeText(const LocalDateTime& t)
-{
+std::string formatDateTimeText(const LocalDateTime& t) {
     char buf[48];
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month,
                           t.day, t.hour, t.minute, t.second, t.millisecond);

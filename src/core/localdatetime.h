@@ -29,7 +29,7 @@ struct LocalDateTime {
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
-std::string formatDate(const LocalDateTime& t);          // 2023-03-05
+std::string formatDate(const LocalDateTime& t);            // 2023-03-05
 std::string formatIsoMilliseconds(const LocalDateTime& t); // 2023-03-05T14:07:09.000
 // 2024-05-20 10:45:07.123, followed by the microseconds only when they are not 0.
 std::string formatDateTimeText(const LocalDateTime& t);

@@ -14,7 +14,9 @@ namespace vexo {
 enum class SurveyDirection : std::uint8_t { SURVEY_IN = 0, SURVEY_OUT = 1 };
 
 std::optional<SurveyDirection> surveyDirectionFromCode(int code);
-constexpr int code(SurveyDirection d) { return static_cast<int>(d); }
+constexpr int code(SurveyDirection d) {
+    return static_cast<int>(d);
+}
 std::string_view name(SurveyDirection d);
 std::string_view textForm(SurveyDirection d);
 

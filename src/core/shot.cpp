@@ -2,15 +2,13 @@
 
 namespace vexo {
 
-std::optional<TypeShot> typeShotFromCode(int code)
-{
+std::optional<TypeShot> typeShotFromCode(int code) {
     if (code < 0 || code > 3)
         return std::nullopt;
     return static_cast<TypeShot>(code);
 }
 
-std::string_view name(TypeShot t)
-{
+std::string_view name(TypeShot t) {
     switch (t) {
     case TypeShot::CSA:
         return "CSA";
@@ -24,8 +22,7 @@ std::string_view name(TypeShot t)
     return {};
 }
 
-std::string_view textForm(TypeShot t)
-{
+std::string_view textForm(TypeShot t) {
     switch (t) {
     case TypeShot::CSA:
         return "TypeShot.CSA";

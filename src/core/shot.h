@@ -10,7 +10,9 @@ namespace vexo {
 enum class TypeShot : std::uint8_t { CSA = 0, CSB = 1, STD = 2, EOC = 3 };
 
 std::optional<TypeShot> typeShotFromCode(int code);
-constexpr int code(TypeShot t) { return static_cast<int>(t); }
+constexpr int code(TypeShot t) {
+    return static_cast<int>(t);
+}
 std::string_view name(TypeShot t);     // "EOC"
 std::string_view textForm(TypeShot t); // "TypeShot.EOC"
 

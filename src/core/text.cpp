@@ -12,8 +12,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Length of the well-formed sequence at bytes[i], or 0 with `bad` set to the length of the
 // maximal malformed subpart (at least 1).
 std::size_t sequenceAt(std::span<const std::uint8_t> b, std::size_t i, char32_t& cp,
-                       std::size_t& bad)
-{
+                       std::size_t& bad) {
     const std::uint8_t c = b[i];
     bad = 1;
     if (c < 0x80) {
@@ -56,8 +55,7 @@ std::size_t sequenceAt(std::span<const std::uint8_t> b, std::size_t i, char32_t&
     return need + 1;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -75,22 +73,19 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
-std::span<const std::uint8_t> bytesOf(std::string_view s)
-{
+std::span<const std::uint8_t> bytesOf(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 } // namespace
 
-bool isWhiteSpace(char32_t c)
-{
+bool isWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
            c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-std::string_view trim(std::string_view utf8)
-{
+std::string_view trim(std::string_view utf8) {
     const auto b = bytesOf(utf8);
     std::size_t begin = b.size(), end = 0, i = 0;
     while (i < b.size()) {
@@ -111,8 +106,7 @@ std::string_view trim(std::string_view utf8)
     return begin == b.size() ? std::string_view{} : utf8.substr(begin, end - begin);
 }
 
-std::optional<Utf8Error> findUtf8Error(std::span<const std::uint8_t> bytes)
-{
+std::optional<Utf8Error> findUtf8Error(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         if (bytes[i] < 0x80) {
@@ -129,22 +123,19 @@ std::optional<Utf8Error> findUtf8Error(std::span<const std::uint8_t> bytes)
     return std::nullopt;
 }
 
-std::optional<std::string> decodeUtf8Strict(std::span<const std::uint8_t> bytes)
-{
+std::optional<std::string> decodeUtf8Strict(std::span<const std::uint8_t> bytes) {
     if (findUtf8Error(bytes))
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string decodeUtf8OrThrow(std::span<const std::uint8_t> bytes)
-{
+std::string decodeUtf8OrThrow(std::span<const std::uint8_t> bytes) {
     if (auto err = findUtf8Error(bytes))
         throw FormatError("Invalid UTF-8 at byte offset " + std::to_string(err->offset));
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string decodeUtf8Lenient(std::span<const std::uint8_t> bytes)
-{
+std::string decodeUtf8Lenient(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
@@ -163,8 +154,7 @@ std::string decodeUtf8Lenient(std::span<const std::uint8_t> bytes)
     return out;
 }
 
-std::int64_t parseInteger(std::string_view text)
-{
+std::int64_t parseInteger(std::string_view text) {
     const std::string_view t = trim(text);
     std::string_view digits = t;
     bool negative = false;
@@ -190,11 +180,11 @@ std::int64_t parseInteger(std::string_view text)
     constexpr std::uint64_t maxPositive = std::numeric_limits<std::int64_t>::max();
     if (magnitude > maxPositive + (negative ? 1 : 0))
         throw bad();
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return negative ? static_cast<std::int64_t>(0 - magnitude)
+                    : static_cast<std::int64_t>(magnitude);
 }
 
-std::string formatNumber(double value)
-{
+std::string formatNumber(double value) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
@@ -207,6 +197,8 @@ std::string formatNumber(double value)
     return s;
 }
 
-std::string formatNumber(std::int64_t value) { return std::to_string(value); }
+std::string formatNumber(std::int64_t value) {
+    return std::to_string(value);
+}
 
 } // namespace vexo

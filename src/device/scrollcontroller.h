@@ -22,8 +22,7 @@ public:
     bool hasClients() const { return static_cast<bool>(m_client.jumpTo); }
     int offset() const { return hasClients() ? m_client.offset() : 0; }
     int maxOffset() const { return hasClients() ? m_client.maxOffset() : 0; }
-    void jumpTo(int offset)
-    {
+    void jumpTo(int offset) {
         if (hasClients())
             m_client.jumpTo(offset);
     }

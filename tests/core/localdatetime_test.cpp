@@ -4,8 +4,7 @@
 
 using namespace vexo;
 
-TEST(LocalDateTime, CarriesOutOfRangeComponentsOver)
-{
+TEST(LocalDateTime, CarriesOutOfRangeComponentsOver) {
     const struct {
         int y, mo, d, h, mi, s;
         const char* iso;
@@ -21,12 +20,12 @@ TEST(LocalDateTime, CarriesOutOfRangeComponentsOver)
         {2000, 1, 1, 0, 0, -1, "1999-12-31T23:59:59.000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatIsoMilliseconds(LocalDateTime::fromComponents(c.y, c.mo, c.d, c.h, c.mi, c.s)),
-                  c.iso);
+        EXPECT_EQ(
+            formatIsoMilliseconds(LocalDateTime::fromComponents(c.y, c.mo, c.d, c.h, c.mi, c.s)),
+            c.iso);
 }
 
-TEST(LocalDateTime, Texts)
-{
+TEST(LocalDateTime, Texts) {
     const auto t = LocalDateTime::fromComponents(2023, 3, 5, 14, 7, 9, 12, 0);
     EXPECT_EQ(formatDate(t), "2023-03-05");
     EXPECT_EQ(formatDateTimeText(t), "2023-03-05 14:07:09.012");
