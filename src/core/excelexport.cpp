@@ -1,0 +1,120 @@
+#include "excelexport.h"
+
+#include "filewriter.h"
+#include "text.h"
+#include "xlsxencoder.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace vexo {
+namespace {
+
+constexpr std::array<std::string_view, 11> headers = {
+    "TypeShot", "Length",    "Depth IN",    "Depth OUT", "Heading IN", "Heading OUT",
+    "Pitch IN", "Pitch OUT", "Temperature", "Time",      "Marker"};
+
+std::string reference(char column, int row) {
+    std::string ref(1, column);
+    ref += std::to_string(row);
+    return ref;
+}
+
+bool refusedInSheetName(char32_t c) {
+    return c < 0x20 || c == '/' || c == '\\' || c == '*' || c == '[' || c == ']' || !isXmlChar(c);
+}
+
+} // namespace
+
+std::string sheetNameBase(std::string_view sectionName) {
+    std::string name;
+    name.reserve(sectionName.size());
+    for (std::size_t i = 0; i < sectionName.size();) {
+        const std::size_t start = i;
+        const auto c = nextCodePoint(sectionName, i);
+        if (!c || refusedInSheetName(*c)) {
+            name += '_';
+            continue;
+        }
+        switch (*c) {
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '?':
+        case '@':
+            name += '_';
+            break;
+        case ' ':
+            name += 'X';
+            break;
+        default:
+            name.append(sectionName.substr(start, i - start));
+        }
+    }
+    if (!name.empty() && name.front() == '\'')
+        name.front() = '_';
+    if (!name.empty() && name.back() == '\'')
+        name.back() = '_';
+    return name;
+}
+
+std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName) {
+    const std::string base = sheetNameBase(sectionName);
+    std::string name = base;
+    for (int counter = 2; workbook.hasSheet(name); ++counter)
+        name = base + "(" + std::to_string(counter) + ")";
+    return name;
+}
+
+void writeTitleOnSheet(Sheet& sheet, const Section& section) {
+    sheet.setText("A1", section.name);
+    sheet.setText("A2", "Direction: " + std::string(name(section.direction)));
+    sheet.setText("B2", "Unit: " + std::string(name(UnitType::METRIC)));
+    sheet.setText("A3", "Date: " + formatDate(section.dateSurvey));
+}
+
+void writeHeaderOnSheet(Sheet& sheet, int row) {
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        sheet.setText(reference(static_cast<char>('A' + i), row), headers[i]);
+}
+
+void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row) {
+    const auto tenths = [](std::int64_t value) { return static_cast<double>(value) / 10.0; };
+    const LocalDateTime& date = section.dateSurvey;
+    const auto time =
+        LocalDateTime::fromComponents(date.year, date.month, date.day, shot.hr, shot.min, shot.sec);
+    sheet.setText(reference('A', row), name(shot.typeShot));
+    sheet.setDouble(reference('B', row), shot.length);
+    sheet.setDouble(reference('C', row), shot.depthIn);
+    sheet.setDouble(reference('D', row), shot.depthOut);
+    sheet.setDouble(reference('E', row), tenths(shot.headingIn));
+    sheet.setDouble(reference('F', row), tenths(shot.headingOut));
+    sheet.setDouble(reference('G', row), tenths(shot.pitchIn));
+    sheet.setDouble(reference('H', row), tenths(shot.pitchOut));
+    sheet.setDouble(reference('I', row), tenths(shot.temperature));
+    sheet.setText(reference('J', row), formatIsoMilliseconds(time));
+    sheet.setInteger(reference('K', row), shot.marker);
+}
+
+void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file) {
+    Workbook workbook;
+    for (const Section& section : sectionList.sections) {
+        Sheet& sheet = workbook.createSheet(chooseSheetName(workbook, section.name));
+        writeTitleOnSheet(sheet, section);
+        writeHeaderOnSheet(sheet, 5);
+        int row = 6;
+        for (const Shot& shot : section.shots)
+            writeRowOnSheet(section, shot, sheet, row++);
+    }
+    if (workbook.sheetCount() > 1)
+        workbook.deleteSheet("Sheet1");
+    const auto bytes = workbook.encode();
+    // Saying nothing here would pass a lost export off as a saved one.
+    if (!bytes)
+        throw std::runtime_error("the workbook could not be encoded");
+    writeFileReplacing(file, *bytes);
+}
+
+} // namespace vexo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sectionlist.h"
+#include "workbook.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vexo {
+
+// Writes every section to a new .xlsx workbook at `file`, one sheet per section. The file is
+// replaced only once the whole workbook is written; failures raise FileWriteError (or another
+// std::exception when the workbook cannot be made).
+void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file);
+
+// A1: the name, A2: "Direction: …", B2: "Unit: METRIC", A3: "Date: yyyy-MM-dd".
+void writeTitleOnSheet(Sheet& sheet, const Section& section);
+// The eleven column headers in A to K of `row`.
+void writeHeaderOnSheet(Sheet& sheet, int row);
+// The eleven values of `shot` in A to K of `row`; the section gives the date of column J.
+void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row);
+
+// The section name made fit for a sheet name: ":;<=>?@" and the characters spreadsheet programs
+// refuse ("/\*[]", control characters, an apostrophe at either end) become "_", a space "X".
+std::string sheetNameBase(std::string_view sectionName);
+// sheetNameBase, followed by "(2)", "(3)", … until the workbook has no sheet of that name.
+std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName);
+
+} // namespace vexo
