@@ -1,0 +1,546 @@
+#include "siminstrument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <thread>
+
+namespace vexo {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kErrArg = -1;  // SP_ERR_ARG: bad handle or closed port, no OS error code
+constexpr int kErrFail = -2; // SP_ERR_FAIL
+constexpr std::string_view kTerminator = "VX2Over";
+
+SerialError ioError() {
+    return SerialError("Input/output error", EIO);
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start)
+            words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::optional<std::int64_t> parseNumber(const std::string& text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+constexpr std::string_view kCommandList = "getname\r\n"
+                                          "getdata\r\n"
+                                          "readfile <name>\r\n"
+                                          "syncdatetime\r\n"
+                                          "eepromread <address>\r\n"
+                                          "eepromwrite <address> <value>\r\n"
+                                          "getclickthreshold\r\n"
+                                          "setclickthreshold <value>\r\n"
+                                          "getBMclickfactor\r\n"
+                                          "setBMclickfactor <value>\r\n"
+                                          "getstabilizationfactor\r\n"
+                                          "setstabilizationfactor <value>\r\n"
+                                          "getcolor <step>\r\n"
+                                          "setcolor <step> <argb>\r\n"
+                                          "defaultcolorscheme\r\n"
+                                          "listwifinet\r\n"
+                                          "addwifinet <name> <password>\r\n"
+                                          "removewifinet <name>\r\n"
+                                          "listcommands\r\n";
+
+} // namespace
+
+SimInstrument::SimInstrument()
+    : SimInstrument(Options{}) {}
+
+SimInstrument::SimInstrument(Options options)
+    : m_options(std::move(options))
+    , m_timing(m_options.timing)
+    , m_pluggedIn(m_options.pluggedIn)
+    , m_name(m_options.name)
+    , m_memory(generateSurveyMemory(m_options.memory)) {
+    setOtherPorts(m_options.otherPorts);
+    m_settings.eeprom[32] = 1;
+    m_settings.eeprom[33] = 1;
+    m_settings.eeprom[34] = 1;
+    m_settings.eeprom[35] = 0;
+    m_settings.eeprom[36] = 0;
+    m_settings.eeprom[37] = 1;
+    m_settings.eeprom[56] = 0;
+    m_settings.eeprom[57] = 1;
+    m_settings.wifi = {{"CaveBase", "stalagmite"}, {"Dive Centre", "sump2sump"}};
+    restoreDefaultColours();
+}
+
+SimInstrument::~SimInstrument() = default;
+
+void SimInstrument::setPluggedIn(bool pluggedIn) {
+    m_pluggedIn = pluggedIn;
+    if (!pluggedIn) {
+        m_outgoing.clear();
+        m_rx.clear();
+        m_rxRead = 0;
+        m_line.clear();
+        m_awaitingClock = false;
+    }
+}
+
+void SimInstrument::setOtherPorts(std::vector<SimPortEntry> ports) {
+    m_ports = std::move(ports);
+    m_ports.push_back({m_options.portName, std::string(kProduct), m_options.usbSerial});
+}
+
+void SimInstrument::restoreDefaultColours() {
+    m_settings.colours = {{"readinga", 0xFF0000},
+                          {"readingb", 0xFF8000},
+                          {"standby", 0x0000FF},
+                          {"ready", 0x00FF00},
+                          {"stabilize", 0xFFFF00}};
+}
+
+std::vector<std::uint8_t> SimInstrument::dump() const {
+    return m_dumpOverride ? *m_dumpOverride : encodeDump(m_memory, m_faults.garbageBetweenSections);
+}
+
+void SimInstrument::addFile(std::string name, std::vector<std::uint8_t> bytes) {
+    m_files[std::move(name)] = std::move(bytes);
+}
+
+void SimInstrument::setAnswer(const std::string& keyword, std::vector<std::uint8_t> answer) {
+    m_answers[keyword] = std::move(answer);
+}
+
+void SimInstrument::setAnswer(const std::string& keyword, const std::string& answer) {
+    setAnswer(keyword, bytesOf(answer));
+}
+
+std::optional<LocalDateTime> SimInstrument::clockSetTo() const {
+    if (!m_clockBytes)
+        return std::nullopt;
+    const auto& b = *m_clockBytes;
+    return LocalDateTime::fromComponents(2000 + b[0], b[1], b[2], b[3], b[4]);
+}
+
+// --- ports ---
+
+const SimPortEntry* SimInstrument::entry(Port port) const {
+    if (port == 0 || port > m_ports.size())
+        return nullptr;
+    return &m_ports[port - 1];
+}
+
+bool SimInstrument::isInstrument(Port port) const {
+    return port == m_ports.size();
+}
+
+std::vector<std::string> SimInstrument::listPorts() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < m_ports.size(); ++i) {
+        if (isInstrument(i + 1) && !m_pluggedIn)
+            continue;
+        names.push_back(m_ports[i].name);
+    }
+    return names;
+}
+
+SerialBackend::Port SimInstrument::getPortByName(const std::string& name) {
+    for (std::size_t i = 0; i < m_ports.size(); ++i) {
+        if (m_ports[i].name == name && (m_pluggedIn || !isInstrument(i + 1)))
+            return i + 1;
+    }
+    throw SerialError("No such file or directory", ENOENT);
+}
+
+std::optional<std::string> SimInstrument::getPortUsbProduct(Port port) {
+    const SimPortEntry* e = entry(port);
+    return e ? e->usbProduct : std::nullopt;
+}
+
+std::optional<std::string> SimInstrument::getPortUsbSerial(Port port) const {
+    const SimPortEntry* e = entry(port);
+    return e ? e->usbSerial : std::nullopt;
+}
+
+int SimInstrument::open(Port port) {
+    if (!entry(port))
+        return kErrArg;
+    if (!isInstrument(port))
+        return kOk;
+    if (!m_pluggedIn || m_faults.portBusy)
+        return kErrFail;
+    m_open = true;
+    ++m_openCount;
+    return kOk;
+}
+
+int SimInstrument::flush(Port port) {
+    if (!entry(port) || (isInstrument(port) && !m_open))
+        return kErrArg;
+    if (isInstrument(port)) {
+        m_outgoing.clear();
+        m_rx.clear();
+        m_rxRead = 0;
+    }
+    return kOk;
+}
+
+int SimInstrument::close(Port port) {
+    if (!entry(port))
+        return kErrArg;
+    if (isInstrument(port)) {
+        if (!m_open)
+            return kErrArg;
+        m_open = false;
+        // The instrument notices the line drop and forgets a half-received command.
+        m_line.clear();
+        m_awaitingClock = false;
+    }
+    return kOk;
+}
+
+SerialBackend::Config SimInstrument::newConfig() {
+    const Config id = m_nextConfig++;
+    m_configs[id] = {};
+    return id;
+}
+
+int SimInstrument::getConfig(Port port, Config config) {
+    const auto it = m_configs.find(config);
+    if (!entry(port) || it == m_configs.end())
+        return kErrArg;
+    if (isInstrument(port)) {
+        if (!m_pluggedIn)
+            throw ioError();
+        if (!m_open)
+            return kErrArg;
+        it->second.flowControlNone = m_flowControlNone;
+    }
+    return kOk;
+}
+
+int SimInstrument::setConfigFlowcontrolNone(Config config) {
+    const auto it = m_configs.find(config);
+    if (it == m_configs.end())
+        return kErrArg;
+    it->second.flowControlNone = true;
+    return kOk;
+}
+
+int SimInstrument::setConfig(Port port, Config config) {
+    const auto it = m_configs.find(config);
+    if (!entry(port) || it == m_configs.end())
+        return kErrArg;
+    if (isInstrument(port)) {
+        if (!m_pluggedIn)
+            throw ioError();
+        if (!m_open)
+            return kErrArg;
+        m_flowControlNone = it->second.flowControlNone;
+    }
+    return kOk;
+}
+
+void SimInstrument::freeConfig(Config config) {
+    m_configs.erase(config);
+}
+
+// --- data ---
+
+int SimInstrument::blockingWrite(Port port, std::span<const std::uint8_t> bytes, unsigned) {
+    if (!entry(port))
+        return kErrArg;
+    if (!isInstrument(port))
+        return static_cast<int>(bytes.size());
+    if (!m_pluggedIn || m_faults.writeError)
+        throw ioError();
+    if (!m_open)
+        return kErrArg;
+    const std::size_t accepted =
+        m_faults.shortWrite && !bytes.empty() ? bytes.size() - 1 : bytes.size();
+    receive(bytes.first(accepted));
+    return static_cast<int>(accepted);
+}
+
+int SimInstrument::nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) {
+    if (!entry(port))
+        return kErrArg;
+    if (!isInstrument(port))
+        return static_cast<int>(bytes.size());
+    if (!m_pluggedIn || m_faults.writeError)
+        throw ioError();
+    if (!m_open)
+        return kErrArg;
+    const std::size_t accepted =
+        m_awaitingClock ? std::min(bytes.size(), m_faults.clockBytesAccepted) : bytes.size();
+    receive(bytes.first(accepted));
+    return static_cast<int>(accepted);
+}
+
+int SimInstrument::inputWaiting(Port port) {
+    if (!entry(port))
+        return kErrArg;
+    if (!isInstrument(port))
+        return 0;
+    if (!m_pluggedIn)
+        return kErrFail;
+    if (!m_open)
+        return kErrArg;
+    advance();
+    if (!m_pluggedIn)
+        return kErrFail;
+    return static_cast<int>(std::min<std::size_t>(m_rx.size() - m_rxRead, 1u << 30));
+}
+
+int SimInstrument::blockingRead(Port port, std::span<std::uint8_t> buffer, unsigned timeoutMs) {
+    if (!entry(port))
+        return kErrArg;
+    if (!isInstrument(port))
+        return 0;
+    if (!m_pluggedIn || m_faults.readError)
+        throw ioError();
+    if (!m_open)
+        return kErrArg;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t got = 0;
+    for (;;) {
+        advance();
+        if (!m_pluggedIn)
+            throw ioError();
+        const std::size_t n = std::min(buffer.size() - got, m_rx.size() - m_rxRead);
+        std::copy_n(m_rx.begin() + static_cast<std::ptrdiff_t>(m_rxRead), n, buffer.begin() + got);
+        m_rxRead += n;
+        got += n;
+        if (m_rxRead == m_rx.size()) {
+            m_rx.clear();
+            m_rxRead = 0;
+        }
+        // A blocking read waits for the rest until its time-out, as the port would.
+        if (got == buffer.size() || std::chrono::steady_clock::now() >= deadline)
+            return static_cast<int>(got);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+void SimInstrument::advance() {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const std::size_t chunk = std::max<std::size_t>(m_timing.chunkSize, 1);
+    auto interval = duration_cast<steady_clock::duration>(m_timing.chunkDelay);
+    if (m_timing.bytesPerSecond > 0) {
+        const auto wire = duration_cast<steady_clock::duration>(
+            duration<double>(static_cast<double>(chunk) / m_timing.bytesPerSecond));
+        interval = std::max(interval, wire);
+    }
+    while (!m_outgoing.empty()) {
+        Outgoing& out = m_outgoing.front();
+        if (out.sent == out.bytes.size()) {
+            m_outgoing.pop_front();
+            continue;
+        }
+        if (out.silent || now < out.nextChunkAt)
+            return;
+        const std::size_t waiting = m_rx.size() - m_rxRead;
+        if (waiting >= m_timing.receiveBuffer) {
+            out.nextChunkAt = now; // stalled until the computer reads
+            return;
+        }
+        std::size_t n =
+            std::min({chunk, out.bytes.size() - out.sent, m_timing.receiveBuffer - waiting});
+        for (const auto& mark : {out.splitAt, out.silenceAt, out.unplugAt}) {
+            if (mark && *mark > out.sent)
+                n = std::min(n, *mark - out.sent);
+        }
+        const auto from = out.bytes.begin() + static_cast<std::ptrdiff_t>(out.sent);
+        m_rx.insert(m_rx.end(), from, from + static_cast<std::ptrdiff_t>(n));
+        out.sent += n;
+        if (out.unplugAt && out.sent == *out.unplugAt) {
+            setPluggedIn(false);
+            return;
+        }
+        if (out.silenceAt && out.sent == *out.silenceAt) {
+            out.silent = true;
+            return;
+        }
+        out.nextChunkAt += interval;
+        if (out.splitAt && out.sent == *out.splitAt)
+            out.nextChunkAt = std::max(out.nextChunkAt, now) + m_timing.splitPause;
+    }
+}
+
+void SimInstrument::receive(std::span<const std::uint8_t> bytes) {
+    m_received.insert(m_received.end(), bytes.begin(), bytes.end());
+    for (const std::uint8_t b : bytes) {
+        if (m_awaitingClock) {
+            m_clockIn.push_back(b);
+            if (m_clockIn.size() == 5) {
+                m_awaitingClock = false;
+                std::array<std::uint8_t, 5> clock{};
+                std::copy(m_clockIn.begin(), m_clockIn.end(), clock.begin());
+                m_clockBytes = clock;
+                queueAnswer(bytesOf("OK\r\n"), true);
+            }
+        } else if (b == '\n') {
+            runCommand(std::string(m_line.begin(), m_line.end()));
+            m_line.clear();
+        } else {
+            m_line.push_back(b);
+        }
+    }
+}
+
+void SimInstrument::runCommand(const std::string& line) {
+    m_commands.push_back(line);
+    if (m_faults.noAnswer)
+        return;
+    const std::vector<std::string> words = splitWords(line);
+    const std::string keyword = words.empty() ? std::string() : words.front();
+    if (const auto it = m_answers.find(keyword); it != m_answers.end()) {
+        queueAnswer(it->second, false);
+        return;
+    }
+    if (keyword == "syncdatetime") {
+        m_awaitingClock = true;
+        m_clockIn.clear();
+        return;
+    }
+    if (keyword == "getdata") {
+        queueAnswer(dump(), false);
+        return;
+    }
+    if (keyword == "readfile") {
+        const std::string name = words.size() > 1 ? words[1] : std::string();
+        const auto it = m_files.find(name);
+        if (it != m_files.end())
+            queueAnswer(it->second, false);
+        else
+            queueAnswer(bytesOf("ERROR: no file " + name + "\r\n"), true);
+        return;
+    }
+    queueAnswer(answerTo(keyword, words), true);
+}
+
+std::vector<std::uint8_t> SimInstrument::answerTo(const std::string& keyword,
+                                                  const std::vector<std::string>& words) {
+    const auto line = [](const std::string& text) { return bytesOf(text + "\r\n"); };
+    const auto number = [&](std::size_t i) {
+        return i < words.size() ? parseNumber(words[i]) : std::nullopt;
+    };
+    const std::string ok = "OK";
+    const std::string bad = "ERROR: bad argument";
+    const auto setValue = [&](std::int64_t& field) {
+        const auto v = number(1);
+        if (!v)
+            return line(bad);
+        field = *v;
+        return line(ok);
+    };
+
+    if (keyword == "getname")
+        return line(m_name);
+    if (keyword == "listcommands")
+        return bytesOf(kCommandList);
+    if (keyword == "eepromread" || keyword == "eepromwrite") {
+        const auto address = number(1);
+        if (!address || *address < 0 ||
+            *address >= static_cast<std::int64_t>(m_settings.eeprom.size()))
+            return line("ERROR: bad address");
+        auto& cell = m_settings.eeprom[static_cast<std::size_t>(*address)];
+        if (keyword == "eepromread")
+            return line(std::to_string(cell));
+        const auto value = number(2);
+        if (!value)
+            return line(bad);
+        cell = static_cast<std::uint8_t>(*value); // an EEPROM cell keeps the low byte
+        return line(ok);
+    }
+    if (keyword == "getclickthreshold")
+        return line(std::to_string(m_settings.clickThreshold));
+    if (keyword == "setclickthreshold")
+        return setValue(m_settings.clickThreshold);
+    if (keyword == "getBMclickfactor")
+        return line(std::to_string(m_settings.bmClickFactor));
+    if (keyword == "setBMclickfactor")
+        return setValue(m_settings.bmClickFactor);
+    if (keyword == "getstabilizationfactor")
+        return line(std::to_string(m_settings.stabilizationFactor));
+    if (keyword == "setstabilizationfactor")
+        return setValue(m_settings.stabilizationFactor);
+    if (keyword == "getcolor" || keyword == "setcolor") {
+        const auto it =
+            words.size() > 1 ? m_settings.colours.find(words[1]) : m_settings.colours.end();
+        if (it == m_settings.colours.end())
+            return line("ERROR: unknown step");
+        if (keyword == "getcolor")
+            return line(std::to_string(it->second));
+        const auto argb = number(2);
+        if (!argb || *argb < 0 || *argb > 0xFFFFFFFF)
+            return line(bad);
+        it->second = static_cast<std::uint32_t>(*argb) & 0xFFFFFF; // the LEDs have no alpha
+        return line(ok);
+    }
+    if (keyword == "defaultcolorscheme") {
+        restoreDefaultColours();
+        return line(ok);
+    }
+    if (keyword == "listwifinet") {
+        std::string text;
+        for (const auto& net : m_settings.wifi)
+            text += net.first + "\r\n";
+        return bytesOf(text);
+    }
+    if (keyword == "addwifinet") {
+        if (words.size() < 3)
+            return line(bad);
+        std::string password = words[2];
+        for (std::size_t i = 3; i < words.size(); ++i)
+            password += " " + words[i];
+        m_settings.wifi.emplace_back(words[1], password);
+        return line(ok);
+    }
+    if (keyword == "removewifinet") {
+        const std::string name = words.size() > 1 ? words[1] : std::string();
+        const auto it = std::find_if(m_settings.wifi.begin(), m_settings.wifi.end(),
+                                     [&](const auto& net) { return net.first == name; });
+        if (it == m_settings.wifi.end())
+            return line("ERROR: unknown network");
+        m_settings.wifi.erase(it);
+        return line(ok);
+    }
+    return line("ERROR: unknown command " + keyword);
+}
+
+void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text) {
+    if (text && m_faults.nonUtf8Answers)
+        answer.insert(answer.begin(), 0xFF);
+    Outgoing out;
+    const std::size_t body = answer.size();
+    out.bytes = std::move(answer);
+    out.bytes.insert(out.bytes.end(), kTerminator.begin(), kTerminator.end());
+    if (m_faults.crlfAfterTerminator) {
+        out.bytes.push_back('\r');
+        out.bytes.push_back('\n');
+    }
+    if (m_faults.splitTerminator)
+        out.splitAt = body + 3;
+    if (m_faults.silenceAfter && *m_faults.silenceAfter < out.bytes.size())
+        out.silenceAt = *m_faults.silenceAfter;
+    if (m_faults.unplugAfter && *m_faults.unplugAfter < out.bytes.size())
+        out.unplugAt = *m_faults.unplugAfter;
+    out.nextChunkAt = std::chrono::steady_clock::now() + m_timing.latency;
+    m_outgoing.push_back(std::move(out));
+}
+
+} // namespace vexo
