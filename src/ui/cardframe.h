@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFrame>
+
+namespace vexo {
+
+// A raised Material card: white, rounded, with a soft shadow painted in its margins. Cheaper
+// than a QGraphicsDropShadowEffect, which would re-render every card offscreen on each paint.
+// Lay children out inside contentsRect(); the shadow margins are already set.
+class CardFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit CardFrame(QWidget* parent = nullptr, int elevation = 2);
+
+    int elevation() const { return m_elevation; }
+    // The card's own rectangle, inside the shadow margins.
+    QRect cardRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_elevation;
+};
+
+} // namespace vexo

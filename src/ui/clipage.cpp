@@ -1,0 +1,147 @@
+#include "clipage.h"
+
+#include "cardframe.h"
+#include "myhomepagestate.h"
+#include "theme.h"
+#include "toolbar.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+const QString hintText = QStringLiteral("[Enter Command or type listcommands]");
+
+QLabel* consoleCard(const QString& text, QWidget* parent) {
+    auto* card = new CardFrame(parent, 1);
+    auto* label = new QLabel(text, card);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(13);
+    label->setFont(mono);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+CliPage::CliPage(MyHomePageState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
+    auto* bar = new ToolBar(this);
+    auto* fieldBox = new QVBoxLayout;
+    fieldBox->setSpacing(0);
+    m_label = new QLabel(QStringLiteral("Command"), bar);
+    QFont small = m_label->font();
+    small.setPixelSize(Theme::smallTextPixels);
+    m_label->setFont(small);
+    m_label->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_field = new QLineEdit(bar);
+    m_field->setAccessibleName(QStringLiteral("Command"));
+    m_field->installEventFilter(this);
+    fieldBox->addWidget(m_label);
+    fieldBox->addWidget(m_field);
+    bar->layout()->setContentsMargins(16, 8, 16, 8);
+    bar->layout()->addLayout(fieldBox, 1);
+    connect(m_field, &QLineEdit::returnPressed, this, &CliPage::submit);
+
+    auto* content = new QWidget;
+    m_consoleLayout = new QVBoxLayout(content);
+    m_consoleLayout->setContentsMargins(12, 8, 12, 8);
+    m_consoleLayout->setSpacing(2);
+    m_consoleLayout->addStretch(1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(content);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_state.cliScrollController.notifyOffsetChanged(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_scroll, 1);
+}
+
+CliPage::~CliPage() {
+    m_state.cliScrollController.detach();
+}
+
+void CliPage::showEvent(QShowEvent*) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    m_state.cliScrollController.attach({
+        [bar] { return bar->value(); },
+        [bar] { return bar->maximum(); },
+        [bar](int offset) { bar->setValue(offset); },
+    });
+}
+
+void CliPage::hideEvent(QHideEvent*) {
+    m_state.cliScrollController.detach();
+}
+
+// The hint shows only while the field is empty and has the focus, under its label.
+bool CliPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field) {
+        if (event->type() == QEvent::FocusIn) {
+            m_field->setPlaceholderText(hintText);
+            m_label->setStyleSheet(QStringLiteral("color: #2196F3;"));
+        } else if (event->type() == QEvent::FocusOut) {
+            m_field->setPlaceholderText(QString());
+            m_label->setStyleSheet(QStringLiteral("color: #757575;"));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CliPage::focusCommandField() {
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void CliPage::submit() {
+    if (m_state.busy)
+        return;
+    m_state.onExecuteCLICommand(m_field->text());
+}
+
+void CliPage::refreshFromState() {
+    syncConsole();
+}
+
+void CliPage::syncConsole() {
+    const QStringList& lines = m_state.consoleLines;
+    const auto shown = static_cast<qsizetype>(m_lines.size());
+    for (qsizetype i = 0; i < std::min(shown, lines.size()); ++i)
+        if (m_lines[i]->text() != lines[i])
+            m_lines[i]->setText(lines[i]);
+    for (qsizetype i = lines.size(); i < shown; ++i)
+        delete m_lines[i]->parentWidget();
+    m_lines.resize(std::min<std::size_t>(m_lines.size(), lines.size()));
+    if (lines.size() <= shown)
+        return;
+    QWidget* content = m_scroll->widget();
+    for (qsizetype i = shown; i < lines.size(); ++i) {
+        QLabel* label = consoleCard(lines[i], content);
+        m_consoleLayout->insertWidget(static_cast<int>(i), label->parentWidget());
+        m_lines.push_back(label);
+    }
+    // Settle the scroll range now, so that a jump to the end reaches the new last card.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+}
+
+} // namespace vexo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vexo {
+
+class MyHomePageState;
+
+// The "CLI" tab: a command field and the console, one card per console line. While shown, the
+// console is attached to the page state's scroll controller and reports every change of its
+// scroll offset, which drives the jump to the end after new output.
+class CliPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CliPage(MyHomePageState& state, QWidget* parent = nullptr);
+    ~CliPage() override;
+
+    void refreshFromState();
+    void focusCommandField();
+
+    QLineEdit* commandField() const { return m_field; }
+    QLabel* commandLabel() const { return m_label; }
+    QScrollArea* console() const { return m_scroll; }
+    const std::vector<QLabel*>& consoleCards() const { return m_lines; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void submit();
+    void syncConsole();
+
+    MyHomePageState& m_state;
+    QLabel* m_label;
+    QLineEdit* m_field;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_consoleLayout;
+    std::vector<QLabel*> m_lines;
+};
+
+} // namespace vexo

@@ -1,0 +1,148 @@
+#include "myhomepage.h"
+
+#include "clipage.h"
+#include "datapage.h"
+#include "myhomepagestate.h"
+#include "qtsavedialog.h"
+#include "settingspage.h"
+#include "theme.h"
+#include "titlebar.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace vexo {
+
+namespace {
+
+const char* const tabStyle = R"(
+QTabBar { background: #2196F3; }
+QTabBar::tab {
+    color: rgba(255, 255, 255, 0.72); background: #2196F3; border: none;
+    border-bottom: 2px solid #2196F3; padding: 12px 16px; font-size: 14px; font-weight: 600;
+}
+QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
+QTabBar::tab:hover:!selected { color: white; }
+)";
+
+} // namespace
+
+MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Clock> clock,
+                       std::unique_ptr<SaveDialog> saveDialog, QWidget* parent)
+    : QWidget(parent) {
+    if (!saveDialog)
+        saveDialog = std::make_unique<QtSaveDialog>(this);
+    m_state = std::make_unique<MyHomePageState>(std::move(serial), std::move(clock),
+                                                std::move(saveDialog));
+    setWindowTitle(title);
+    resize(960, 720);
+
+    m_repaintTimer.setSingleShot(true);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &MyHomePage::updateFromState);
+    connect(m_state.get(), &MyHomePageState::refreshRequested, this, &MyHomePage::scheduleRepaint);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    m_header->setStyleSheet(QStringLiteral("#header { background: #2196F3; }"));
+    m_titleBar = new TitleBar(title, m_header);
+    auto* headerLayout = new QVBoxLayout(m_header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
+    headerLayout->addWidget(m_titleBar);
+
+    m_notConnected = new QLabel(
+        QStringLiteral("Connect the Vexo to your computer and restart the application"), this);
+    m_notConnected->setAlignment(Qt::AlignCenter);
+    m_notConnected->setWordWrap(true);
+    m_notConnected->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_notConnected, 1);
+
+    // The start-up hook runs before the first drawing: the port is settled by then and the
+    // name query, if any, is under way.
+    m_state->initState();
+    updateFromState();
+}
+
+MyHomePage::~MyHomePage() {
+    m_repaintTimer.stop();
+    disconnect(m_state.get(), nullptr, this, nullptr);
+    // The pages refer to the state, which goes before the child widgets would.
+    dropTabs();
+}
+
+void MyHomePage::scheduleRepaint() {
+    if (m_repaintTimer.isActive())
+        return;
+    const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : frameMs;
+    m_repaintTimer.start(static_cast<int>(std::max<qint64>(0, frameMs - since)));
+}
+
+void MyHomePage::updateFromState() {
+    m_repaintTimer.stop();
+    m_sinceRepaint.start();
+    ++m_repaints;
+    m_titleBar->refreshFromState(*m_state);
+    if (!m_state->isConnected) {
+        dropTabs();
+        m_notConnected->show();
+        return;
+    }
+    if (!m_tabBar)
+        buildTabs();
+    m_data->refreshFromState();
+    m_settings->refreshFromState();
+    m_cli->refreshFromState();
+}
+
+void MyHomePage::buildTabs() {
+    m_notConnected->hide();
+    m_tabBar = new QTabBar(m_header);
+    m_tabBar->setStyleSheet(QString::fromLatin1(tabStyle));
+    m_tabBar->setExpanding(true);
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setFocusPolicy(Qt::NoFocus);
+    for (const char* name : {"Data", "Settings", "CLI"})
+        m_tabBar->addTab(QString::fromLatin1(name));
+    m_header->layout()->addWidget(m_tabBar);
+
+    m_pages = new QStackedWidget(this);
+    m_data = new DataPage(*m_state, m_pages);
+    m_settings = new SettingsPage(*m_state, m_pages);
+    m_cli = new CliPage(*m_state, m_pages);
+    m_pages->addWidget(m_data);
+    m_pages->addWidget(m_settings);
+    m_pages->addWidget(m_cli);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_pages, 1);
+
+    m_tabBar->setCurrentIndex(m_selectedTab);
+    m_pages->setCurrentIndex(m_selectedTab);
+    connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
+}
+
+void MyHomePage::dropTabs() {
+    delete m_tabBar;
+    delete m_pages;
+    m_tabBar = nullptr;
+    m_pages = nullptr;
+    m_data = nullptr;
+    m_settings = nullptr;
+    m_cli = nullptr;
+}
+
+void MyHomePage::selectTab(int index) {
+    m_selectedTab = index;
+    m_pages->setCurrentIndex(index);
+    if (m_pages->currentWidget() == m_cli)
+        m_cli->focusCommandField();
+}
+
+} // namespace vexo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace vexo {
+
+class Clock;
+class CliPage;
+class DataPage;
+class MyHomePageState;
+class SaveDialog;
+class SerialBackend;
+class SettingsPage;
+class TitleBar;
+
+// The main window. It creates the page state, which runs the start-up before the first
+// drawing, and is drawn from the state's fields alone: every refresh the state asks for is
+// coalesced into at most one repaint per frame. Of its own it keeps only the selected tab.
+class MyHomePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int frameMs = 16;
+
+    // Without a save dialog, the platform's dialog is used.
+    MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Clock> clock,
+               std::unique_ptr<SaveDialog> saveDialog = nullptr, QWidget* parent = nullptr);
+    ~MyHomePage() override;
+
+    const QString title = QStringLiteral("Vexo Link");
+
+    MyHomePageState& state() const { return *m_state; }
+    int selectedTab() const { return m_selectedTab; }
+
+    // Redraws everything from the page state now.
+    void updateFromState();
+    bool repaintPending() const { return m_repaintTimer.isActive(); }
+    int repaintCount() const { return m_repaints; }
+
+    TitleBar* titleBar() const { return m_titleBar; }
+    QLabel* notConnectedLabel() const { return m_notConnected; }
+    // The tabs and their pages exist only while the instrument is connected.
+    QTabBar* tabBar() const { return m_tabBar; }
+    DataPage* dataPage() const { return m_data; }
+    SettingsPage* settingsPage() const { return m_settings; }
+    CliPage* cliPage() const { return m_cli; }
+
+private:
+    void scheduleRepaint();
+    void buildTabs();
+    void dropTabs();
+    void selectTab(int index);
+
+    std::unique_ptr<MyHomePageState> m_state;
+    int m_selectedTab = 0;
+
+    QTimer m_repaintTimer;
+    QElapsedTimer m_sinceRepaint;
+    int m_repaints = 0;
+
+    QWidget* m_header;
+    TitleBar* m_titleBar;
+    QLabel* m_notConnected;
+    QTabBar* m_tabBar = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    DataPage* m_data = nullptr;
+    SettingsPage* m_settings = nullptr;
+    CliPage* m_cli = nullptr;
+};
+
+} // namespace vexo

@@ -1,0 +1,25 @@
+#include "qtsavedialog.h"
+
+#include <QFileDialog>
+#include <qcoro/qcorosignal.h>
+
+namespace vexo {
+
+QtSaveDialog::QtSaveDialog(QWidget* parent)
+    : m_parent(parent) {}
+
+QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title) {
+    auto* dialog = new QFileDialog(m_parent, title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->open();
+    // The signal arrives queued and only while the dialog exists, so it is alive here.
+    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+} // namespace vexo

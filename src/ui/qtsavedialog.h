@@ -1,0 +1,21 @@
+#pragma once
+
+#include "savedialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vexo {
+
+// The platform's save-file dialog, given only a title: no suggested name, folder or filter.
+// It is shown window-modal and awaited, so the event loop keeps running meanwhile.
+class QtSaveDialog final : public SaveDialog {
+public:
+    explicit QtSaveDialog(QWidget* parent = nullptr);
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString title) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace vexo

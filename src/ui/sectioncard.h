@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cardframe.h"
+
+#include "mapsurvey.h"
+#include "section.h"
+
+#include <QPicture>
+#include <QString>
+
+#include <string>
+
+namespace vexo {
+
+// The Data tab's entry for one section: plan-view thumbnail, name, "#" with the shots minus one,
+// and the survey date. Map, SVG text and picture are built once, in the constructor; the card
+// never changes afterwards and is reused at every repaint that still shows the same section.
+// It keeps its own copy of the section, since a new download replaces the list's sections
+// while the cards of the previous frame still exist.
+class SectionCard : public CardFrame {
+    Q_OBJECT
+public:
+    static constexpr int thumbnailSize = 200;
+
+    explicit SectionCard(const Section& section, QWidget* parent = nullptr);
+
+    const Section& section() const { return m_section; }
+    const MapSurvey& mapSurvey() const { return m_mapSurvey; }
+    const std::string& svgText() const { return m_svgText; }
+    const QPicture& thumbnail() const { return m_thumbnail; }
+
+    QString title() const;    // the name as stored
+    QString subtitle() const; // "#" and the number of shots minus one
+    QString trailing() const; // the date, yyyy-MM-dd
+
+    // Whether this card was built from a section equal to `section`, field by field.
+    bool shows(const Section& section) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Section m_section;
+    MapSurvey m_mapSurvey;
+    std::string m_svgText;
+    QPicture m_thumbnail;
+};
+
+} // namespace vexo
