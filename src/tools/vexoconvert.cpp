@@ -1,0 +1,252 @@
+// vexo-convert: decodes a saved dump (.dmp text or raw bytes) as the app decodes a download and
+// writes JSON, a workbook or SVG thumbnails, for scripting and batch work.
+
+#include "clock.h"
+#include "decoder.h"
+#include "dmpfile.h"
+#include "filewriter.h"
+#include "mapsurvey.h"
+#include "sectionjson.h"
+#include "sectionsvg.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace vexo;
+
+constexpr int kExitStopped = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] INPUT\n"
+    "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
+    "  --raw          INPUT holds the dump's bytes themselves\n"
+    "  --json FILE|-  write the sections as JSON to FILE, or to standard output\n"
+    "  --xlsx FILE    write the sections as a workbook\n"
+    "  --svg-dir DIR  write section-001.svg, section-002.svg, ... into DIR\n"
+    "Without an output option a summary is printed.\n"
+    "Exit status: 0 decoded to the end, 1 the dump stopped early, 2 usage or input error.\n";
+
+struct Options {
+    bool raw = false;
+    std::optional<std::string> json;
+    std::optional<std::filesystem::path> xlsx;
+    std::optional<std::filesystem::path> svgDir;
+    std::optional<std::filesystem::path> input;
+    bool help = false;
+};
+
+void fail(const std::string& message) {
+    std::fprintf(stderr, "vexo-convert: %s\n", message.c_str());
+}
+
+// Returns the options, or nothing after reporting a usage error.
+std::optional<Options> parseArguments(int argc, char** argv) {
+    Options o;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                fail(std::string(arg) + " needs a value");
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        const auto once = [&](bool alreadyGiven) {
+            if (alreadyGiven)
+                fail(std::string(arg) + " is given twice");
+            return !alreadyGiven;
+        };
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            if (o.input) {
+                fail("only one INPUT may be given");
+                return std::nullopt;
+            }
+            o.input = std::filesystem::path(argv[i]);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--raw") {
+            o.raw = true;
+        } else if (arg == "--json") {
+            const char* v = once(o.json.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.json = v;
+        } else if (arg == "--xlsx") {
+            const char* v = once(o.xlsx.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.xlsx = std::filesystem::path(v);
+        } else if (arg == "--svg-dir") {
+            const char* v = once(o.svgDir.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.svgDir = std::filesystem::path(v);
+        } else {
+            fail("unknown option " + std::string(arg));
+            return std::nullopt;
+        }
+    }
+    if (!o.help && !o.input) {
+        fail("no INPUT given");
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The file's bytes, or nothing after reporting why it could not be read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+    if (!f) {
+        fail("cannot read " + path.string() + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        fail("cannot read " + path.string() + ": " + std::strerror(err));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> loadDump(const Options& o) {
+    auto content = readWholeFile(*o.input);
+    if (!content || o.raw)
+        return content;
+    const std::string_view text(reinterpret_cast<const char*>(content->data()), content->size());
+    auto parsed = readDmpText(text);
+    if (const auto* error = std::get_if<DmpError>(&parsed)) {
+        fail(o.input->string() + ": " + error->message);
+        return std::nullopt;
+    }
+    return std::get<std::vector<std::uint8_t>>(std::move(parsed));
+}
+
+// Control characters (a name may hold NUL) shown as \xNN so the summary stays one line each.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void printSummary(const SectionList& list, const std::optional<DecodeStop>& stop) {
+    for (std::size_t i = 0; i < list.sections.size(); ++i) {
+        const Section& s = list.sections[i];
+        const LocalDateTime& d = s.dateSurvey;
+        std::printf("%3zu  %s  %-10s  %s %02d:%02d  %zu shots\n", i + 1, printable(s.name).c_str(),
+                    std::string(name(s.direction)).c_str(), formatDate(d).c_str(), d.hour, d.minute,
+                    s.shots.size());
+    }
+    if (list.sections.empty())
+        std::printf("No sections.\n");
+    if (stop)
+        std::printf("Stopped early: %s\n", stop->message.c_str());
+}
+
+bool writeOutput(const std::filesystem::path& path, std::string_view text) {
+    try {
+        writeFileReplacing(path, text);
+        return true;
+    } catch (const FileWriteError& e) {
+        fail("cannot write " + path.string() + ": " + e.what());
+        return false;
+    }
+}
+
+bool writeSvgs(const std::filesystem::path& dir, const SectionList& list) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        fail("cannot create " + dir.string() + ": " + ec.message());
+        return false;
+    }
+    for (std::size_t i = 0; i < list.sections.size(); ++i) {
+        MapSurvey plan;
+        plan.buildMap(list.sections[i]);
+        char fileName[48];
+        std::snprintf(fileName, sizeof fileName, "section-%03zu.svg", i + 1);
+        if (!writeOutput(dir / fileName, buildSVG(plan.buildDisplayMap())))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parseArguments(argc, argv);
+    if (!options) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options->xlsx) {
+        fail("--xlsx is not available yet");
+        return kExitUsage;
+    }
+
+    const auto dump = loadDump(*options);
+    if (!dump)
+        return kExitUsage;
+
+    SectionList list;
+    const SystemClock clock;
+    const auto stop = analyzeTransferBuffer(*dump, list, clock);
+
+    const bool anyOutput = options->json || options->xlsx || options->svgDir;
+    if (!anyOutput) {
+        printSummary(list, stop);
+    } else {
+        if (options->json) {
+            const std::string json = sectionsToJson(list, stop) + "\n";
+            if (*options->json == "-") {
+                std::fwrite(json.data(), 1, json.size(), stdout);
+                if (std::fflush(stdout) != 0) {
+                    fail(std::string("cannot write standard output: ") + std::strerror(errno));
+                    return kExitUsage;
+                }
+            } else if (!writeOutput(std::filesystem::path(*options->json), json)) {
+                return kExitUsage;
+            }
+        }
+        if (options->svgDir && !writeSvgs(*options->svgDir, list))
+            return kExitUsage;
+        if (stop)
+            fail("the dump stopped early: " + stop->message);
+    }
+    return stop ? kExitStopped : 0;
+}

@@ -1,0 +1,275 @@
+// vexo-convert run as a process: exit codes, files written, bad input refused.
+
+#include "decoder.h"
+#include "dmpfile.h"
+#include "dumpbuilder.h"
+#include "mapsurvey.h"
+#include "sectionsvg.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace vexo;
+using vexo::testing::DumpBuilder;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+class VexoConvert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        m_dir = fs::temp_directory_path() /
+                ("vexo-convert-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path path(const std::string& name) const { return m_dir / name; }
+
+    fs::path dmpFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "in.dmp") {
+        writeBytes(path(name), toDmpText(bytes));
+        return path(name);
+    }
+
+    Outcome run(const std::string& program, const std::vector<std::string>& args) {
+        const fs::path out = path("stdout.txt"), err = path("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome r;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = readText(out);
+        r.err = readText(err);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    Outcome convert(const std::vector<std::string>& args) { return run(VEXO_CONVERT, args); }
+
+    // Reads JSON with a real parser and prints what the expression selects.
+    std::string python(const fs::path& json, const std::string& expression) {
+        const std::string script =
+            "import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); print(" +
+            expression + ")";
+        const Outcome r = run(VEXO_PYTHON3, {"-c", script, json.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    }
+
+    fs::path m_dir;
+};
+
+// The decoder's worked example, as the app's "Save as DMP" writes it.
+const std::string kWorkedExampleDmp = "2;24;5;20;10;45;65;66;49;0;2;3;-124;3;-122;1;-12;0;-106;0;"
+                                      "-56;-1;-10;-1;-12;0;3;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+
+const std::string kWorkedExampleJson =
+    "{\"sections\":[{\"name\":\"AB1\",\"direction\":\"SURVEY_IN\",\"date\":\"2024-05-20T10:45:00\","
+    "\"shots\":[{\"typeShot\":\"STD\",\"length\":5.0,\"headingIn\":900,\"headingOut\":902,"
+    "\"pitchIn\":-10,\"pitchOut\":-12,\"temperature\":0,\"hr\":0,\"min\":0,\"sec\":0,\"marker\":0,"
+    "\"depthIn\":1.5,\"depthOut\":2.0},{\"typeShot\":\"EOC\",\"length\":0.0,\"headingIn\":0,"
+    "\"headingOut\":0,\"pitchIn\":0,\"pitchOut\":0,\"temperature\":0,\"hr\":0,\"min\":0,\"sec\":0,"
+    "\"marker\":0,\"depthIn\":0.0,\"depthOut\":0.0}]}],\"error\":null}\n";
+
+std::vector<std::uint8_t> twoSections() {
+    return DumpBuilder()
+        .header(2, 23, 7, 14, 9, 5, "P01", 0)
+        .record({.kind = 2, .headingOut = 0, .lengthCm = 1000})
+        .record({.kind = 2, .headingOut = 900, .lengthCm = 500})
+        .eoc()
+        .header(3, 24, 1, 9, 16, 0, {"\0b!", 3}, 1)
+        .record({.kind = 0, .headingOut = 2700, .lengthCm = 732, .temperature = 118, .hr = 16})
+        .eoc()
+        .data();
+}
+
+} // namespace
+
+TEST_F(VexoConvert, WorkedExampleToJsonFileAndStandardOutput) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    Outcome r = convert({"--json", path("out.json").string(), path("ab1.dmp").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readText(path("out.json")), kWorkedExampleJson);
+    EXPECT_EQ(r.out, "");
+
+    r = convert({path("ab1.dmp").string(), "--json", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kWorkedExampleJson);
+}
+
+TEST_F(VexoConvert, RawInputDecodesTheSameBytes) {
+    const auto bytes = vexo::testing::workedExample();
+    writeBytes(path("ab1.bin"), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    const Outcome r = convert({"--raw", "--json", "-", path("ab1.bin").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kWorkedExampleJson);
+}
+
+TEST_F(VexoConvert, SummaryWithoutOutputOption) {
+    writeBytes(path("ab1.dmp"), "\n " + kWorkedExampleDmp + "\r\n");
+    const Outcome r = convert({path("ab1.dmp").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char* part : {"AB1", "SURVEY_IN", "2024-05-20 10:45", "2 shots"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST_F(VexoConvert, JsonIsValidForEveryFieldKind) {
+    const fs::path in = dmpFile(twoSections());
+    const Outcome r = convert({"--json", path("out.json").string(), in.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fs::path json = path("out.json");
+    EXPECT_EQ(python(json, "len(d['sections']), d['error']"), "2 None\n");
+    EXPECT_EQ(python(json, "repr(d['sections'][1]['name']), d['sections'][1]['direction']"),
+              "'\\x00b!' SURVEY_OUT\n");
+    EXPECT_EQ(python(json, "d['sections'][0]['date'], d['sections'][1]['date']"),
+              "2023-07-14T09:05:00 2024-01-09T16:00:00\n");
+    EXPECT_EQ(python(json, "[(s['typeShot'], s['length'], s['headingOut']) for s in "
+                           "d['sections'][0]['shots']]"),
+              "[('STD', 10.0, 0), ('STD', 5.0, 900), ('EOC', 0.0, 0)]\n");
+    EXPECT_EQ(python(json, "sorted(d['sections'][1]['shots'][0].items())"),
+              "[('depthIn', 0.0), ('depthOut', 0.0), ('headingIn', 0), ('headingOut', 2700), "
+              "('hr', 16), ('length', 7.32), ('marker', 0), ('min', 0), ('pitchIn', 0), "
+              "('pitchOut', 0), ('sec', 0), ('temperature', 118), ('typeShot', 'CSA')]\n");
+}
+
+TEST_F(VexoConvert, SvgDirHoldsOneThumbnailPerSection) {
+    const auto bytes = twoSections();
+    const fs::path dir = path("thumbs/nested");
+    const Outcome r = convert({"--svg-dir", dir.string(), dmpFile(bytes).string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    SectionList list;
+    ASSERT_FALSE(analyzeTransferBuffer(bytes, list, SystemClock()));
+    ASSERT_EQ(list.sections.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        MapSurvey plan;
+        plan.buildMap(list.sections[i]);
+        const std::string svg = readText(dir / ("section-00" + std::to_string(i + 1) + ".svg"));
+        EXPECT_EQ(svg, buildSVG(plan.buildDisplayMap()));
+        EXPECT_EQ(svg.back(), '>');
+    }
+    EXPECT_FALSE(fs::exists(dir / "section-003.svg"));
+}
+
+TEST_F(VexoConvert, EarlyStopExitsOneAndKeepsEarlierSections) {
+    auto bytes = twoSections();
+    bytes.insert(bytes.end(), {2, 24, 1, 1, 0, 0, 'c', 'u', 't', 0, 2, 0, 1});
+    const Outcome r = convert({"--json", path("out.json").string(), "--svg-dir",
+                               path("svg").string(), dmpFile(bytes).string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(std::to_string(bytes.size())), std::string::npos) << r.err;
+    EXPECT_EQ(python(path("out.json"), "len(d['sections']), d['error'] is not None"), "2 True\n");
+    EXPECT_TRUE(fs::exists(path("svg/section-002.svg")));
+    EXPECT_FALSE(fs::exists(path("svg/section-003.svg")));
+
+    const Outcome summary = convert({path("in.dmp").string()});
+    EXPECT_EQ(summary.exitCode, 1);
+    EXPECT_NE(summary.out.find("Stopped early"), std::string::npos) << summary.out;
+}
+
+TEST_F(VexoConvert, BadInputIsRefusedAndNothingWritten) {
+    std::string longDmp;
+    for (int i = 1; i <= 100; ++i)
+        longDmp += std::to_string(i) + ";";
+    longDmp += "0x1;"; // the offset names the 'x'
+    const struct {
+        std::string text;
+        std::size_t offset;
+    } cases[] = {
+        {"2;24;128;", 5}, {"2;24;-129;", 5}, {"2;24;5", 5},
+        {"2;24;x;", 5},   {"2; 24 ;", 5},    {longDmp, longDmp.size() - 3},
+
+    };
+    for (const auto& c : cases) {
+        writeBytes(path("bad.dmp"), c.text);
+        const Outcome r = convert({"--json", path("out.json").string(), "--svg-dir",
+                                   path("svg").string(), path("bad.dmp").string()});
+        EXPECT_EQ(r.exitCode, 2) << c.text;
+        EXPECT_NE(r.err.find("offset " + std::to_string(c.offset)), std::string::npos)
+            << c.text << ": " << r.err;
+        EXPECT_FALSE(fs::exists(path("out.json"))) << c.text;
+        EXPECT_FALSE(fs::exists(path("svg"))) << c.text;
+    }
+}
+
+TEST_F(VexoConvert, UsageErrorsExitTwo) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    const std::string in = path("ab1.dmp").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--bogus", in},
+        {in, in},
+        {in, "--json"},
+        {"--json", "-", "--json", "-", in},
+        {"--xlsx", path("out.xlsx").string(), in},
+    };
+    for (const auto& args : cases) {
+        const Outcome r = convert(args);
+        EXPECT_EQ(r.exitCode, 2) << args.size();
+        EXPECT_NE(r.err.find("vexo-convert:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(path("out.xlsx")));
+}
+
+TEST_F(VexoConvert, OsReasonsForUnreadableInputAndUnwritableOutput) {
+    Outcome r = convert({path("missing.dmp").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    writeBytes(path("plain"), "x");
+    r = convert({"--json", (path("plain") / "out.json").string(), path("ab1.dmp").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+
+    r = convert({"--svg-dir", path("plain").string(), path("ab1.dmp").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
+}
