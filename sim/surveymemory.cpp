@@ -49,7 +49,7 @@ std::vector<SimSection> generateSurveyMemory(const SurveyMemoryOptions& options)
     std::vector<SimSection> memory;
     for (int s = 0; s < options.sections; ++s) {
         SimSection sim;
-        sim.version = uniform(0, 3) == 0 ? 2 : 3;
+        sim.version = s % 3 == 2 ? 2 : 3; // older firmware wrote version 2
         Section& section = sim.section;
         section.name = sectionName(rng, s);
         section.direction =

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -141,9 +142,20 @@ signals:
     void refreshRequested();
 
 private:
+    // How the last answer wait ended.
+    enum class AnswerEnd { Terminator, Silence, PortError };
+
+    QCoro::Task<> collectAnswer(const QString& shown);
+    QCoro::Task<> readSetting(QString command, qint64& field);
+    QCoro::Task<> writeSetting(QString command, qint64 value,
+                               QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
+    QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
+    void reportSaveError(const QString& path, const std::exception& error);
+
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<SaveDialog> m_saveDialog;
+    AnswerEnd m_answerEnd = AnswerEnd::Terminator;
 };
 
 } // namespace vexo

@@ -1,0 +1,134 @@
+#include "libserialportbackend.h"
+
+#include "logging.h"
+
+#include <libserialport.h>
+
+namespace vexo {
+namespace {
+
+// A raising call: a negative result with a non-zero error code becomes a SerialError carrying
+// the library's message; with code 0 the negative result is handed back unchanged.
+int raising(int result, const char* call) {
+    if (result >= 0)
+        return result;
+    const int code = sp_last_error_code();
+    if (code == 0)
+        return result;
+    char* message = sp_last_error_message();
+    const std::string text = message ? message : "unknown error";
+    sp_free_error_message(message);
+    qCWarning(serialLog) << call << "failed:" << text.c_str() << "code" << code;
+    throw SerialError(text, code);
+}
+
+sp_port* portOf(SerialBackend::Port port) {
+    return reinterpret_cast<sp_port*>(port);
+}
+
+sp_port_config* configOf(SerialBackend::Config config) {
+    return reinterpret_cast<sp_port_config*>(config);
+}
+
+std::optional<std::string> text(const char* s) {
+    return s ? std::optional<std::string>(s) : std::nullopt;
+}
+
+} // namespace
+
+void LibSerialPortBackend::PortDeleter::operator()(sp_port* port) const {
+    sp_free_port(port);
+}
+
+LibSerialPortBackend::LibSerialPortBackend() = default;
+LibSerialPortBackend::~LibSerialPortBackend() = default;
+
+std::vector<std::string> LibSerialPortBackend::listPorts() {
+    sp_port** list = nullptr;
+    if (raising(sp_list_ports(&list), "sp_list_ports") != SP_OK || !list)
+        return {};
+    std::vector<std::string> names;
+    for (sp_port** p = list; *p; ++p) {
+        if (const char* name = sp_get_port_name(*p))
+            names.emplace_back(name);
+    }
+    sp_free_port_list(list);
+    return names;
+}
+
+SerialBackend::Port LibSerialPortBackend::getPortByName(const std::string& name) {
+    sp_port* port = nullptr;
+    const int result = raising(sp_get_port_by_name(name.c_str(), &port), "sp_get_port_by_name");
+    if (result != SP_OK || !port)
+        throw SerialError("Cannot look up port " + name, result);
+    m_ports.emplace_back(port);
+    return reinterpret_cast<Port>(port);
+}
+
+std::optional<std::string> LibSerialPortBackend::getPortUsbProduct(Port port) {
+    return text(sp_get_port_usb_product(portOf(port)));
+}
+
+std::optional<std::string> LibSerialPortBackend::getPortUsbSerial(Port port) const {
+    return text(sp_get_port_usb_serial(portOf(port)));
+}
+
+int LibSerialPortBackend::open(Port port) {
+    return sp_open(portOf(port), SP_MODE_READ_WRITE);
+}
+
+int LibSerialPortBackend::flush(Port port) {
+    return sp_flush(portOf(port), SP_BUF_BOTH);
+}
+
+SerialBackend::Config LibSerialPortBackend::newConfig() {
+    sp_port_config* config = nullptr;
+    const int result = raising(sp_new_config(&config), "sp_new_config");
+    if (result != SP_OK || !config)
+        throw SerialError("Cannot allocate a port configuration", result);
+    return reinterpret_cast<Config>(config);
+}
+
+int LibSerialPortBackend::getConfig(Port port, Config config) {
+    return raising(sp_get_config(portOf(port), configOf(config)), "sp_get_config");
+}
+
+int LibSerialPortBackend::setConfigFlowcontrolNone(Config config) {
+    return raising(sp_set_config_flowcontrol(configOf(config), SP_FLOWCONTROL_NONE),
+                   "sp_set_config_flowcontrol");
+}
+
+int LibSerialPortBackend::setConfig(Port port, Config config) {
+    return raising(sp_set_config(portOf(port), configOf(config)), "sp_set_config");
+}
+
+void LibSerialPortBackend::freeConfig(Config config) {
+    sp_free_config(configOf(config));
+}
+
+int LibSerialPortBackend::close(Port port) {
+    return sp_close(portOf(port));
+}
+
+int LibSerialPortBackend::blockingWrite(Port port, std::span<const std::uint8_t> bytes,
+                                        unsigned timeoutMs) {
+    return raising(sp_blocking_write(portOf(port), bytes.data(), bytes.size(), timeoutMs),
+                   "sp_blocking_write");
+}
+
+int LibSerialPortBackend::nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) {
+    return raising(sp_nonblocking_write(portOf(port), bytes.data(), bytes.size()),
+                   "sp_nonblocking_write");
+}
+
+int LibSerialPortBackend::inputWaiting(Port port) {
+    return sp_input_waiting(portOf(port));
+}
+
+int LibSerialPortBackend::blockingRead(Port port, std::span<std::uint8_t> buffer,
+                                       unsigned timeoutMs) {
+    return raising(sp_blocking_read(portOf(port), buffer.data(), buffer.size(), timeoutMs),
+                   "sp_blocking_read");
+}
+
+} // namespace vexo

@@ -1,0 +1,629 @@
+#include "myhomepagestate.h"
+
+#include "logging.h"
+
+#include "decoder.h"
+#include "dmpfile.h"
+#include "excelexport.h"
+#include "filewriter.h"
+#include "text.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <coroutine>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#ifndef VEXO_VERSION
+#define VEXO_VERSION ""
+#endif
+
+namespace vexo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kProduct = QStringLiteral("Nano RP2040 Connect");
+constexpr std::string_view kTerminator = "VX2Over";
+constexpr unsigned kLineTimeoutMs = 1000;
+constexpr auto kPollPause = 20ms;
+constexpr int kPollsBeforeGivingUp = 100;
+constexpr unsigned kReadTimeoutMs = 5000;
+constexpr std::size_t kClockBytes = 5;
+
+// An answer that should have been text but is not UTF-8. The exchange that received it has
+// already said so in the console.
+class AnswerNotText : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
+// The dump decoder stopped before the end of the answer.
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Resumes the awaiting coroutine from the event loop after `delay`, and never once `context`
+// is gone, so a page state destroyed mid-exchange is not touched again.
+class Pause {
+public:
+    Pause(QObject* context, std::chrono::milliseconds delay)
+        : m_context(context)
+        , m_delay(delay) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const {
+        QTimer::singleShot(m_delay, Qt::PreciseTimer, m_context, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QObject* m_context;
+    std::chrono::milliseconds m_delay;
+};
+
+QString strictText(const std::vector<std::uint8_t>& bytes) {
+    if (const auto error = findUtf8Error(bytes))
+        throw AnswerNotText("the answer is not UTF-8 text (invalid byte at offset " +
+                            std::to_string(error->offset) + ")");
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+bool isAscii(const std::string& s) {
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const std::exception& error) {
+    if (const auto* serial = dynamic_cast<const SerialError*>(&error))
+        return QStringLiteral("%1 (error %2)")
+            .arg(QString::fromUtf8(serial->what()))
+            .arg(serial->code);
+    return QString::fromUtf8(error.what());
+}
+
+std::filesystem::path toFsPath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString withExtension(const QString& path, const QString& extension) {
+    return path.toLower().endsWith(extension) ? path : path + extension;
+}
+
+// Runs a task nobody awaits and reports how it ended.
+QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
+    QString failure;
+    try {
+        co_await std::move(task);
+    } catch (const AnswerNotText& e) {
+        qCWarning(serialLog) << "operation ended:" << e.what();
+    } catch (const std::exception& e) {
+        qCWarning(serialLog) << "operation failed:" << e.what();
+        failure = describe(e);
+    } catch (...) {
+        qCWarning(serialLog) << "operation failed with an unknown error";
+        failure = QStringLiteral("unknown failure");
+    }
+    if (!failure.isEmpty() && state) {
+        state->consoleLines.append(QStringLiteral("Error: ") + failure);
+        state->refresh();
+    }
+}
+
+} // namespace
+
+MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
+                                 std::unique_ptr<Clock> clock,
+                                 std::unique_ptr<SaveDialog> saveDialog, QObject* parent)
+    : QObject(parent)
+    , m_serial(std::move(serial))
+    , m_clock(std::move(clock))
+    , m_saveDialog(std::move(saveDialog)) {}
+
+MyHomePageState::~MyHomePageState() = default;
+
+void MyHomePageState::launch(QCoro::Task<> task) {
+    guarded(this, std::move(task));
+}
+
+// --- start-up ---
+
+void MyHomePageState::initState() {
+    connect(&cliScrollController, &ScrollController::offsetChanged, this, [this] {
+        if (!cliScrollController.hasClients() || !scrollToEnd)
+            return;
+        // Cleared before the jump, which reports a new offset and so runs this again.
+        scrollToEnd = false;
+        cliScrollController.jumpTo(cliScrollController.maxOffset());
+    });
+    launch(initPackageInfo());
+    launch(initVexoPort());
+}
+
+QCoro::Task<> MyHomePageState::initPackageInfo() {
+    const QString built = QStringLiteral(VEXO_VERSION);
+    if (built.isEmpty())
+        co_return; // no version in this build: the defaults say "Unknown"
+    PackageInfo info;
+    const qsizetype plus = built.indexOf(QLatin1Char('+'));
+    info.version = plus < 0 ? built : built.left(plus);
+    info.buildNumber = plus < 0 ? QString() : built.mid(plus + 1);
+    info.appName = QStringLiteral("Vexo Link");
+    info.packageName = QStringLiteral("vexo-link");
+    info.buildSignature = QString();
+    packageInfo = info;
+    refresh();
+}
+
+QString MyHomePageState::getVexoAddress() {
+    for (const std::string& name : m_serial->listPorts()) {
+        const SerialBackend::Port port = m_serial->getPortByName(name);
+        const auto product = m_serial->getPortUsbProduct(port);
+        if (product && QString::fromStdString(*product) == kProduct)
+            return QString::fromStdString(name);
+    }
+    return {};
+}
+
+QCoro::Task<> MyHomePageState::initVexoPort() {
+    try {
+        portAddress = getVexoAddress();
+        if (portAddress.isEmpty()) {
+            qCInfo(serialLog) << "no instrument among the serial ports";
+            isConnected = false;
+            refresh();
+            co_return;
+        }
+        vexoPort = m_serial->getPortByName(portAddress.toStdString());
+        const SerialBackend::Port port = *vexoPort;
+        isConnected = m_serial->open(port) == 0;
+        m_serial->flush(port);
+        const SerialBackend::Config config = m_serial->newConfig();
+        try {
+            m_serial->getConfig(port, config);
+            m_serial->setConfigFlowcontrolNone(config);
+            m_serial->setConfig(port, config);
+        } catch (...) {
+            // Every exchange opens the port anew, so it must not stay open after a failure.
+            m_serial->freeConfig(config);
+            m_serial->close(port);
+            throw;
+        }
+        m_serial->freeConfig(config);
+        m_serial->close(port);
+        qCInfo(serialLog) << "instrument on" << portAddress
+                          << (isConnected ? "opened" : "did not open");
+    } catch (...) {
+        refresh();
+        throw;
+    }
+    refresh();
+    launch(getCurrentName());
+}
+
+QString MyHomePageState::usbSerialNumber() const {
+    if (!vexoPort)
+        return {};
+    const auto serial = m_serial->getPortUsbSerial(*vexoPort);
+    return serial ? QString::fromStdString(*serial) : QString();
+}
+
+// --- command channel ---
+
+QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
+    busy = true;
+    refresh();
+
+    if (!vexoPort || m_serial->open(*vexoPort) != 0) {
+        qCWarning(serialLog) << "cannot open" << portAddress;
+        consoleLines.append(QStringLiteral("Error Opening Port"));
+        busy = false;
+        isConnected = false;
+        refresh();
+        co_return;
+    }
+    const SerialBackend::Port port = *vexoPort;
+    m_serial->flush(port);
+
+    const std::string trimmed(trim(command.toStdString()));
+    const QString trimmedText = QString::fromStdString(trimmed);
+    const std::size_t space = trimmed.find(' ');
+    const std::string keyword =
+        space == std::string::npos ? trimmed : std::string(trim(trimmed.substr(0, space)));
+    // What the console and the log may show of the command: never the password of addwifinet.
+    const QString shown = keyword == "addwifinet"
+                              ? trimmedText.split(QLatin1Char(' ')).mid(0, 2).join(QLatin1Char(' '))
+                              : trimmedText;
+
+    QString fault;
+    try {
+        if (!isAscii(trimmed)) {
+            // One byte per character cannot carry these; mangled bytes must not reach the
+            // instrument.
+            qCWarning(serialLog) << "refused a command with characters outside ASCII:" << shown;
+            consoleLines.append(QStringLiteral("Not sent, commands are ASCII only: ") + shown);
+            scrollToEnd = true;
+            refresh();
+        } else {
+            const std::string line = trimmed + "\n";
+            const int written = m_serial->blockingWrite(port, bytesOf(line), kLineTimeoutMs);
+            const bool complete = written == static_cast<int>(line.size());
+            qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
+            consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
+            refresh();
+
+            if (keyword == "getdata") {
+                sectionList.sections.clear();
+                co_await collectAnswer(shown);
+                analyzeTransferBuffer();
+                scrollToEnd = true;
+            } else if (keyword == "syncdatetime") {
+                const LocalDateTime now = m_clock->now();
+                const std::array<std::uint8_t, kClockBytes> clock{
+                    static_cast<std::uint8_t>(now.year % 100), static_cast<std::uint8_t>(now.month),
+                    static_cast<std::uint8_t>(now.day), static_cast<std::uint8_t>(now.hour),
+                    static_cast<std::uint8_t>(now.minute)};
+                const int clockWritten = m_serial->nonblockingWrite(port, clock);
+                consoleLines.append(clockWritten == static_cast<int>(kClockBytes)
+                                        ? QStringLiteral("DateTime") +
+                                              QString::fromStdString(formatDateTimeText(now)) +
+                                              QLatin1Char('\n')
+                                        : QStringLiteral("Error in DateTime\n"));
+                refresh();
+                scrollToEnd = true;
+            } else if (keyword == "readfile") {
+                co_await collectAnswer(shown);
+                co_await saveFile();
+            } else {
+                co_await collectAnswer(shown);
+                if (!transferBuffer.empty())
+                    displayAnswer();
+                scrollToEnd = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        fault = describe(e);
+    } catch (...) {
+        fault = QStringLiteral("unknown failure");
+    }
+    if (!fault.isEmpty()) {
+        qCWarning(serialLog) << "exchange" << shown << "failed:" << fault;
+        consoleLines.append(QStringLiteral("Error in %1: %2").arg(shown, fault));
+        scrollToEnd = true;
+    }
+    m_serial->close(port);
+    busy = false;
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::collectAnswer(const QString& shown) {
+    co_await waitAnswerAsync();
+    if (m_answerEnd == AnswerEnd::Terminator)
+        co_return;
+    QString notice;
+    if (m_answerEnd == AnswerEnd::PortError)
+        notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
+    else if (transferBuffer.empty())
+        notice = QStringLiteral("No answer to %1").arg(shown);
+    else
+        notice = QStringLiteral("Answer to %1 incomplete: no end mark after %2 bytes")
+                     .arg(shown)
+                     .arg(transferBuffer.size());
+    qCWarning(serialLog) << notice;
+    consoleLines.append(notice);
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::waitAnswerAsync() {
+    transferBuffer.clear();
+    m_answerEnd = AnswerEnd::Silence;
+    if (!vexoPort)
+        co_return;
+    const SerialBackend::Port port = *vexoPort;
+    std::size_t searchFrom = 0;
+    for (;;) {
+        int polls = 0;
+        int waiting = 0;
+        while ((waiting = m_serial->inputWaiting(port)) <= 0) {
+            co_await Pause(this, kPollPause);
+            if (++polls == kPollsBeforeGivingUp) {
+                m_answerEnd = waiting < 0 ? AnswerEnd::PortError : AnswerEnd::Silence;
+                qCDebug(serialLog)
+                    << "answer wait gave up after" << transferBuffer.size() << "bytes";
+                co_return;
+            }
+        }
+        const int count = m_serial->inputWaiting(port);
+        if (count > 0) {
+            const std::size_t before = transferBuffer.size();
+            transferBuffer.resize(before + static_cast<std::size_t>(count));
+            int read = 0;
+            try {
+                read = m_serial->blockingRead(
+                    port, std::span<std::uint8_t>(transferBuffer).subspan(before), kReadTimeoutMs);
+            } catch (...) {
+                transferBuffer.resize(before);
+                throw;
+            }
+            transferBuffer.resize(before + static_cast<std::size_t>(std::max(read, 0)));
+        }
+        // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so
+        // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.
+        // Only the new bytes, and the six before them, can hold a first occurrence.
+        const std::string_view received(reinterpret_cast<const char*>(transferBuffer.data()),
+                                        transferBuffer.size());
+        if (received.find(kTerminator, searchFrom) != std::string_view::npos) {
+            transferBuffer.resize(transferBuffer.size() - kTerminator.size());
+            m_answerEnd = AnswerEnd::Terminator;
+            qCDebug(serialLog) << "answer of" << transferBuffer.size() << "bytes";
+            co_return;
+        }
+        searchFrom = received.size() >= kTerminator.size() - 1
+                         ? received.size() - (kTerminator.size() - 1)
+                         : 0;
+    }
+}
+
+void MyHomePageState::displayAnswer() {
+    consoleLines.append(strictText(transferBuffer));
+    refresh();
+}
+
+void MyHomePageState::onExecuteCLICommand(const QString& text) {
+    launch(executeCLIAsync(text));
+}
+
+QCoro::Task<> MyHomePageState::getCurrentName() {
+    co_await executeCLIAsync(QStringLiteral("getname"));
+    deviceName =
+        QString::fromStdString(std::string(trim(strictText(transferBuffer).toStdString())));
+    refresh();
+}
+
+// --- settings ---
+
+QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
+    co_await executeCLIAsync(command);
+    field = parseInteger(strictText(transferBuffer).toStdString());
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::writeSetting(QString command, qint64 value,
+                                            QCoro::Task<> (MyHomePageState::*read)(),
+                                            bool awaitRead) {
+    co_await executeCLIAsync(command + QLatin1Char(' ') + QString::number(value));
+    if (awaitRead)
+        co_await (this->*read)();
+    else
+        launch((this->*read)());
+}
+
+QCoro::Task<> MyHomePageState::getCurrentTimeFormat() {
+    return readSetting(QStringLiteral("eepromread 35"), timeFormat);
+}
+QCoro::Task<> MyHomePageState::setTimeFormat(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 35"), value,
+                        &MyHomePageState::getCurrentTimeFormat);
+}
+QCoro::Task<> MyHomePageState::getCurrentDateFormat() {
+    return readSetting(QStringLiteral("eepromread 36"), dateFormat);
+}
+QCoro::Task<> MyHomePageState::setDateFormat(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 36"), value,
+                        &MyHomePageState::getCurrentDateFormat);
+}
+QCoro::Task<> MyHomePageState::getCurrentStabilizationFactor() {
+    return readSetting(QStringLiteral("getstabilizationfactor"), stabilizationFactor);
+}
+QCoro::Task<> MyHomePageState::setStabilizationFactor(qint64 value) {
+    return writeSetting(QStringLiteral("setstabilizationfactor"), value,
+                        &MyHomePageState::getCurrentStabilizationFactor, true);
+}
+QCoro::Task<> MyHomePageState::getCurrentClickThreshold() {
+    return readSetting(QStringLiteral("getclickthreshold"), clickThreshold);
+}
+QCoro::Task<> MyHomePageState::setClickThreshold(qint64 value) {
+    return writeSetting(QStringLiteral("setclickthreshold"), value,
+                        &MyHomePageState::getCurrentClickThreshold);
+}
+QCoro::Task<> MyHomePageState::getCurrentBMClickDurationFactor() {
+    return readSetting(QStringLiteral("getBMclickfactor"), bmClickDurationFactor);
+}
+QCoro::Task<> MyHomePageState::setBMDurationFactor(qint64 value) {
+    return writeSetting(QStringLiteral("setBMclickfactor"), value,
+                        &MyHomePageState::getCurrentBMClickDurationFactor);
+}
+QCoro::Task<> MyHomePageState::getCurrentsafetySwitchON() {
+    return readSetting(QStringLiteral("eepromread 57"), safetySwitchOn);
+}
+QCoro::Task<> MyHomePageState::setCurrentsafetySwitchON(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 57"), value,
+                        &MyHomePageState::getCurrentsafetySwitchON);
+}
+QCoro::Task<> MyHomePageState::getCurrentDoubleTap() {
+    return readSetting(QStringLiteral("eepromread 56"), doubleTap);
+}
+QCoro::Task<> MyHomePageState::setCurrentDoubleTap(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 56"), value,
+                        &MyHomePageState::getCurrentDoubleTap);
+}
+QCoro::Task<> MyHomePageState::getCurrentXCompass() {
+    return readSetting(QStringLiteral("eepromread 32"), xCompass);
+}
+QCoro::Task<> MyHomePageState::setXCompass(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 32"), value,
+                        &MyHomePageState::getCurrentXCompass);
+}
+QCoro::Task<> MyHomePageState::getCurrentYCompass() {
+    return readSetting(QStringLiteral("eepromread 33"), yCompass);
+}
+QCoro::Task<> MyHomePageState::setYCompass(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 33"), value,
+                        &MyHomePageState::getCurrentYCompass);
+}
+QCoro::Task<> MyHomePageState::getCurrentZCompass() {
+    return readSetting(QStringLiteral("eepromread 34"), zCompass);
+}
+QCoro::Task<> MyHomePageState::setZCompass(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 34"), value,
+                        &MyHomePageState::getCurrentZCompass);
+}
+QCoro::Task<> MyHomePageState::getCurrentCalMode() {
+    return readSetting(QStringLiteral("eepromread 37"), calMode);
+}
+QCoro::Task<> MyHomePageState::setCalMode(qint64 value) {
+    return writeSetting(QStringLiteral("eepromwrite 37"), value,
+                        &MyHomePageState::getCurrentCalMode);
+}
+
+QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
+    const std::array<std::pair<QString, Colour MyHomePageState::*>, 5> steps{{
+        {QStringLiteral("readinga"), &MyHomePageState::colorReadingA},
+        {QStringLiteral("readingb"), &MyHomePageState::colorReadingB},
+        {QStringLiteral("standby"), &MyHomePageState::colorStandBy},
+        {QStringLiteral("ready"), &MyHomePageState::colorReady},
+        {QStringLiteral("stabilize"), &MyHomePageState::colorStabilize},
+    }};
+    for (const auto& [step, field] : steps) {
+        co_await executeCLIAsync(QStringLiteral("getcolor ") + step);
+        const std::int64_t rgb = parseInteger(strictText(transferBuffer).toStdString());
+        // The instrument answers without alpha; adding it makes the colour opaque, modulo 2^32.
+        this->*field = static_cast<Colour>(static_cast<std::uint64_t>(rgb) + 0xFF000000u);
+        refresh();
+    }
+}
+
+QCoro::Task<> MyHomePageState::resetColorScheme() {
+    co_await executeCLIAsync(QStringLiteral("defaultcolorscheme"));
+    co_await getCurrentColorScheme();
+}
+
+QCoro::Task<> MyHomePageState::setColour(QString step, Colour MyHomePageState::*field) {
+    const Colour picked = pickerColor;
+    this->*field = picked;
+    refresh();
+    co_await executeCLIAsync(QStringLiteral("setcolor %1 %2").arg(step).arg(picked));
+}
+
+QCoro::Task<> MyHomePageState::setCurrentColorSchemeReadingA() {
+    return setColour(QStringLiteral("readinga"), &MyHomePageState::colorReadingA);
+}
+QCoro::Task<> MyHomePageState::setCurrentColorSchemeReadingB() {
+    return setColour(QStringLiteral("readingb"), &MyHomePageState::colorReadingB);
+}
+QCoro::Task<> MyHomePageState::setCurrentColorSchemeStandBy() {
+    return setColour(QStringLiteral("standby"), &MyHomePageState::colorStandBy);
+}
+QCoro::Task<> MyHomePageState::setCurrentColorSchemeReady() {
+    return setColour(QStringLiteral("ready"), &MyHomePageState::colorReady);
+}
+QCoro::Task<> MyHomePageState::setCurrentColorSchemeStabilize() {
+    return setColour(QStringLiteral("stabilize"), &MyHomePageState::colorStabilize);
+}
+
+void MyHomePageState::changeColor(Colour colour) {
+    pickerColor = colour;
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::getCurrentWifiList() {
+    co_await executeCLIAsync(QStringLiteral("listwifinet"));
+    wifiList = strictText(transferBuffer).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
+    co_await executeCLIAsync(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
+    co_await getCurrentWifiList();
+}
+
+QCoro::Task<> MyHomePageState::removeFromWifiList(QString name) {
+    co_await executeCLIAsync(QStringLiteral("removewifinet ") + name);
+    co_await getCurrentWifiList();
+}
+
+QCoro::Task<> MyHomePageState::onSyncDateTime() {
+    co_await executeCLIAsync(QStringLiteral("syncdatetime"));
+}
+
+// --- survey data and files ---
+
+void MyHomePageState::analyzeTransferBuffer() {
+    const auto stop =
+        vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
+    qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
+                       << "bytes";
+    if (stop) {
+        qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
+                              << stop->message.c_str();
+        throw DecodeError(stop->message);
+    }
+}
+
+void MyHomePageState::onReadData() {
+    launch(executeCLIAsync(QStringLiteral("getdata")));
+}
+
+void MyHomePageState::reportSaveError(const QString& path, const std::exception& error) {
+    qCWarning(exportLog) << "cannot save" << path << ":" << error.what();
+    consoleLines.append(
+        QStringLiteral("Error saving %1: %2").arg(path, QString::fromUtf8(error.what())));
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::onSaveDMP() {
+    const auto chosen = co_await m_saveDialog->getSaveFileName(QStringLiteral("Save as DMP"));
+    if (!chosen)
+        co_return;
+    const QString path = withExtension(*chosen, QStringLiteral(".dmp"));
+    try {
+        writeFileReplacing(toFsPath(path), toDmpText(transferBuffer));
+        qCInfo(exportLog) << "saved" << transferBuffer.size() << "bytes as" << path;
+    } catch (const std::exception& e) {
+        reportSaveError(path, e);
+    }
+}
+
+QCoro::Task<> MyHomePageState::saveFile() {
+    const auto chosen = co_await m_saveDialog->getSaveFileName(QStringLiteral("Save File"));
+    if (!chosen)
+        co_return;
+    try {
+        writeFileReplacing(toFsPath(*chosen), transferBuffer);
+        qCInfo(exportLog) << "saved" << transferBuffer.size() << "bytes to" << *chosen;
+    } catch (const std::exception& e) {
+        reportSaveError(*chosen, e);
+    }
+}
+
+QCoro::Task<> MyHomePageState::onExportXLS() {
+    const auto chosen = co_await m_saveDialog->getSaveFileName(QStringLiteral("Export as XLS"));
+    if (!chosen)
+        co_return;
+    const QString path = withExtension(*chosen, QStringLiteral(".xlsx"));
+    try {
+        exportAsExcel(sectionList, toFsPath(path));
+        qCInfo(exportLog) << "exported" << sectionList.sections.size() << "sections to" << path;
+    } catch (const std::exception& e) {
+        reportSaveError(path, e);
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "myhomepagestate.h"
+#include "siminstrument.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vexo::test {
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(LocalDateTime now)
+        : m_now(now) {}
+    LocalDateTime now() const override { return m_now; }
+    void set(LocalDateTime now) { m_now = now; }
+
+private:
+    LocalDateTime m_now;
+};
+
+// Answers each save dialog with the next queued path (nothing when the queue is empty) and
+// remembers the titles it was shown with.
+class ScriptedSaveDialog final : public SaveDialog {
+public:
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString title) override {
+        titles.push_back(title);
+        std::optional<QString> path;
+        if (!answers.empty()) {
+            path = answers.front();
+            answers.pop_front();
+        }
+        co_return path;
+    }
+    std::deque<std::optional<QString>> answers;
+    std::vector<QString> titles;
+};
+
+// Waits for a task, running the event loop, and hands back what it threw (waitFor alone never
+// returns when the task throws).
+inline std::exception_ptr runTask(QCoro::Task<> task) {
+    std::exception_ptr error;
+    auto wrapper = [](QCoro::Task<> t, std::exception_ptr& out) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), error));
+    return error;
+}
+
+// Runs the event loop until `done` holds; false after the safety limit.
+inline bool processUntil(const std::function<bool()>& done, int limitMs = 15000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+inline const LocalDateTime kNow = LocalDateTime::fromComponents(2024, 5, 20, 10, 45, 7, 123);
+
+inline SimInstrument::Options instantOptions() {
+    SimInstrument::Options options;
+    options.timing = SimTiming::instant();
+    options.memory.now = kNow;
+    options.memory.sections = 4;
+    return options;
+}
+
+// A page state wired to the simulated instrument, a fixed clock and a scripted save dialog.
+struct Rig {
+    explicit Rig(SimInstrument::Options options = instantOptions()) {
+        auto simulator = std::make_unique<SimInstrument>(std::move(options));
+        auto fixedClock = std::make_unique<FixedClock>(kNow);
+        auto scripted = std::make_unique<ScriptedSaveDialog>();
+        sim = simulator.get();
+        clock = fixedClock.get();
+        dialog = scripted.get();
+        state = std::make_unique<MyHomePageState>(std::move(simulator), std::move(fixedClock),
+                                                  std::move(scripted));
+    }
+    // Start-up, then wait for the name query to end.
+    bool start() {
+        state->initState();
+        return idle();
+    }
+    bool idle() {
+        return processUntil([this] { return !state->busy; });
+    }
+    std::exception_ptr run(QCoro::Task<> task) { return runTask(std::move(task)); }
+    QString lastLine() const { return state->consoleLines.back(); }
+
+    SimInstrument* sim = nullptr;
+    FixedClock* clock = nullptr;
+    ScriptedSaveDialog* dialog = nullptr;
+    std::unique_ptr<MyHomePageState> state;
+};
+
+} // namespace vexo::test
