@@ -41,8 +41,9 @@ std::size_t countRecords(std::span<const std::uint8_t> bytes, std::size_t p, std
     return count;
 }
 
-Shot decodeRecord(const std::uint8_t* r, bool version3) {
-    Shot s;
+// Fills the shot in place: the result is several times the dump's size, so copying each shot
+// through a temporary costs measurably.
+void decodeRecord(const std::uint8_t* r, bool version3, Shot& s) {
     s.typeShot = static_cast<TypeShot>(r[0]);
     s.headingIn = int16At(r + 1);
     s.headingOut = int16At(r + 3);
@@ -60,7 +61,6 @@ Shot decodeRecord(const std::uint8_t* r, bool version3) {
     } else {
         s.marker = r[15];
     }
-    return s;
 }
 
 } // namespace
@@ -130,7 +130,7 @@ std::optional<DecodeStop> analyzeTransferBuffer(std::span<const std::uint8_t> by
             }
             if (n - p < recordSize)
                 return ranOut(n, start);
-            section.shots.push_back(decodeRecord(b + p, version3));
+            decodeRecord(b + p, version3, section.shots.emplace_back());
             p += recordSize;
             if (kind == code(TypeShot::EOC))
                 break;

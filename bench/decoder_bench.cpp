@@ -1,0 +1,189 @@
+// Decoding a 16 MiB dump of version-2 and version-3 sections, beside memcpy of the same buffer.
+// A counting operator new measures the decoder's allocation peak relative to the dump size.
+
+#include "decoder.h"
+#include "dumpbuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<std::size_t> g_current{0};
+std::atomic<std::size_t> g_peak{0};
+
+// Each block carries its size in front so delete can account for it.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* countedAlloc(std::size_t size) {
+    void* block = std::malloc(size + kHeader);
+    if (!block)
+        throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    const std::size_t now = g_current.fetch_add(size) + size;
+    std::size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(block) + kHeader;
+}
+
+void countedFree(void* p) noexcept {
+    if (!p)
+        return;
+    void* block = static_cast<char*>(p) - kHeader;
+    g_current.fetch_sub(*static_cast<std::size_t*>(block));
+    std::free(block);
+}
+
+constexpr std::size_t kDumpSize = 16u << 20;
+
+// Sections of 20 to 299 shots with plausible values, alternating versions 2 and 3.
+std::vector<std::uint8_t> makeDump() {
+    vexo::testing::DumpBuilder b;
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int s = 0; b.data().size() < kDumpSize - 8000; ++s) {
+        const std::uint8_t version = s % 2 == 0 ? 2 : 3;
+        const char name[3] = {char('A' + s % 26), char('A' + s / 26 % 26), char('0' + s % 10)};
+        b.header(version, 20 + s % 5, 1 + s % 12, 1 + s % 28, s % 24, s % 60, {name, 3}, s % 2);
+        const std::uint32_t shots = 20 + next(280);
+        for (std::uint32_t i = 0; i < shots; ++i) {
+            const auto heading = static_cast<std::int16_t>(next(3600));
+            b.record({.kind = std::uint8_t(next(3)),
+                      .headingIn = heading,
+                      .headingOut = static_cast<std::int16_t>((heading + next(20)) % 3600),
+                      .lengthCm = static_cast<std::int16_t>(50 + next(2000)),
+                      .depthInCm = static_cast<std::int16_t>(next(5000)),
+                      .depthOutCm = static_cast<std::int16_t>(next(5000)),
+                      .pitchIn = static_cast<std::int16_t>(int(next(1800)) - 900),
+                      .pitchOut = static_cast<std::int16_t>(int(next(1800)) - 900),
+                      .temperature = static_cast<std::int16_t>(100 + next(100)),
+                      .hr = std::uint8_t(next(24)),
+                      .min = std::uint8_t(next(60)),
+                      .sec = std::uint8_t(next(60)),
+                      .marker = std::uint8_t(next(4))});
+        }
+        b.eoc();
+    }
+    return b.data();
+}
+
+const std::vector<std::uint8_t>& dump() {
+    static const std::vector<std::uint8_t> bytes = makeDump();
+    return bytes;
+}
+
+class YearClock final : public vexo::Clock {
+public:
+    vexo::LocalDateTime now() const override {
+        return vexo::LocalDateTime::fromComponents(2026, 1, 1);
+    }
+};
+
+// The result is several times the dump's size. By default glibc hands freed memory back to the
+// system after each run, so every run pays first-touch page faults for all of it ("cold"); the
+// warm runs keep the heap, which isolates the decoder's own work. Warm runs come last because
+// the setting is process-wide.
+void keepHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
+template <class ClockType, bool warm> void BM_Decode(benchmark::State& state) {
+    if (warm)
+        keepHeap();
+    const auto& bytes = dump();
+    const ClockType clock;
+    std::size_t sections = 0;
+    double peakRatio = 0;
+    for (auto _ : state) {
+        const std::size_t base = g_current.load();
+        g_peak.store(base);
+        vexo::SectionList list;
+        const auto stop = vexo::analyzeTransferBuffer(bytes, list, clock);
+        if (stop)
+            state.SkipWithError(stop->message.c_str());
+        sections = list.sections.size();
+        peakRatio = double(g_peak.load() - base) / double(bytes.size());
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+    state.counters["sections"] = double(sections);
+    state.counters["dump_MiB"] = double(bytes.size()) / (1 << 20);
+    state.counters["peak_x_dump"] = peakRatio;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const auto& bytes = dump();
+    std::vector<std::uint8_t> target(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.data(), bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_Memcpy)->Name("Memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode<vexo::SystemClock, false>)
+    ->Name("Decode/SystemClock/cold")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode<YearClock, false>)
+    ->Name("Decode/FixedClock/cold")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode<vexo::SystemClock, true>)
+    ->Name("Decode/SystemClock/warm")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode<YearClock, true>)
+    ->Name("Decode/FixedClock/warm")
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    countedFree(p);
+}
+
+BENCHMARK_MAIN();
