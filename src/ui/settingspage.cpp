@@ -1,13 +1,245 @@
 #include "settingspage.h"
 
+#include "colorpicker.h"
 #include "myhomepagestate.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vexo {
 
+namespace {
+
+constexpr int colourButtonWidth = 150;
+constexpr int padlockInset = 14; // how far a card sits in from its padlock's corner
+
+using Choices = SettingActionRadioList::Choices;
+
+const Choices disabledEnabled = {{"DISABLED", 0}, {"ENABLED", 1}};
+// "-1" is the one-byte form of −1 that the instrument stores for a reversed axis.
+const Choices axisChoices = {{"1", 1}, {"-1", 255}};
+
+QWidget* rowOf(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget, 0, Qt::AlignTop);
+    }
+    return row;
+}
+
+} // namespace
+
 SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {}
+    , m_state(state)
+    , m_cards(new QWidget) {
+    auto* cardColumn = new QVBoxLayout(m_cards);
+    cardColumn->setSpacing(4);
 
-void SettingsPage::refreshFromState() {}
+    addCard(MaterialIcon::Timer, "Date & Time", "Synchronize date and time with the computer",
+            dateTimeRow());
+    addCard(MaterialIcon::Wifi, "WIFI", "Manage known WIFI networks", wifiRow());
+    addCard(MaterialIcon::Palette, "Color Scheme", "Colors defining survey steps",
+            colourSchemeRow());
+    addCard(MaterialIcon::Vibration, "Stabilization",
+            "How much stability is required to get a compass reading",
+            rowOf({button("GET CURRENT", &MyHomePageState::getCurrentStabilizationFactor),
+                   radioList({{"LOW", 5}, {"MID", 10}, {"HIGH", 20}},
+                             &MyHomePageState::stabilizationFactor,
+                             &MyHomePageState::setStabilizationFactor)}),
+            &MyHomePageState::stabilizationLocked);
+    addCard(
+        MaterialIcon::TouchApp, "Slider Button", "Adjust the sensitivity of the slider button",
+        rowOf({button("GET CURRENT", &MyHomePageState::getCurrentClickThreshold),
+               radioList({{"LOW", 50}, {"MID", 40}, {"HIGH", 30}, {"ULTRA HIGH", 25}},
+                         &MyHomePageState::clickThreshold, &MyHomePageState::setClickThreshold)}),
+        &MyHomePageState::clickThresholdLocked);
+    addCard(MaterialIcon::TouchApp, "Basic Mode",
+            "Adjust the duration required to validate a command with the slider button",
+            rowOf({button("GET CURRENT", &MyHomePageState::getCurrentBMClickDurationFactor),
+                   radioList({{"EXTRA FAST", 25}, {"FAST", 50}, {"NORMAL", 100}, {"SLOW", 150}},
+                             &MyHomePageState::bmClickDurationFactor,
+                             &MyHomePageState::setBMDurationFactor)}),
+            &MyHomePageState::bmDurationLocked);
+    addCard(MaterialIcon::TouchApp, "Switch ON Safety",
+            "Require to click right before switching on the device",
+            rowOf({button("GET CURRENT", &MyHomePageState::getCurrentsafetySwitchON),
+                   radioList(disabledEnabled, &MyHomePageState::safetySwitchOn,
+                             &MyHomePageState::setCurrentsafetySwitchON)}),
+            &MyHomePageState::safetySwitchLocked);
+    addCard(MaterialIcon::TouchApp, "Double Tap",
+            "Double tap the Vexo to display the current survey",
+            rowOf({button("GET CURRENT", &MyHomePageState::getCurrentDoubleTap),
+                   radioList(disabledEnabled, &MyHomePageState::doubleTap,
+                             &MyHomePageState::setCurrentDoubleTap)}),
+            &MyHomePageState::doubleTapLocked);
+    addCard(MaterialIcon::Hardware, "Compass HW parameter",
+            "Set Compass Orientation (Factory Settings)", compassRow(),
+            &MyHomePageState::compassLocked);
+    cardColumn->addStretch();
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_cards);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
+
+    refreshFromState();
+}
+
+void SettingsPage::refreshFromState() {
+    // While a command runs nothing may start another; the padlocks, the picker and the WIFI
+    // fields send nothing and stay usable.
+    const bool idle = !m_state.busy;
+    for (const Button& b : m_buttons) {
+        b.button->setAction(idle ? b.action : SettingActionButton::Action());
+    }
+    for (const RadioList& r : m_radioLists) {
+        r.list->setCurrentValue(m_state.*r.value);
+        r.list->setAction(idle ? r.action : SettingActionRadioList::Action());
+    }
+    for (const Swatch& s : m_swatches) {
+        s.swatch->setColour(m_state.*s.colour);
+    }
+    for (const Padlock& p : m_padlocks) {
+        const bool locked = m_state.*p.locked;
+        p.card->setLocked(locked);
+        p.button->setIcon(materialIcon(locked ? MaterialIcon::Lock : MaterialIcon::LockOpen));
+        p.button->setToolTip(locked ? tr("Unlock") : tr("Lock"));
+    }
+    m_wifiList->setNetworks(m_state.wifiList);
+    m_wifiList->setAction(idle ? SettingWifiList::Action([this](const QString& name) {
+        m_state.launch(m_state.removeFromWifiList(name));
+    })
+                               : SettingWifiList::Action());
+    m_wifiAdd->setAction(idle ? SettingWifiActionButton::Action(
+                                    [this](const QString& name, const QString& password) {
+                                        m_state.launch(m_state.addToWifiList(name, password));
+                                    })
+                              : SettingWifiActionButton::Action());
+    m_picker->setPickerColor(m_state.pickerColor);
+}
+
+SettingActionButton* SettingsPage::button(const QString& label, Operation operation, int width) {
+    auto* b = new SettingActionButton(label, width);
+    m_buttons.push_back({b, [this, operation] { m_state.launch((m_state.*operation)()); }});
+    return b;
+}
+
+SettingActionRadioList* SettingsPage::radioList(SettingActionRadioList::Choices choices,
+                                                qint64 MyHomePageState::*value, Setter setter) {
+    auto* list = new SettingActionRadioList(std::move(choices));
+    m_radioLists.push_back(
+        {list, value, [this, setter](qint64 v) { m_state.launch((m_state.*setter)(v)); }});
+    return list;
+}
+
+QWidget* SettingsPage::swatchLine(const QString& label, Operation operation,
+                                  Colour MyHomePageState::*colour) {
+    auto* swatch = new ColourSwatch;
+    m_swatches.push_back({swatch, colour});
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button(label, operation, colourButtonWidth));
+    layout->addWidget(swatch);
+    layout->addStretch();
+    return line;
+}
+
+void SettingsPage::addCard(MaterialIcon cardIcon, const QString& title, const QString& subtitle,
+                           QWidget* content, bool MyHomePageState::*locked) {
+    // Every card is inset by the same amount so that the padlocks of cards 4 to 9 can sit
+    // over their card's top-left corner and all cards still line up.
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(padlockInset, padlockInset, 0, 0);
+    auto* card = new SettingCard(cardIcon, title, subtitle, content);
+    layout->addWidget(card);
+    if (locked) {
+        auto* padlock = new QToolButton(holder);
+        padlock->setAutoRaise(true);
+        padlock->setIconSize(QSize(20, 20));
+        padlock->setAccessibleName(title + QStringLiteral(" lock"));
+        padlock->move(0, 0);
+        padlock->raise();
+        connect(padlock, &QToolButton::clicked, this, [this, locked] {
+            m_state.*locked = !(m_state.*locked);
+            m_state.refresh();
+        });
+        m_padlocks.push_back({padlock, card, locked});
+    }
+    m_cards->layout()->addWidget(holder);
+}
+
+QWidget* SettingsPage::dateTimeRow() {
+    return rowOf({button("SYNC NOW", &MyHomePageState::onSyncDateTime),
+                  button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
+                  radioList({{"24H", 0}, {"12AM/12PM", 1}}, &MyHomePageState::timeFormat,
+                            &MyHomePageState::setTimeFormat),
+                  button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
+                  radioList({{"DD/MM", 0}, {"MM/DD", 1}}, &MyHomePageState::dateFormat,
+                            &MyHomePageState::setDateFormat)});
+}
+
+QWidget* SettingsPage::wifiRow() {
+    m_wifiList = new SettingWifiList;
+    m_wifiAdd = new SettingWifiActionButton("ADD NEW");
+    return rowOf(
+        {button("GET CURRENT", &MyHomePageState::getCurrentWifiList), m_wifiList, m_wifiAdd});
+}
+
+QWidget* SettingsPage::colourSchemeRow() {
+    auto* lines = new QWidget;
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(
+        button("RESET TO DEFAULT", &MyHomePageState::resetColorScheme, colourButtonWidth));
+    column->addWidget(swatchLine("SET READINGA", &MyHomePageState::setCurrentColorSchemeReadingA,
+                                 &MyHomePageState::colorReadingA));
+    column->addWidget(swatchLine("SET READINGB", &MyHomePageState::setCurrentColorSchemeReadingB,
+                                 &MyHomePageState::colorReadingB));
+    column->addWidget(swatchLine("SET STANDBY", &MyHomePageState::setCurrentColorSchemeStandBy,
+                                 &MyHomePageState::colorStandBy));
+    column->addWidget(swatchLine("SET READY", &MyHomePageState::setCurrentColorSchemeReady,
+                                 &MyHomePageState::colorReady));
+    column->addWidget(swatchLine("SET STABILIZE", &MyHomePageState::setCurrentColorSchemeStabilize,
+                                 &MyHomePageState::colorStabilize));
+
+    m_picker = new ColorPicker;
+    connect(m_picker, &ColorPicker::colorPicked, this,
+            [this](Colour colour) { m_state.changeColor(colour); });
+
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        button("GET CURRENT", &MyHomePageState::getCurrentColorScheme, colourButtonWidth), 0,
+        Qt::AlignTop);
+    layout->addWidget(lines, 0, Qt::AlignTop);
+    layout->addSpacing(50);
+    layout->addWidget(m_picker, 0, Qt::AlignTop);
+    layout->addSpacing(50);
+    return row;
+}
+
+QWidget* SettingsPage::compassRow() {
+    return rowOf({button("GET X", &MyHomePageState::getCurrentXCompass),
+                  radioList(axisChoices, &MyHomePageState::xCompass, &MyHomePageState::setXCompass),
+                  button("GET Y", &MyHomePageState::getCurrentYCompass),
+                  radioList(axisChoices, &MyHomePageState::yCompass, &MyHomePageState::setYCompass),
+                  button("GET Z", &MyHomePageState::getCurrentZCompass),
+                  radioList(axisChoices, &MyHomePageState::zCompass, &MyHomePageState::setZCompass),
+                  button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
+                  radioList({{"SLOW", 0}, {"FAST", 1}}, &MyHomePageState::calMode,
+                            &MyHomePageState::setCalMode)});
+}
 
 } // namespace vexo

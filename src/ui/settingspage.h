@@ -1,13 +1,25 @@
 #pragma once
 
+#include "settingcard.h"
+
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+class QToolButton;
 
 namespace vexo {
 
+class ColorPicker;
+class ColourSwatch;
 class MyHomePageState;
+using Colour = quint32;
 
 // The "Settings" tab: nine setting cards driving the instrument's settings operations.
-// Built once; refreshFromState() updates every control from the page state.
+// Its controls are built once; refreshFromState() shows the page state's values on them and
+// gives them their operations, or none while a command runs.
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -15,7 +27,49 @@ public:
     void refreshFromState();
 
 private:
+    using Operation = QCoro::Task<> (MyHomePageState::*)();
+    using Setter = QCoro::Task<> (MyHomePageState::*)(qint64);
+
+    struct Button {
+        SettingActionButton* button;
+        SettingActionButton::Action action;
+    };
+    struct RadioList {
+        SettingActionRadioList* list;
+        qint64 MyHomePageState::*value;
+        SettingActionRadioList::Action action;
+    };
+    struct Swatch {
+        ColourSwatch* swatch;
+        Colour MyHomePageState::*colour;
+    };
+    struct Padlock {
+        QToolButton* button;
+        SettingCard* card;
+        bool MyHomePageState::*locked;
+    };
+
+    SettingActionButton* button(const QString& label, Operation operation, int width = 0);
+    SettingActionRadioList* radioList(SettingActionRadioList::Choices choices,
+                                      qint64 MyHomePageState::*value, Setter setter);
+    QWidget* swatchLine(const QString& label, Operation operation, Colour MyHomePageState::*colour);
+    void addCard(MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* content,
+                 bool MyHomePageState::*locked = nullptr);
+
+    QWidget* dateTimeRow();
+    QWidget* wifiRow();
+    QWidget* colourSchemeRow();
+    QWidget* compassRow();
+
     MyHomePageState& m_state;
+    QWidget* m_cards;
+    std::vector<Button> m_buttons;
+    std::vector<RadioList> m_radioLists;
+    std::vector<Swatch> m_swatches;
+    std::vector<Padlock> m_padlocks;
+    SettingWifiList* m_wifiList = nullptr;
+    SettingWifiActionButton* m_wifiAdd = nullptr;
+    ColorPicker* m_picker = nullptr;
 };
 
 } // namespace vexo

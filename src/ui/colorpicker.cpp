@@ -1,0 +1,182 @@
+#include "colorpicker.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vexo {
+
+namespace {
+
+constexpr int pickerHeight = 200;
+constexpr int primaryColumns = 5;
+constexpr int primaryChipSize = 36;
+constexpr int shadeWidth = 150;
+constexpr int shadeHeight = 32;
+
+QColor qColour(Colour colour) {
+    return QColor::fromRgba(colour);
+}
+
+// Black text on light colours, white on dark ones, by perceived luminance.
+QColor textOn(Colour colour) {
+    const QColor c = qColour(colour);
+    const double luminance = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+    return luminance > 150 ? Qt::black : Qt::white;
+}
+
+std::size_t maxShadeCount() {
+    std::size_t count = 0;
+    for (const MaterialSwatch& swatch : materialPrimaries()) {
+        count = std::max(count, swatch.shades.size());
+    }
+    return count;
+}
+
+} // namespace
+
+ColourSwatch::ColourSwatch(QWidget* parent)
+    : QWidget(parent) {
+    setFixedSize(100, 10);
+}
+
+void ColourSwatch::setColour(Colour colour) {
+    if (colour != m_colour) {
+        m_colour = colour;
+        update();
+    }
+}
+
+void ColourSwatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), qColour(m_colour));
+}
+
+ColourChip::ColourChip(QWidget* parent)
+    : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ColourChip::setColour(Colour colour, const QString& label) {
+    m_colour = colour;
+    setText(label);
+    update();
+}
+
+void ColourChip::setMarked(bool marked) {
+    if (marked != m_marked) {
+        m_marked = marked;
+        update();
+    }
+}
+
+void ColourChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const qreal radius = text().isEmpty() ? area.width() / 2 : 4;
+    painter.setPen(m_marked ? QPen(palette().color(QPalette::Highlight), 3) : Qt::NoPen);
+    painter.setBrush(qColour(m_colour));
+    painter.drawRoundedRect(area, radius, radius);
+    if (!text().isEmpty()) {
+        painter.setPen(textOn(m_colour));
+        painter.drawText(area.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(area.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignRight,
+                         qColour(m_colour).name().toUpper());
+    }
+}
+
+ColorPicker::ColorPicker(QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(pickerHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* primaries = new QWidget(this);
+    auto* grid = new QGridLayout(primaries);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    const auto& palette = materialPrimaries();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        auto* chip = new ColourChip(primaries);
+        chip->setColour(palette[i].primary(), QString());
+        chip->setFixedSize(primaryChipSize, primaryChipSize);
+        chip->setToolTip(palette[i].name);
+        chip->setAccessibleName(palette[i].name);
+        connect(chip, &QAbstractButton::clicked, this, [this, i] { showPrimary(i); });
+        grid->addWidget(chip, int(i) / primaryColumns, int(i) % primaryColumns);
+        m_primaryChips.push_back(chip);
+    }
+    row->addWidget(primaries, 0, Qt::AlignTop);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* shades = new QWidget(scroll);
+    auto* column = new QVBoxLayout(shades);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    for (std::size_t i = 0; i < maxShadeCount(); ++i) {
+        auto* chip = new ColourChip(shades);
+        chip->setFixedSize(shadeWidth, shadeHeight);
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, chip] { emit colorPicked(chip->colour()); });
+        column->addWidget(chip);
+        m_shadeChips.push_back(chip);
+    }
+    column->addStretch();
+    scroll->setWidget(shades);
+    scroll->setFixedWidth(shadeWidth + scroll->verticalScrollBar()->sizeHint().width() + 4);
+    row->addWidget(scroll);
+    row->addStretch();
+
+    showPrimary(0);
+}
+
+void ColorPicker::setPickerColor(Colour colour) {
+    if (colour == m_pickerColor) {
+        return;
+    }
+    m_pickerColor = colour;
+    // A new colour from outside brings its primary into view; an unchanged one leaves
+    // whatever primary the user is browsing.
+    const auto primary = primaryContaining(colour);
+    if (primary && *primary != m_shownPrimary) {
+        showPrimary(*primary);
+    } else {
+        markChips();
+    }
+}
+
+void ColorPicker::showPrimary(std::size_t index) {
+    m_shownPrimary = index;
+    const MaterialSwatch& swatch = materialPrimaries().at(index);
+    for (std::size_t i = 0; i < m_shadeChips.size(); ++i) {
+        ColourChip* chip = m_shadeChips[i];
+        if (i < swatch.shades.size()) {
+            const MaterialShade& shade = swatch.shades[i];
+            chip->setColour(shade.colour, shade.label);
+            chip->setAccessibleName(swatch.name + QLatin1Char(' ') + shade.label);
+            chip->show();
+        } else {
+            chip->hide();
+        }
+    }
+    markChips();
+}
+
+void ColorPicker::markChips() {
+    for (std::size_t i = 0; i < m_primaryChips.size(); ++i) {
+        m_primaryChips[i]->setMarked(i == m_shownPrimary);
+    }
+    for (ColourChip* chip : m_shadeChips) {
+        chip->setMarked(chip->isVisibleTo(this) && chip->colour() == m_pickerColor);
+    }
+}
+
+} // namespace vexo
