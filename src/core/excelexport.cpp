@@ -53,9 +53,13 @@ std::string sheetNameBase(std::string_view sectionName) {
             name.append(sectionName.substr(start, i - start));
         }
     }
-    if (!name.empty() && name.front() == '\'')
+    // Spreadsheet programs refuse an empty sheet name and one that starts or ends with an
+    // apostrophe (it quotes names in formulas).
+    if (name.empty())
+        return "_";
+    if (name.front() == '\'')
         name.front() = '_';
-    if (!name.empty() && name.back() == '\'')
+    if (name.back() == '\'')
         name.back() = '_';
     return name;
 }

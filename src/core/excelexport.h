@@ -22,7 +22,8 @@ void writeHeaderOnSheet(Sheet& sheet, int row);
 void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row);
 
 // The section name made fit for a sheet name: ":;<=>?@" and the characters spreadsheet programs
-// refuse ("/\*[]", control characters, an apostrophe at either end) become "_", a space "X".
+// refuse ("/\*[]", control characters, an apostrophe at either end) become "_", a space "X";
+// an empty name becomes "_".
 std::string sheetNameBase(std::string_view sectionName);
 // sheetNameBase, followed by "(2)", "(3)", … until the workbook has no sheet of that name.
 std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName);
