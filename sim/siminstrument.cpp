@@ -222,7 +222,7 @@ int SimInstrument::getConfig(Port port, Config config) {
     if (!entry(port) || it == m_configs.end())
         return kErrArg;
     if (isInstrument(port)) {
-        if (!m_pluggedIn)
+        if (!m_pluggedIn || m_faults.configError)
             throw ioError();
         if (!m_open)
             return kErrArg;

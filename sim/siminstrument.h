@@ -51,6 +51,7 @@ struct SimFaults {
     bool writeError = false;             // writes raise (EIO)
     bool readError = false;              // reads raise (EIO)
     bool portBusy = false;               // another program holds the port: open fails
+    bool configError = false;            // reading the port configuration raises (EIO)
 };
 
 // A serial port the simulated computer lists.

@@ -111,6 +111,16 @@ TEST(Startup, PortHeldByAnotherProgram) {
     EXPECT_FALSE(rig.state->busy);
 }
 
+TEST(Startup, ConfigurationFailureClosesThePortAndSkipsTheNameQuery) {
+    Rig rig;
+    rig.sim->faults().configError = true;
+    ASSERT_TRUE(rig.start());
+    EXPECT_TRUE(rig.state->isConnected);
+    EXPECT_FALSE(rig.sim->isOpen());
+    EXPECT_TRUE(rig.sim->commandsReceived().empty());
+    EXPECT_EQ(rig.state->consoleLines, (QStringList{"", "Error: Input/output error (error 5)"}));
+}
+
 TEST(Startup, AutoScrollListenerJumpsOnceToTheEnd) {
     Rig rig;
     rig.state->initState();
