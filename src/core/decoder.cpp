@@ -94,21 +94,15 @@ std::optional<DecodeStop> analyzeTransferBuffer(std::span<const std::uint8_t> by
                 break;
         }
 
-        if (n - p < kHeaderAfterYear) {
-            // Report a bad name byte before the end of the data, in reading order.
-            for (std::size_t i = p + 4; i < n && i < p + 7; ++i) {
-                if (b[i] > 0x7F)
-                    return DecodeStop{i, "Name byte " + hexByte(b[i]) + " at byte " +
-                                             std::to_string(i) + " is not a character"};
-            }
+        // Name bytes in reading order: a bad one is reported even when the data ends after it.
+        for (std::size_t i = p + 4; i < n && i < p + 7; ++i) {
+            if (b[i] > 0x7F)
+                return DecodeStop{i, "Name byte " + hexByte(b[i]) + " at byte " +
+                                         std::to_string(i) + " is not a character"};
+        }
+        if (n - p < kHeaderAfterYear)
             return ranOut(n, start);
-        }
         const std::uint8_t* h = b + p;
-        for (std::size_t i = 4; i < 7; ++i) {
-            if (h[i] > 0x7F)
-                return DecodeStop{p + i, "Name byte " + hexByte(h[i]) + " at byte " +
-                                             std::to_string(p + i) + " is not a character"};
-        }
         const auto direction = surveyDirectionFromCode(h[7]);
         if (!direction)
             return std::nullopt;
