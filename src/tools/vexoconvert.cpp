@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "decoder.h"
 #include "dmpfile.h"
+#include "excelexport.h"
 #include "filewriter.h"
 #include "mapsurvey.h"
 #include "sectionjson.h"
@@ -184,6 +185,16 @@ bool writeOutput(const std::filesystem::path& path, std::string_view text) {
     }
 }
 
+bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
+    try {
+        exportAsExcel(list, path);
+        return true;
+    } catch (const std::exception& e) {
+        fail("cannot write " + path.string() + ": " + e.what());
+        return false;
+    }
+}
+
 bool writeSvgs(const std::filesystem::path& dir, const SectionList& list) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -214,11 +225,6 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (options->xlsx) {
-        fail("--xlsx is not available yet");
-        return kExitUsage;
-    }
-
     const auto dump = loadDump(*options);
     if (!dump)
         return kExitUsage;
@@ -243,6 +249,8 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             }
         }
+        if (options->xlsx && !writeWorkbook(*options->xlsx, list))
+            return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
         if (stop)

@@ -247,7 +247,7 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         {in, in},
         {in, "--json"},
         {"--json", "-", "--json", "-", in},
-        {"--xlsx", path("out.xlsx").string(), in},
+        {in, "--xlsx"},
     };
     for (const auto& args : cases) {
         const Outcome r = convert(args);
