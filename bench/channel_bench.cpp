@@ -6,10 +6,12 @@
 #include "siminstrument.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string_view>
@@ -29,8 +31,9 @@ public:
     }
 };
 
-std::vector<std::uint8_t> randomAnswer(std::size_t size) {
-    std::mt19937_64 rng(size);
+// Random bytes without the terminator in them.
+std::vector<std::uint8_t> randomBytes(std::size_t size, std::size_t seed) {
+    std::mt19937_64 rng(seed);
     std::vector<std::uint8_t> bytes(size);
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>(rng());
@@ -40,7 +43,99 @@ std::vector<std::uint8_t> randomAnswer(std::size_t size) {
     return bytes;
 }
 
+// The port side of a link that always has the next 4 KiB chunk waiting: every chunk is copied
+// from one small block, so the figures are the answer wait's own work (polls, reads into the
+// transfer buffer, terminator search, buffer growth), not the simulator's.
+class ChunkStream final : public vexo::SerialBackend {
+public:
+    explicit ChunkStream(std::size_t size)
+        : m_block(randomBytes(kChunk, size))
+        , m_tail(m_block) {
+        const std::string_view end = "VX2Over";
+        std::copy(end.begin(), end.end(), m_tail.end() - static_cast<std::ptrdiff_t>(end.size()));
+    }
+    void restart(std::size_t size) { m_left = size + 7; }
+    std::vector<std::string> listPorts() override { return {"stream"}; }
+    Port getPortByName(const std::string&) override { return 1; }
+    std::optional<std::string> getPortUsbProduct(Port) override { return std::nullopt; }
+    std::optional<std::string> getPortUsbSerial(Port) const override { return std::nullopt; }
+    int open(Port) override { return 0; }
+    int flush(Port) override { return 0; }
+    Config newConfig() override { return 1; }
+    int getConfig(Port, Config) override { return 0; }
+    int setConfigFlowcontrolNone(Config) override { return 0; }
+    int setConfig(Port, Config) override { return 0; }
+    void freeConfig(Config) override {}
+    int close(Port) override { return 0; }
+    int blockingWrite(Port, std::span<const std::uint8_t> b, unsigned) override {
+        return static_cast<int>(b.size());
+    }
+    int nonblockingWrite(Port, std::span<const std::uint8_t> b) override {
+        return static_cast<int>(b.size());
+    }
+    int inputWaiting(Port) override { return static_cast<int>(std::min(m_left, kChunk)); }
+    int blockingRead(Port, std::span<std::uint8_t> buffer, unsigned) override {
+        const std::size_t n = std::min(buffer.size(), m_left);
+        const auto& from = m_left <= kChunk ? m_tail : m_block;
+        std::copy_n(from.end() - static_cast<std::ptrdiff_t>(n), n, buffer.begin());
+        m_left -= n;
+        return static_cast<int>(n);
+    }
+
+private:
+    std::vector<std::uint8_t> m_block;
+    std::vector<std::uint8_t> m_tail; // the last chunk, ending with the terminator
+    std::size_t m_left = 0;
+};
+
+// Writes a buffer far larger than the caches, so that the next iteration starts cold.
+void evictCaches() {
+    static std::vector<std::uint8_t> scratch(96 * kMiB);
+    for (std::size_t i = 0; i < scratch.size(); i += 64)
+        ++scratch[i];
+    benchmark::DoNotOptimize(scratch.data());
+}
+
+void collect(benchmark::State& state, MyHomePageState& page, std::size_t size, bool cold,
+             const std::function<void()>& send) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        send();
+        if (cold)
+            evictCaches();
+        state.ResumeTiming();
+        QCoro::waitFor(page.waitAnswerAsync());
+        state.PauseTiming();
+        if (page.transferBuffer.size() != size)
+            state.SkipWithError("answer not collected completely");
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 void BM_CollectAnswer(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
+    auto owned = std::make_unique<ChunkStream>(size);
+    ChunkStream* stream = owned.get();
+    MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
+                         std::make_unique<NoDialog>());
+    page.vexoPort = 1;
+    collect(state, page, size, state.range(1) != 0, [&] { stream->restart(size); });
+}
+// Hot: the transfer buffer of 1 MiB stays in the caches from one iteration to the next, that of
+// 16 MiB cannot. Cold: every iteration starts with the caches evicted, as a first download does.
+BENCHMARK(BM_CollectAnswer)
+    ->ArgNames({"MiB", "cold"})
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({1, 1})
+    ->Args({16, 1})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+// The same answers from the simulated instrument, whose own copies (its 16 MiB answer, its
+// receive buffer) come on top.
+void BM_CollectFromSimulator(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
     SimInstrument::Options options;
     options.timing = vexo::SimTiming::instant();
@@ -48,28 +143,19 @@ void BM_CollectAnswer(benchmark::State& state) {
     options.timing.receiveBuffer = kChunk; // every read gets one 4 KiB chunk
     auto owned = std::make_unique<SimInstrument>(options);
     SimInstrument* sim = owned.get();
-    sim->addFile("survey.bin", randomAnswer(size));
+    sim->addFile("survey.bin", randomBytes(size, size));
     MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
                          std::make_unique<NoDialog>());
     page.vexoPort = sim->getPortByName(options.portName);
     const std::string_view line = "readfile survey.bin\n";
     const std::vector<std::uint8_t> command(line.begin(), line.end());
-
-    for (auto _ : state) {
-        state.PauseTiming();
+    collect(state, page, size, false, [&] {
+        sim->close(*page.vexoPort);
         sim->open(*page.vexoPort);
         sim->blockingWrite(*page.vexoPort, command, 1000);
-        state.ResumeTiming();
-        QCoro::waitFor(page.waitAnswerAsync());
-        state.PauseTiming();
-        sim->close(*page.vexoPort);
-        if (page.transferBuffer.size() != size)
-            state.SkipWithError("answer not collected completely");
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    });
 }
-BENCHMARK(BM_CollectAnswer)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectFromSimulator)->ArgName("MiB")->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Keeps the CPU time per iteration of each run for the summary.
 class Collector : public benchmark::ConsoleReporter {
@@ -77,7 +163,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                cpuMs[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -88,18 +175,26 @@ public:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("vexo.*=false"));
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto one = reporter.cpuMs.find("BM_CollectAnswer/1");
-    const auto sixteen = reporter.cpuMs.find("BM_CollectAnswer/16");
-    if (one == reporter.cpuMs.end() || sixteen == reporter.cpuMs.end())
-        return 0;
-    const double linkMs = 16.0 * kMiB / 1e6 * 1000.0; // 1 MB/s
-    std::printf("linearity: %.2f ms / (16 x %.3f ms) = %.3f (goal <= 1.3)\n", sixteen->second,
-                one->second, sixteen->second / (16.0 * one->second));
-    std::printf("link share: %.2f ms / %.0f ms = %.3f %% (goal < 2 %%)\n", sixteen->second, linkMs,
-                100.0 * sixteen->second / linkMs);
+    const double linkMs = 16.0 * kMiB / 1e6 * 1000.0; // 16 MiB at 1 MB/s
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_CollectAnswer/MiB:1/cold:1", "BM_CollectAnswer/MiB:16/cold:1"},
+        {"BM_CollectAnswer/MiB:1/cold:0", "BM_CollectAnswer/MiB:16/cold:0"},
+        {"BM_CollectFromSimulator/MiB:1", "BM_CollectFromSimulator/MiB:16"},
+    };
+    for (const auto& [small, large] : pairs) {
+        const auto one = reporter.cpuMs.find(small);
+        const auto sixteen = reporter.cpuMs.find(large);
+        if (one == reporter.cpuMs.end() || sixteen == reporter.cpuMs.end())
+            continue;
+        std::printf("%s: linearity %.2f ms / (16 x %.3f ms) = %.3f (goal <= 1.3), link share "
+                    "%.2f ms / %.0f ms = %.3f %% (goal < 2 %%)\n",
+                    large, sixteen->second, one->second, sixteen->second / (16.0 * one->second),
+                    sixteen->second, linkMs, 100.0 * sixteen->second / linkMs);
+    }
     return 0;
 }
