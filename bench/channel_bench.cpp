@@ -3,6 +3,7 @@
 // the 1 MiB time) and cheap beside the link (under 2 % of the 16.8 s a 1 MB/s link needs).
 
 #include "myhomepagestate.h"
+#include "quietport.h"
 #include "siminstrument.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ std::vector<std::uint8_t> randomBytes(std::size_t size, std::size_t seed) {
 // The port side of a link that always has the next 4 KiB chunk waiting: every chunk is copied
 // from one small block, so the figures are the answer wait's own work (polls, reads into the
 // transfer buffer, terminator search, buffer growth), not the simulator's.
-class ChunkStream final : public vexo::SerialBackend {
+class ChunkStream final : public vexo::QuietPort {
 public:
     explicit ChunkStream(std::size_t size)
         : m_block(randomBytes(kChunk, size))
@@ -55,24 +56,6 @@ public:
         std::copy(end.begin(), end.end(), m_tail.end() - static_cast<std::ptrdiff_t>(end.size()));
     }
     void restart(std::size_t size) { m_left = size + 7; }
-    std::vector<std::string> listPorts() override { return {"stream"}; }
-    Port getPortByName(const std::string&) override { return 1; }
-    std::optional<std::string> getPortUsbProduct(Port) override { return std::nullopt; }
-    std::optional<std::string> getPortUsbSerial(Port) const override { return std::nullopt; }
-    int open(Port) override { return 0; }
-    int flush(Port) override { return 0; }
-    Config newConfig() override { return 1; }
-    int getConfig(Port, Config) override { return 0; }
-    int setConfigFlowcontrolNone(Config) override { return 0; }
-    int setConfig(Port, Config) override { return 0; }
-    void freeConfig(Config) override {}
-    int close(Port) override { return 0; }
-    int blockingWrite(Port, std::span<const std::uint8_t> b, unsigned) override {
-        return static_cast<int>(b.size());
-    }
-    int nonblockingWrite(Port, std::span<const std::uint8_t> b) override {
-        return static_cast<int>(b.size());
-    }
     int inputWaiting(Port) override { return static_cast<int>(std::min(m_left, kChunk)); }
     int blockingRead(Port, std::span<std::uint8_t> buffer, unsigned) override {
         const std::size_t n = std::min(buffer.size(), m_left);

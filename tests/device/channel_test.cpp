@@ -1,5 +1,7 @@
 #include "rig.h"
 
+#include "quietport.h"
+
 #include "text.h"
 
 #include <gtest/gtest.h>
@@ -234,28 +236,10 @@ TEST(ChannelFaults, GetNameThatIsNotTextLeavesTheNameAndSaysSoOnce) {
 }
 
 // A backend that hands out a fixed list of chunks, one per read, and then nothing.
-class ChunkFeed final : public SerialBackend {
+class ChunkFeed final : public QuietPort {
 public:
     explicit ChunkFeed(std::vector<std::vector<std::uint8_t>> chunks)
         : m_chunks(std::move(chunks)) {}
-    std::vector<std::string> listPorts() override { return {"feed"}; }
-    Port getPortByName(const std::string&) override { return 1; }
-    std::optional<std::string> getPortUsbProduct(Port) override { return std::nullopt; }
-    std::optional<std::string> getPortUsbSerial(Port) const override { return std::nullopt; }
-    int open(Port) override { return 0; }
-    int flush(Port) override { return 0; }
-    Config newConfig() override { return 1; }
-    int getConfig(Port, Config) override { return 0; }
-    int setConfigFlowcontrolNone(Config) override { return 0; }
-    int setConfig(Port, Config) override { return 0; }
-    void freeConfig(Config) override {}
-    int close(Port) override { return 0; }
-    int blockingWrite(Port, std::span<const std::uint8_t> b, unsigned) override {
-        return static_cast<int>(b.size());
-    }
-    int nonblockingWrite(Port, std::span<const std::uint8_t> b) override {
-        return static_cast<int>(b.size());
-    }
     int inputWaiting(Port) override {
         ++polls;
         return m_next < m_chunks.size() ? static_cast<int>(m_chunks[m_next].size()) : 0;
