@@ -115,6 +115,16 @@ TEST_F(ChannelTest, AnswerFraming) {
     }
 }
 
+TEST_F(ChannelTest, ConsoleCommandStartsWithoutWaiting) {
+    rig.sim->setTiming({.latency = std::chrono::milliseconds(20)});
+    rig.state->onExecuteCLICommand("listcommands");
+    EXPECT_TRUE(rig.state->busy);
+    EXPECT_EQ(rig.lastLine(), "listcommands");
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(rig.lastLine().contains("addwifinet <name> <password>\r\n"));
+    EXPECT_FALSE(rig.sim->isOpen());
+}
+
 TEST_F(ChannelTest, SyncDateTimeSendsFiveClockBytes) {
     rig.clock->set(LocalDateTime::fromComponents(2024, 11, 3, 7, 9, 58, 4));
     const QStringList added = exchange("syncdatetime");

@@ -109,6 +109,7 @@ TEST(Startup, PortHeldByAnotherProgram) {
     EXPECT_EQ(rig.state->portAddress, "/dev/ttyACM0");
     EXPECT_EQ(rig.lastLine(), "Error Opening Port");
     EXPECT_FALSE(rig.state->busy);
+    EXPECT_FALSE(rig.state->scrollToEnd);
 }
 
 TEST(Startup, ConfigurationFailureClosesThePortAndSkipsTheNameQuery) {
@@ -164,6 +165,17 @@ TEST(RealBackend, ListsPortsWithoutFailing) {
         const auto port = backend.getPortByName(name);
         EXPECT_NE(backend.getPortUsbProduct(port),
                   std::optional<std::string>("Nano RP2040 Connect"));
+    }
+}
+
+TEST(RealBackend, LookupOfAMissingPortRaises) {
+    LibSerialPortBackend backend;
+    try {
+        backend.getPortByName("/dev/vexo-no-such-port");
+        FAIL() << "a missing port has no handle";
+    } catch (const SerialError& e) {
+        EXPECT_NE(e.code, 0);
+        EXPECT_STRNE(e.what(), "");
     }
 }
 
