@@ -182,34 +182,40 @@ void BM_ExportLibxlsxwriter(benchmark::State& state) {
 BENCHMARK(BM_ExportOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_ExportLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-// Prints the ratios from the fastest repetition of each side.
+// Prints the ratios from the fastest repetition of each side. On a shared machine CPU time is
+// the steadier figure; wall time includes waiting for the disk and for other processes.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            const double ms = run.GetAdjustedRealTime();
-            auto& best = m_bestMs[run.run_name.function_name];
-            best = best == 0 ? ms : std::min(best, ms);
+            keepBest(m_bestRealMs[run.run_name.function_name], run.GetAdjustedRealTime());
+            keepBest(m_bestCpuMs[run.run_name.function_name], run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double ours = m_bestMs["BM_ExportOurs"];
-        const double anchor = m_bestMs["BM_ExportLibxlsxwriter"];
-        if (ours > 0 && anchor > 0) {
-            std::printf("time ours/libxlsxwriter: %.2f (%.0f ms / %.0f ms, goal <= 1.5)\n",
-                        ours / anchor, ours, anchor);
-            std::printf("peak ours/libxlsxwriter: %.2f (%.1f MiB / %.1f MiB, goal <= 2)\n",
-                        g_peakMiB["ours"] / g_peakMiB["libxlsxwriter"], g_peakMiB["ours"],
-                        g_peakMiB["libxlsxwriter"]);
-        }
+        printRatio("wall time", m_bestRealMs);
+        printRatio("CPU time", m_bestCpuMs);
+        std::printf("peak ours/libxlsxwriter: %.2f (%.1f MiB / %.1f MiB, goal <= 2)\n",
+                    g_peakMiB["ours"] / g_peakMiB["libxlsxwriter"], g_peakMiB["ours"],
+                    g_peakMiB["libxlsxwriter"]);
     }
 
 private:
-    std::map<std::string, double> m_bestMs;
+    static void keepBest(double& best, double ms) { best = best == 0 ? ms : std::min(best, ms); }
+    static void printRatio(const char* what, std::map<std::string, double>& best) {
+        const double ours = best["BM_ExportOurs"];
+        const double anchor = best["BM_ExportLibxlsxwriter"];
+        if (ours > 0 && anchor > 0)
+            std::printf("%s ours/libxlsxwriter: %.2f (%.0f ms / %.0f ms, goal <= 1.5)\n", what,
+                        ours / anchor, ours, anchor);
+    }
+
+    std::map<std::string, double> m_bestRealMs;
+    std::map<std::string, double> m_bestCpuMs;
 };
 
 } // namespace

@@ -133,10 +133,10 @@ void Sheet::put(std::string_view reference, Cell cell) {
     const auto position = parseCellReference(reference);
     if (!position)
         throw std::invalid_argument("not a cell reference: \"" + std::string(reference) + "\"");
-    cell.position = *position;
+    cell.row = position->row;
+    cell.column = static_cast<std::uint16_t>(position->column);
     const auto before = [](const Cell& a, const Cell& b) {
-        return a.position.row != b.position.row ? a.position.row < b.position.row
-                                                : a.position.column < b.position.column;
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
     };
     // Cells usually arrive in row-major order; keep the list sorted either way.
     if (m_cells.empty() || before(m_cells.back(), cell)) {
@@ -144,7 +144,7 @@ void Sheet::put(std::string_view reference, Cell cell) {
         return;
     }
     const auto at = std::lower_bound(m_cells.begin(), m_cells.end(), cell, before);
-    if (at != m_cells.end() && at->position == cell.position)
+    if (at != m_cells.end() && at->position() == cell.position())
         *at = cell;
     else
         m_cells.insert(at, cell);

@@ -26,15 +26,19 @@ void appendCellReference(std::string& out, CellPosition position);
 
 enum class CellType : std::uint8_t { Text, Integer, Double };
 
-// One cell. Text is an index into the workbook's string pool, so repeated texts are kept once.
+// One cell, 16 bytes: a sheet of a large survey holds many. Text is an index into the
+// workbook's string pool, so repeated texts are kept once.
 struct Cell {
-    CellPosition position;
+    std::uint32_t row = 0;
+    std::uint16_t column = 0; // fits: a sheet has 16384 columns
     CellType type = CellType::Integer;
     union {
         std::uint32_t text;
         std::int64_t integer = 0;
         double number;
     };
+
+    CellPosition position() const { return {row, column}; }
 };
 
 // Texts of a workbook, each kept once, numbered in order of arrival.

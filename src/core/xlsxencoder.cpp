@@ -202,23 +202,23 @@ SharedStrings collectSharedStrings(const Workbook& workbook) {
 
 void buildSheet(std::string& out, const Sheet& sheet, const SharedStrings& shared) {
     const auto& cells = sheet.cells();
-    out.reserve(200 + cells.size() * 24);
+    out.reserve(200 + cells.size() * 32);
     out += xmlDeclaration;
     out += "<worksheet xmlns=\"";
     out += mainNamespace;
     out += "\"><sheetData>";
     std::uint32_t row = std::numeric_limits<std::uint32_t>::max();
     for (const Cell& cell : cells) {
-        if (cell.position.row != row) {
+        if (cell.row != row) {
             if (row != std::numeric_limits<std::uint32_t>::max())
                 out += "</row>";
-            row = cell.position.row;
+            row = cell.row;
             out += "<row r=\"";
             appendDecimal(out, row + 1);
             out += "\">";
         }
         out += "<c r=\"";
-        appendCellReference(out, cell.position);
+        appendCellReference(out, cell.position());
         switch (cell.type) {
         case CellType::Text:
             out += "\" t=\"s\"><v>";

@@ -72,6 +72,7 @@ TEST(Workbook, DeletesByNameButNeverTheLastSheet) {
 }
 
 TEST(Sheet, KeepsOneCellPerPositionInRowMajorOrder) {
+    static_assert(sizeof(Cell) == 16);
     Workbook book;
     Sheet& sheet = book.createSheet("S");
     sheet.setInteger("B2", 1);
@@ -83,13 +84,13 @@ TEST(Sheet, KeepsOneCellPerPositionInRowMajorOrder) {
 
     const auto& cells = sheet.cells();
     ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(cells[0].position, (CellPosition{0, 0}));
+    EXPECT_EQ(cells[0].position(), (CellPosition{0, 0}));
     EXPECT_EQ(cells[0].type, CellType::Double);
     EXPECT_EQ(cells[0].number, 0.5);
-    EXPECT_EQ(cells[1].position, (CellPosition{0, 26}));
-    EXPECT_EQ(cells[2].position, (CellPosition{1, 0}));
+    EXPECT_EQ(cells[1].position(), (CellPosition{0, 26}));
+    EXPECT_EQ(cells[2].position(), (CellPosition{1, 0}));
     EXPECT_EQ(book.strings().text(cells[2].text), "left");
-    EXPECT_EQ(cells[3].position, (CellPosition{1, 1}));
+    EXPECT_EQ(cells[3].position(), (CellPosition{1, 1}));
     ASSERT_EQ(cells[3].type, CellType::Text);
     EXPECT_EQ(book.strings().text(cells[3].text), "replaced");
 }
