@@ -90,7 +90,7 @@ SettingActionButton::SettingActionButton(const QString& label, int width, int he
         setFixedHeight(height);
     }
     if (width > 0 || height > 0) {
-        setStyleSheet(QStringLiteral("text-align: left; padding: 6px 8px;"));
+        setStyleSheet(QStringLiteral("text-align: left; padding: 6px 4px;"));
     }
     setEnabled(false);
     connect(this, &QPushButton::clicked, this, [this] {

@@ -128,7 +128,7 @@ void SettingsPage::refreshFromState() {
 
 SettingActionButton* SettingsPage::button(const QString& label, Operation operation, int width) {
     auto* b = new SettingActionButton(label, width);
-    m_buttons.push_back({b, [this, operation] { m_state.launch((m_state.*operation)()); }});
+    m_buttons.push_back({b, [&state = m_state, operation] { state.launch((state.*operation)()); }});
     return b;
 }
 
@@ -136,7 +136,7 @@ SettingActionRadioList* SettingsPage::radioList(SettingActionRadioList::Choices 
                                                 qint64 MyHomePageState::*value, Setter setter) {
     auto* list = new SettingActionRadioList(std::move(choices));
     m_radioLists.push_back(
-        {list, value, [this, setter](qint64 v) { m_state.launch((m_state.*setter)(v)); }});
+        {list, value, [&state = m_state, setter](qint64 v) { state.launch((state.*setter)(v)); }});
     return list;
 }
 
