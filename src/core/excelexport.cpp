@@ -6,6 +6,8 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace vexo {
 namespace {
@@ -24,8 +26,8 @@ bool refusedInSheetName(char32_t c) {
     return c < 0x20 || c == '/' || c == '\\' || c == '*' || c == '[' || c == ']' || !isXmlChar(c);
 }
 
-} // namespace
-
+// The section name made fit for a sheet name: ":;<=>?@" and what spreadsheet programs refuse
+// ("/\*[]", control characters, an apostrophe at either end) become "_", a space "X".
 std::string sheetNameBase(std::string_view sectionName) {
     std::string name;
     name.reserve(sectionName.size());
@@ -64,6 +66,7 @@ std::string sheetNameBase(std::string_view sectionName) {
     return name;
 }
 
+// The base name, followed by "(2)", "(3)", … until the workbook has no sheet of that name.
 std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName) {
     const std::string base = sheetNameBase(sectionName);
     std::string name = base;
@@ -71,6 +74,8 @@ std::string chooseSheetName(const Workbook& workbook, std::string_view sectionNa
         name = base + "(" + std::to_string(counter) + ")";
     return name;
 }
+
+} // namespace
 
 void writeTitleOnSheet(Sheet& sheet, const Section& section) {
     sheet.setText("A1", section.name);

@@ -4,8 +4,6 @@
 #include "workbook.h"
 
 #include <filesystem>
-#include <string>
-#include <string_view>
 
 namespace vexo {
 
@@ -20,12 +18,5 @@ void writeTitleOnSheet(Sheet& sheet, const Section& section);
 void writeHeaderOnSheet(Sheet& sheet, int row);
 // The eleven values of `shot` in A to K of `row`; the section gives the date of column J.
 void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row);
-
-// The section name made fit for a sheet name: ":;<=>?@" and the characters spreadsheet programs
-// refuse ("/\*[]", control characters, an apostrophe at either end) become "_", a space "X";
-// an empty name becomes "_".
-std::string sheetNameBase(std::string_view sectionName);
-// sheetNameBase, followed by "(2)", "(3)", … until the workbook has no sheet of that name.
-std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName);
 
 } // namespace vexo

@@ -43,6 +43,17 @@ char32_t foldedAt(std::string_view s, std::size_t& pos) {
     return 0x110000 + static_cast<unsigned char>(s[start]);
 }
 
+// Whether two sheet names are the same to a spreadsheet program (letter case ignored).
+bool sameSheetName(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (foldedAt(a, i) != foldedAt(b, j))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
 } // namespace
 
 std::optional<CellPosition> parseCellReference(std::string_view reference) {
@@ -148,16 +159,6 @@ void Sheet::put(std::string_view reference, Cell cell) {
         *at = cell;
     else
         m_cells.insert(at, cell);
-}
-
-bool sameSheetName(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (foldedAt(a, i) != foldedAt(b, j))
-            return false;
-    }
-    return i == a.size() && j == b.size();
 }
 
 Workbook::Workbook()

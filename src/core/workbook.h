@@ -109,7 +109,4 @@ private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };
 
-// Whether two sheet names are the same to a spreadsheet program (letter case ignored).
-bool sameSheetName(std::string_view a, std::string_view b);
-
 } // namespace vexo
