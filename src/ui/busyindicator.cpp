@@ -16,7 +16,7 @@ constexpr int degreesPerFrame = 6;
 BusyIndicator::BusyIndicator(QColor colour, QWidget* parent)
     : QWidget(parent)
     , m_colour(colour) {
-    setFixedSize(size, size);
+    setFixedSize(extent, extent);
     m_timer.setInterval(frameMs);
     connect(&m_timer, &QTimer::timeout, this, &BusyIndicator::advance);
 }

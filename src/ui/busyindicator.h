@@ -10,7 +10,7 @@ namespace vexo {
 class BusyIndicator : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int size = 20;
+    static constexpr int extent = 20; // across, in logical pixels
 
     explicit BusyIndicator(QColor colour, QWidget* parent = nullptr);
 

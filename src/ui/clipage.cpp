@@ -137,6 +137,7 @@ void CliPage::syncConsole() {
     for (qsizetype i = shown; i < lines.size(); ++i) {
         QLabel* label = consoleCard(lines[i], content);
         m_consoleLayout->insertWidget(static_cast<int>(i), label->parentWidget());
+        label->parentWidget()->show();
         m_lines.push_back(label);
     }
     // Settle the scroll range now, so that a jump to the end reaches the new last card.

@@ -64,6 +64,7 @@ void DataPage::syncCards() {
     for (std::size_t i = kept; i < sections.size(); ++i) {
         auto* card = new SectionCard(sections[i], content);
         m_cardLayout->insertWidget(static_cast<int>(i), card);
+        card->show();
         m_cards.push_back(card);
     }
 }

@@ -1,8 +1,5 @@
 #include "myapp.h"
 
-#include "clock.h"
-#include "savedialog.h"
-#include "serialbackend.h"
 #include "theme.h"
 
 #include <QApplication>

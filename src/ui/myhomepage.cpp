@@ -46,6 +46,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("header"));
     m_header->setAttribute(Qt::WA_StyledBackground);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_header->setStyleSheet(QStringLiteral("#header { background: #2196F3; }"));
     m_titleBar = new TitleBar(title, m_header);
     auto* headerLayout = new QVBoxLayout(m_header);
@@ -110,6 +111,9 @@ void MyHomePage::buildTabs() {
     m_tabBar->setDocumentMode(true);
     m_tabBar->setDrawBase(false);
     m_tabBar->setFocusPolicy(Qt::NoFocus);
+    // Material tabs are 48 high; a fixed height also keeps the layout independent of when the
+    // style sheet reaches the bar.
+    m_tabBar->setFixedHeight(48);
     for (const char* name : {"Data", "Settings", "CLI"})
         m_tabBar->addTab(QString::fromLatin1(name));
     m_header->layout()->addWidget(m_tabBar);

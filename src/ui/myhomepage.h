@@ -1,5 +1,9 @@
 #pragma once
 
+#include "clock.h"
+#include "savedialog.h"
+#include "serialbackend.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -12,12 +16,9 @@ class QTabBar;
 
 namespace vexo {
 
-class Clock;
 class CliPage;
 class DataPage;
 class MyHomePageState;
-class SaveDialog;
-class SerialBackend;
 class SettingsPage;
 class TitleBar;
 

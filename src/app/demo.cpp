@@ -1,0 +1,28 @@
+// The window on the simulated instrument: answers come over a simulated USB link with the
+// instrument's latency and speed, so every feature can be tried without a Vexo.
+#include "clock.h"
+#include "myapp.h"
+#include "siminstrument.h"
+
+#include <QApplication>
+
+#include <string_view>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const vexo::MyApp root(app);
+
+    vexo::SimInstrument::Options options;
+    options.timing = vexo::SimTiming::usb();
+    options.memory.sections = 12;
+    options.memory.maxShots = 120;
+    options.otherPorts = {{"/dev/ttyS0", std::nullopt, std::nullopt}};
+    auto instrument = std::make_unique<vexo::SimInstrument>(options);
+    // Something for "readfile log.txt" to fetch.
+    constexpr std::string_view log = "boot ok\r\ncompass calibrated\r\nsurvey 12 sections\r\n";
+    instrument->addFile("log.txt", {log.begin(), log.end()});
+
+    auto home = root.createHome(std::move(instrument), std::make_unique<vexo::SystemClock>());
+    home->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,125 @@
+// Renders each tab of the window, driven against the simulated instrument, to PNG files:
+//   vexo-link-screenshots <folder>
+// Run offscreen (QT_QPA_PLATFORM=offscreen); scripts/screenshots does.
+#include "clipage.h"
+#include "clock.h"
+#include "myapp.h"
+#include "myhomepage.h"
+#include "myhomepagestate.h"
+#include "siminstrument.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using vexo::MyHomePage;
+
+// A fixed "now", so that the survey memory and its dates are the same on every run.
+class FixedClock final : public vexo::Clock {
+public:
+    vexo::LocalDateTime now() const override {
+        return vexo::LocalDateTime::fromComponents(2026, 5, 20, 14, 30, 0);
+    }
+};
+
+bool waitIdle(MyHomePage& page) {
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(20);
+        if (!page.state().busy && !page.repaintPending())
+            return true;
+    }
+    return false;
+}
+
+void selectTab(MyHomePage& page, int index) {
+    page.tabBar()->setCurrentIndex(index);
+    QTest::qWait(50);
+}
+
+void runCommand(MyHomePage& page, const QString& command) {
+    QLineEdit* field = page.cliPage()->commandField();
+    field->setText(command);
+    QTest::keyClick(field, Qt::Key_Return);
+    waitIdle(page);
+}
+
+struct Shot {
+    const char* file;
+    bool pluggedIn;
+    std::function<void(MyHomePage&)> prepare;
+};
+
+const Shot shots[] = {
+    {"data.png", true,
+     [](MyHomePage& page) {
+         page.state().onReadData();
+         waitIdle(page);
+     }},
+    {"cli.png", true,
+     [](MyHomePage& page) {
+         selectTab(page, 2);
+         runCommand(page, QStringLiteral("getclickthreshold"));
+         runCommand(page, QStringLiteral("listcommands"));
+         QScrollBar* bar = page.cliPage()->console()->verticalScrollBar();
+         bar->setValue(bar->maximum());
+         QTest::qWait(50);
+     }},
+    {"settings.png", true, [](MyHomePage& page) { selectTab(page, 1); }},
+    {"not-connected.png", false, [](MyHomePage&) {}},
+};
+
+vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {
+    vexo::SimInstrument::Options options;
+    options.timing = vexo::SimTiming::instant();
+    options.pluggedIn = pluggedIn;
+    options.memory.now = FixedClock().now();
+    options.memory.sections = 8;
+    options.memory.maxShots = 80;
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vexo-link-screenshots <folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    const vexo::MyApp root(app);
+    int failures = 0;
+    for (const Shot& shot : shots) {
+        auto page = root.createHome(
+            std::make_unique<vexo::SimInstrument>(instrumentOptions(shot.pluggedIn)),
+            std::make_unique<FixedClock>());
+        page->resize(900, 640);
+        page->show();
+        waitIdle(*page);
+        shot.prepare(*page);
+        waitIdle(*page);
+        const QString path = folder.filePath(QString::fromLatin1(shot.file));
+        if (!page->grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,129 @@
+#include "windowrig.h"
+
+#include "clipage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vexo::test {
+namespace {
+
+QStringList cardTexts(const CliPage& cli) {
+    QStringList texts;
+    for (const QLabel* card : cli.consoleCards())
+        texts << card->text();
+    return texts;
+}
+
+// Opens the CLI tab of a started window.
+CliPage& openCli(WindowRig& rig) {
+    rig.page->activateWindow();
+    QApplication::setActiveWindow(rig.page.get());
+    rig.page->tabBar()->setCurrentIndex(2);
+    return *rig.page->cliPage();
+}
+
+void submit(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+TEST(CliTab, ConsoleStartsWithTheEmptyEntryAndTheNameQuery) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    CliPage& cli = openCli(rig);
+    EXPECT_EQ(cardTexts(cli), rig.state().consoleLines);
+    EXPECT_EQ(cardTexts(cli), (QStringList{"", "getname", "Vexo-0042\r\n"}));
+}
+
+TEST(CliTab, FieldHasLabelHintAndFocusAndSubmitsWithEnter) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    CliPage& cli = openCli(rig);
+    QLineEdit* field = cli.commandField();
+    EXPECT_EQ(cli.commandLabel()->text(), "Command");
+    EXPECT_TRUE(processUntil([&] { return field->hasFocus(); }));
+    EXPECT_EQ(field->placeholderText(), "[Enter Command or type listcommands]");
+
+    submit(field, "  getclickthreshold ");
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived().back(), "getclickthreshold");
+    EXPECT_EQ(cardTexts(cli), rig.state().consoleLines);
+    EXPECT_EQ(cardTexts(cli).mid(3), (QStringList{"getclickthreshold", "30\r\n"}));
+    EXPECT_EQ(field->text(), "  getclickthreshold "); // kept, to send again
+
+    // The hint belongs to the focused field only.
+    rig.page->tabBar()->setCurrentIndex(0);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(field->placeholderText().isEmpty());
+}
+
+// A console tall enough to scroll, in a small window, with no jump pending.
+struct ScrollingConsole {
+    ScrollingConsole() {
+        rig.page->resize(600, 400);
+        EXPECT_TRUE(rig.start());
+        cli = &openCli(rig);
+        for (int i = 0; i < 3; ++i) {
+            submit(cli->commandField(), "listcommands");
+            EXPECT_TRUE(rig.idle());
+        }
+        bar = cli->console()->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 10 * bar->singleStep());
+        bar->setValue(bar->maximum() / 2); // the pending jump is spent here
+        EXPECT_FALSE(rig.state().scrollToEnd);
+        bar->setValue(bar->maximum() / 2);
+    }
+    void stepUp() { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }
+
+    WindowRig rig;
+    CliPage* cli = nullptr;
+    QScrollBar* bar = nullptr;
+};
+
+TEST(CliTab, FirstScrollAfterNewOutputJumpsToTheEnd) {
+    ScrollingConsole console;
+    QScrollBar* bar = console.bar;
+    const int middle = bar->value();
+    const int oldMaximum = bar->maximum();
+
+    submit(console.cli->commandField(), "listcommands");
+    ASSERT_TRUE(console.rig.idle());
+    // New output does not move the console by itself.
+    EXPECT_GT(bar->maximum(), oldMaximum);
+    EXPECT_EQ(bar->value(), middle);
+    EXPECT_TRUE(console.rig.state().scrollToEnd);
+
+    // The first step, even upwards, lands on the very end; the next one scrolls normally.
+    console.stepUp();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(console.rig.state().scrollToEnd);
+    console.stepUp();
+    EXPECT_EQ(bar->value(), bar->maximum() - bar->singleStep());
+}
+
+TEST(CliTab, WithoutNewOutputScrollingIsNormal) {
+    ScrollingConsole console;
+    const int middle = console.bar->value();
+    console.stepUp();
+    EXPECT_EQ(console.bar->value(), middle - console.bar->singleStep());
+}
+
+TEST(CliTab, ConsoleIsAttachedOnlyWhileShown) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    EXPECT_FALSE(rig.state().cliScrollController.hasClients()); // the Data tab is open
+    openCli(rig);
+    EXPECT_TRUE(rig.state().cliScrollController.hasClients());
+    rig.page->tabBar()->setCurrentIndex(1);
+    EXPECT_FALSE(rig.state().cliScrollController.hasClients());
+}
+
+} // namespace
+} // namespace vexo::test

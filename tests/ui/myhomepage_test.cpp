@@ -1,0 +1,326 @@
+#include "windowrig.h"
+
+#include "busyindicator.h"
+#include "clipage.h"
+#include "datapage.h"
+#include "myapp.h"
+#include "sectioncard.h"
+#include "settingspage.h"
+#include "theme.h"
+#include "titlebar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vexo::test {
+namespace {
+
+void click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void submit(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+SimInstrument::Options slowOptions() {
+    auto options = instantOptions();
+    options.timing.latency = std::chrono::milliseconds(150);
+    return options;
+}
+
+std::vector<const QAbstractButton*> commandControls(const MyHomePage& page) {
+    std::vector<const QAbstractButton*> controls{page.dataPage()->readButton(),
+                                                 page.dataPage()->saveButton(),
+                                                 page.dataPage()->exportButton()};
+    for (const auto* b : page.settingsPage()->findChildren<QPushButton*>())
+        controls.push_back(b);
+    for (const auto* b : page.settingsPage()->findChildren<QRadioButton*>())
+        controls.push_back(b);
+    return controls;
+}
+
+TEST(MyApp, NamesTheApplicationWithLocaleAndTheme) {
+    const QString styleSheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    {
+        MyApp root(*qApp);
+        EXPECT_EQ(QApplication::applicationName(), "Vexo Link");
+        EXPECT_EQ(QLocale().name(), "en_US");
+        EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0x21, 0x96, 0xF3));
+        WindowRig rig;
+        EXPECT_EQ(rig.page->windowTitle(), "Vexo Link");
+        EXPECT_EQ(rig.page->title, "Vexo Link");
+        EXPECT_EQ(rig.page->titleBar()->titleLabel()->text(), "Vexo Link");
+    }
+    qApp->setStyleSheet(styleSheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+}
+
+TEST(MainWindow, NotConnectedShowsOnlyItsTwoTexts) {
+    const struct {
+        const char* what;
+        bool pluggedIn;
+        bool portBusy;
+    } cases[] = {{"no instrument", false, false}, {"port held by another program", true, true}};
+    for (const auto& c : cases) {
+        auto options = instantOptions();
+        options.pluggedIn = c.pluggedIn;
+        WindowRig rig(options, [&](SimInstrument& sim) { sim.faults().portBusy = c.portBusy; });
+        ASSERT_TRUE(rig.start()) << c.what;
+        const MyHomePage& page = *rig.page;
+        EXPECT_FALSE(rig.state().isConnected) << c.what;
+        EXPECT_EQ(page.tabBar(), nullptr) << c.what;
+        EXPECT_TRUE(page.findChildren<QTabBar*>().isEmpty()) << c.what;
+        EXPECT_TRUE(page.findChildren<DataPage*>().isEmpty()) << c.what;
+        EXPECT_TRUE(page.findChildren<CliPage*>().isEmpty()) << c.what;
+        QStringList texts = visibleTexts(&page);
+        texts.removeOne(page.titleBar()->titleLabel()->text());
+        texts.removeOne(page.titleBar()->versionLabel()->text());
+        EXPECT_EQ(texts, (QStringList{"Vexo Not detected",
+                                      "Connect the Vexo to your computer and restart the "
+                                      "application"}))
+            << c.what;
+        EXPECT_EQ(page.notConnectedLabel()->alignment(), Qt::AlignCenter);
+        EXPECT_FALSE(page.titleBar()->busyIndicator()->isVisibleTo(&page)) << c.what;
+    }
+}
+
+TEST(MainWindow, FirstDrawingShowsBusyAndEmptyBracketsThenTheName) {
+    WindowRig rig(slowOptions());
+    // The constructor has drawn the window once, with the name query under way.
+    const TitleBar* bar = rig.page->titleBar();
+    EXPECT_TRUE(bar->busyIndicator()->isVisibleTo(rig.page.get()));
+    EXPECT_EQ(bar->connectionLabel()->text(), "[] Connected on /dev/ttyACM0");
+    EXPECT_EQ(bar->serialLabel()->text(), " SN E6614C311B4A7D29");
+    EXPECT_FALSE(bar->notDetectedLabel()->isVisibleTo(rig.page.get()));
+    ASSERT_NE(rig.page->tabBar(), nullptr);
+
+    rig.page->show();
+    EXPECT_TRUE(bar->busyIndicator()->isAnimating());
+    const int angle = bar->busyIndicator()->angle();
+    EXPECT_TRUE(processUntil([&] { return bar->busyIndicator()->angle() != angle; }));
+
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(bar->connectionLabel()->text(), "[Vexo-0042] Connected on /dev/ttyACM0");
+    EXPECT_FALSE(bar->busyIndicator()->isVisible());
+    EXPECT_FALSE(bar->busyIndicator()->isAnimating());
+    EXPECT_EQ(bar->busyIndicator()->size(), QSize(20, 20));
+}
+
+TEST(MainWindow, TabsSpanTheWidthAndOpenOnData) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    QTabBar* tabs = rig.page->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "Data");
+    EXPECT_EQ(tabs->tabText(1), "Settings");
+    EXPECT_EQ(tabs->tabText(2), "CLI");
+    EXPECT_EQ(rig.page->selectedTab(), 0);
+    EXPECT_TRUE(rig.page->dataPage()->isVisible());
+    EXPECT_EQ(tabs->width(), rig.page->width());
+    int covered = 0;
+    for (int i = 0; i < tabs->count(); ++i)
+        covered += tabs->tabRect(i).width();
+    EXPECT_GE(covered, tabs->width() - 3); // rounding of the three shares
+}
+
+TEST(MainWindow, CommandControlsAreDisabledWhileBusyAndTabsAreNot) {
+    WindowRig rig(slowOptions());
+    ASSERT_TRUE(rig.start());
+    MyHomePage& page = *rig.page;
+    for (const QAbstractButton* control :
+         {page.dataPage()->readButton(), page.dataPage()->saveButton(),
+          page.dataPage()->exportButton()})
+        EXPECT_TRUE(control->isEnabled()) << control->toolTip().toStdString();
+
+    click(page.dataPage()->readButton());
+    ASSERT_TRUE(rig.state().busy);
+    ASSERT_TRUE(rig.repainted());
+    for (const QAbstractButton* control : commandControls(page))
+        EXPECT_FALSE(control->isEnabled())
+            << control->text().toStdString() << control->toolTip().toStdString();
+    EXPECT_TRUE(page.titleBar()->busyIndicator()->isVisible());
+
+    // Tabs stay usable; the CLI field stays editable but submits nothing.
+    QTabBar* tabs = page.tabBar();
+    EXPECT_TRUE(tabs->isEnabled());
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->isTabEnabled(i));
+    click(page.dataPage()->readButton()); // disabled: no second command
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(page.selectedTab(), 2);
+    EXPECT_TRUE(page.cliPage()->isVisible());
+    QLineEdit* field = page.cliPage()->commandField();
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_FALSE(field->isReadOnly());
+    const QStringList before = rig.state().consoleLines;
+    submit(field, "listcommands");
+    EXPECT_EQ(rig.state().consoleLines, before);
+    EXPECT_EQ(field->text(), "listcommands");
+
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived(), (std::vector<std::string>{"getname", "getdata"}));
+    for (const QAbstractButton* control :
+         {page.dataPage()->readButton(), page.dataPage()->saveButton(),
+          page.dataPage()->exportButton()})
+        EXPECT_TRUE(control->isEnabled());
+    EXPECT_FALSE(page.titleBar()->busyIndicator()->isVisible());
+}
+
+TEST(MainWindow, ToolbarButtonsCarryTheirTooltipsAndOperations) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const DataPage* data = rig.page->dataPage();
+    EXPECT_EQ(data->readButton()->toolTip(), "Read Data from Device");
+    EXPECT_EQ(data->saveButton()->toolTip(), "Save as DMP");
+    EXPECT_EQ(data->exportButton()->toolTip(), "Export as XLS");
+    EXPECT_FALSE(data->readButton()->icon().isNull());
+
+    // Nothing downloaded yet: both save buttons still ask for a file (and are cancelled here).
+    click(data->saveButton());
+    click(data->exportButton());
+    ASSERT_TRUE(rig.idle());
+    ASSERT_EQ(rig.dialog->titles.size(), 2u);
+    EXPECT_EQ(rig.dialog->titles[0], "Save as DMP");
+
+    click(data->readButton());
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived().back(), "getdata");
+}
+
+std::vector<QString> cardTitles(const DataPage& data) {
+    std::vector<QString> titles;
+    for (const SectionCard* card : data.cards())
+        titles.push_back(card->title());
+    return titles;
+}
+
+std::vector<QString> sectionNames(const MyHomePageState& state) {
+    std::vector<QString> names;
+    for (const Section& s : state.sectionList.sections)
+        names.push_back(QString::fromStdString(s.name));
+    return names;
+}
+
+TEST(MainWindow, ASecondDownloadReplacesTheCards) {
+    auto options = instantOptions();
+    options.memory.sections = 3;
+    options.memory.seed = 11;
+    WindowRig rig(options);
+    ASSERT_TRUE(rig.start());
+    DataPage& data = *rig.page->dataPage();
+    EXPECT_TRUE(data.cards().empty());
+
+    click(data.readButton());
+    ASSERT_TRUE(rig.idle());
+    ASSERT_EQ(rig.state().sectionList.sections.size(), 3u);
+    EXPECT_EQ(cardTitles(data), sectionNames(rig.state()));
+    const std::set<SectionCard*> first(data.cards().begin(), data.cards().end());
+
+    // The instrument now holds another survey, with fewer sections.
+    SurveyMemoryOptions other;
+    other.seed = 99;
+    other.sections = 2;
+    other.now = kNow;
+    rig.sim->memory() = generateSurveyMemory(other);
+    click(data.readButton());
+    ASSERT_TRUE(rig.idle());
+    ASSERT_EQ(rig.state().sectionList.sections.size(), 2u);
+    EXPECT_EQ(cardTitles(data), sectionNames(rig.state()));
+    for (std::size_t i = 0; i < data.cards().size(); ++i) {
+        EXPECT_TRUE(data.cards()[i]->shows(rig.state().sectionList.sections[i]));
+        EXPECT_FALSE(first.contains(data.cards()[i]));
+    }
+    EXPECT_EQ(rig.page->findChildren<SectionCard*>().size(), 2);
+}
+
+TEST(MainWindow, CardsAreBuiltOncePerSection) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    DataPage& data = *rig.page->dataPage();
+    click(data.readButton());
+    ASSERT_TRUE(rig.idle());
+    const std::vector<SectionCard*> built = data.cards();
+    ASSERT_FALSE(built.empty());
+
+    // Busy on and off again, and a tab change: many repaints, the same cards.
+    const int repaints = rig.page->repaintCount();
+    rig.state().launch(rig.state().getCurrentClickThreshold());
+    ASSERT_TRUE(rig.idle());
+    rig.page->tabBar()->setCurrentIndex(2);
+    rig.page->tabBar()->setCurrentIndex(0);
+    rig.page->updateFromState();
+    EXPECT_GT(rig.page->repaintCount(), repaints);
+    EXPECT_EQ(data.cards(), built);
+}
+
+TEST(MainWindow, UnpluggedInstrumentSwitchesToTheNotConnectedLayout) {
+    const struct {
+        const char* from;
+        std::function<void(MyHomePage&)> start;
+    } cases[] = {
+        {"Data tab", [](MyHomePage& page) { click(page.dataPage()->readButton()); }},
+        {"CLI tab",
+         [](MyHomePage& page) {
+             page.tabBar()->setCurrentIndex(2);
+             submit(page.cliPage()->commandField(), "listcommands");
+         }},
+    };
+    for (const auto& c : cases) {
+        WindowRig rig;
+        ASSERT_TRUE(rig.start());
+        ASSERT_NE(rig.page->tabBar(), nullptr);
+        rig.sim->setPluggedIn(false);
+        c.start(*rig.page);
+        ASSERT_TRUE(rig.idle()) << c.from;
+        EXPECT_EQ(rig.state().consoleLines.back(), "Error Opening Port") << c.from;
+        EXPECT_EQ(rig.page->tabBar(), nullptr) << c.from;
+        EXPECT_TRUE(rig.page->findChildren<QTabBar*>().isEmpty()) << c.from;
+        EXPECT_TRUE(rig.page->notConnectedLabel()->isVisible()) << c.from;
+        EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible()) << c.from;
+        EXPECT_FALSE(rig.page->titleBar()->connectionLabel()->isVisible()) << c.from;
+        EXPECT_FALSE(rig.state().cliScrollController.hasClients()) << c.from;
+    }
+}
+
+TEST(MainWindow, VersionLineReadsUnknownWithoutVersionInformation) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const QLabel* version = rig.page->titleBar()->versionLabel();
+    EXPECT_EQ(version->text(), rig.state().packageInfo.version);
+    EXPECT_EQ(version->font().pixelSize(), 12);
+
+    rig.state().packageInfo = PackageInfo{};
+    rig.state().refresh();
+    ASSERT_TRUE(rig.repainted());
+    EXPECT_EQ(version->text(), "Unknown");
+}
+
+TEST(MainWindow, RefreshesAreCoalescedIntoOneRepaint) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const int before = rig.page->repaintCount();
+    for (int i = 0; i < 50; ++i)
+        rig.state().refresh();
+    EXPECT_EQ(rig.page->repaintCount(), before); // nothing drawn inside the burst
+    ASSERT_TRUE(rig.repainted());
+    EXPECT_EQ(rig.page->repaintCount(), before + 1);
+}
+
+} // namespace
+} // namespace vexo::test

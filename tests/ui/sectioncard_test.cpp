@@ -1,0 +1,197 @@
+#include "sectioncard.h"
+#include "svgthumbnail.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace vexo {
+namespace {
+
+Shot leg(double length, std::int64_t headingTenths, double depthIn = 0, double depthOut = 0,
+         TypeShot type = TypeShot::STD) {
+    Shot s;
+    s.typeShot = type;
+    s.length = length;
+    s.headingIn = headingTenths;
+    s.headingOut = headingTenths;
+    s.depthIn = depthIn;
+    s.depthOut = depthOut;
+    return s;
+}
+
+Section section(std::vector<Shot> shots, std::string name = "ABC",
+                LocalDateTime date = LocalDateTime::fromComponents(2024, 1, 9, 13, 5, 0)) {
+    Section s;
+    s.name = std::move(name);
+    s.shots = std::move(shots);
+    s.dateSurvey = date;
+    return s;
+}
+
+QImage draw(const QPicture& picture, QSize size, QPoint at = {}) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(at, picture);
+    painter.end();
+    return image;
+}
+
+int countPixels(const QImage& image, const std::function<bool(QColor)>& match,
+                QRect area = QRect()) {
+    if (area.isNull())
+        area = image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += match(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The station outlines are thin and anti-aliased, so these look for a clear tint only.
+bool isYellow(QColor c) {
+    return c.red() - c.blue() > 30 && c.green() - c.blue() > 30;
+}
+bool isRed(QColor c) {
+    return c.red() - c.green() > 30 && c.red() - c.blue() > 30;
+}
+bool isInk(QColor c) {
+    return c != QColor(Qt::white);
+}
+
+TEST(SectionCard, ShowsNameShotCountAndDate) {
+    const struct {
+        Section section;
+        QString title, subtitle, trailing;
+    } cases[] = {
+        {section({leg(1, 0), leg(2, 900), leg(0, 0, 0, 0, TypeShot::EOC)}), "ABC", "#2",
+         "2024-01-09"},
+        {section({}, "Z9", LocalDateTime::fromComponents(2023, 3, 5)), "Z9", "#-1", "2023-03-05"},
+        {section({leg(1, 0)}, std::string("A\0B", 3), LocalDateTime::fromComponents(812, 12, 31)),
+         QString::fromUtf8("A\0B", 3), "#0", "0812-12-31"},
+    };
+    for (const auto& c : cases) {
+        const SectionCard card(c.section);
+        EXPECT_EQ(card.title(), c.title);
+        EXPECT_EQ(card.subtitle(), c.subtitle);
+        EXPECT_EQ(card.trailing(), c.trailing);
+    }
+}
+
+TEST(SectionCard, BuildsMapTextAndPictureOnce) {
+    const SectionCard card(section({leg(2, 0), leg(2, 900), leg(0, 0, 0, 0, TypeShot::EOC)}));
+    EXPECT_EQ(card.mapSurvey().points.size(), 4u); // the origin and one station per shot
+    EXPECT_TRUE(card.svgText().starts_with("<svg "));
+    EXPECT_EQ(card.thumbnail().boundingRect(), QRect(0, 0, 200, 200));
+    EXPECT_EQ(card.section().shots.size(), 3u);
+    EXPECT_GE(card.sizeHint().height(), SectionCard::thumbnailSize);
+}
+
+TEST(SectionCard, ThumbnailShowsTheTraverseWithYellowStartAndRedStations) {
+    // North 5, west 2, south 3: the last station lies inside the frame (the far ends of the
+    // larger extent sit on the frame's edge and are cut there).
+    const SectionCard card(section({leg(5, 0), leg(2, 900), leg(3, 1800)}));
+    const QImage image = draw(card.thumbnail(), {200, 200});
+    EXPECT_GT(countPixels(image, isYellow), 0);
+    EXPECT_GT(countPixels(image, isRed), 0);
+    EXPECT_GT(countPixels(image, [](QColor c) { return c.value() < 60; }), 50); // the black line
+}
+
+TEST(SectionCard, StationsWithoutCoordinatesAreNotDrawn) {
+    // No shots: the only station is at NaN; a depth change longer than the leg makes NaN too.
+    const Section cases[] = {section({}), section({leg(1, 0, 0, 5), leg(1, 900)})};
+    for (const Section& s : cases) {
+        const SectionCard card(s);
+        EXPECT_NE(card.svgText().find("NaN"), std::string::npos); // the text stays exact
+        const QImage image = draw(card.thumbnail(), {200, 200});
+        // QtSvg would read NaN as 0 and draw those circles at the view box's origin.
+        const QRect corner(0, 0, 12, 12);
+        EXPECT_EQ(countPixels(image, isRed, corner), 0);
+        EXPECT_EQ(countPixels(image, isYellow, corner), 0);
+        EXPECT_EQ(countPixels(image, isRed), 0);
+    }
+}
+
+TEST(SectionCard, ComparesEveryFieldOfItsSection) {
+    const Section base = section({leg(1.5, 10, 1, 2), leg(2.5, 20, 2, 3)});
+    const SectionCard card(base);
+    EXPECT_TRUE(card.shows(base));
+    const std::function<void(Section&)> changes[] = {
+        [](Section& s) { s.name = "ABD"; },
+        [](Section& s) { s.direction = SurveyDirection::SURVEY_OUT; },
+        [](Section& s) { s.dateSurvey.day = 10; },
+        [](Section& s) { s.shots.pop_back(); },
+        [](Section& s) { s.shots[1].typeShot = TypeShot::EOC; },
+        [](Section& s) { s.shots[1].length = 2.5000000001; },
+        [](Section& s) { s.shots[0].headingIn = 11; },
+        [](Section& s) { s.shots[0].headingOut = 11; },
+        [](Section& s) { s.shots[0].pitchIn = 1; },
+        [](Section& s) { s.shots[0].pitchOut = 1; },
+        [](Section& s) { s.shots[0].temperature = 1; },
+        [](Section& s) { s.shots[0].hr = 1; },
+        [](Section& s) { s.shots[0].min = 1; },
+        [](Section& s) { s.shots[0].sec = 1; },
+        [](Section& s) { s.shots[0].marker = 1; },
+        [](Section& s) { s.shots[0].depthIn = 1.25; },
+        [](Section& s) { s.shots[0].depthOut = 2.25; },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        Section changed = base;
+        changes[i](changed);
+        EXPECT_FALSE(card.shows(changed)) << "change " << i;
+    }
+    // A NaN value is the same value for this purpose.
+    Section withNaN = base;
+    withNaN.shots[0].length = std::nan("");
+    EXPECT_TRUE(SectionCard(withNaN).shows(withNaN));
+}
+
+TEST(SvgThumbnail, KeepsTheRatioCentresAndClipsToTheViewBox) {
+    // A view box filled black, and a red disc half outside it on the right.
+    const QString svg =
+        QStringLiteral(R"(<svg viewBox="0 0 100 100" xmlns="http://www.w3.org/2000/svg">)"
+                       R"(<rect x="0" y="0" width="100" height="100" style="fill:black" />)"
+                       R"(<circle cx="100" cy="50" r="30" style="fill:red" /></svg>)");
+    const QPicture picture = renderSvgPicture(svg, QSizeF(300, 200));
+    // Drawn with a 20-pixel frame around the box, to see anything that spills over.
+    const QImage image = draw(picture, {340, 240}, {20, 20});
+    const QRect box(20, 20, 300, 200);
+    const QRect viewBox(70, 20, 200, 200); // 100 x 100 scaled by 2, centred horizontally
+    EXPECT_EQ(image.pixelColor(viewBox.center()), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(viewBox.left() + 2, viewBox.top() + 2), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(viewBox.right() - 2, viewBox.bottom() - 2), QColor(Qt::black));
+    EXPECT_EQ(countPixels(image, isInk, QRect(box.left(), box.top(), 48, 200)), 0);
+    EXPECT_EQ(countPixels(image, isInk, QRect(viewBox.right() + 2, box.top(), 48, 200)), 0);
+    EXPECT_GT(countPixels(image, isRed, viewBox), 100);
+    EXPECT_EQ(countPixels(image, isInk, QRect(0, 0, 340, 20)), 0);
+    EXPECT_EQ(countPixels(image, isInk, QRect(0, 220, 340, 20)), 0);
+}
+
+TEST(SvgThumbnail, RenderableTextDropsWhatHasNoCoordinates) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {R"(<circle cx="NaN" cy="1.0" r="3" />)", ""},
+        {R"(<circle cx="2.0" cy="NaN" r="3" />)", ""},
+        {R"(<circle cx="2.0" cy="1.0" r="3" />)", R"(<circle cx="2.0" cy="1.0" r="3" />)"},
+        {R"(<polyline points="1.0,2.0 3.0,4.0 NaN,NaN 5.0,6.0" style = "a" />)",
+         R"(<polyline points="1.0,2.0 3.0,4.0" style = "a" />)"},
+        {R"(<polyline points="NaN,NaN" style = "a" />)", ""},
+        {R"(<rect x="1" /><circle cx="NaN" cy="NaN" r="3" /></svg>)", R"(<rect x="1" /></svg>)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renderableSvg(c.in).toStdString(), c.out.toStdString());
+}
+
+TEST(SvgThumbnail, UnreadableTextGivesAnEmptyPicture) {
+    const QImage image = draw(renderSvgPicture(QStringLiteral("<svg"), QSizeF(50, 50)), {50, 50});
+    EXPECT_EQ(countPixels(image, isInk), 0);
+}
+
+} // namespace
+} // namespace vexo
