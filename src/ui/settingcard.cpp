@@ -90,7 +90,7 @@ SettingActionButton::SettingActionButton(const QString& label, int width, int he
         setFixedHeight(height);
     }
     if (width > 0 || height > 0) {
-        setStyleSheet(QStringLiteral("text-align: left; padding: 6px 4px;"));
+        setStyleSheet(QStringLiteral("text-align: left; padding: 6px 0px 6px 2px;"));
     }
     setEnabled(false);
     connect(this, &QPushButton::clicked, this, [this] {
@@ -114,6 +114,7 @@ SettingActionRadioList::SettingActionRadioList(Choices choices, QWidget* parent)
     column->setSpacing(0);
     for (std::size_t i = 0; i < m_choices.size(); ++i) {
         auto* row = new QHBoxLayout;
+        row->setSpacing(6);
         auto* radio = new QRadioButton;
         // The selection is owned by whoever sets currentValue, not by the radios.
         radio->setAutoExclusive(false);

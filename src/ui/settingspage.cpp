@@ -13,7 +13,8 @@ namespace vexo {
 namespace {
 
 constexpr int colourButtonWidth = 150;
-constexpr int padlockInset = 14; // how far a card sits in from its padlock's corner
+constexpr int padlockSize = 32;
+constexpr int padlockInset = 12; // how far a card sits in from its padlock's corner
 
 using Choices = SettingActionRadioList::Choices;
 
@@ -165,7 +166,9 @@ void SettingsPage::addCard(MaterialIcon cardIcon, const QString& title, const QS
     if (locked) {
         auto* padlock = new QToolButton(holder);
         padlock->setAutoRaise(true);
+        padlock->setFixedSize(padlockSize, padlockSize);
         padlock->setIconSize(QSize(20, 20));
+        padlock->setStyleSheet(QStringLiteral("padding: 4px; border-radius: 16px;"));
         padlock->setAccessibleName(title + QStringLiteral(" lock"));
         padlock->move(0, 0);
         padlock->raise();
