@@ -1,0 +1,115 @@
+#include "rig.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <thread>
+
+namespace vexo::test {
+namespace {
+
+// Drives the simulator directly through the seam, as the channel does.
+struct SimLink {
+    explicit SimLink(SimTiming timing) {
+        auto options = instantOptions();
+        options.timing = timing;
+        sim = std::make_unique<SimInstrument>(options);
+        port = sim->getPortByName(options.portName);
+        EXPECT_EQ(sim->open(port), 0);
+    }
+    void send(std::string_view line) {
+        const std::vector<std::uint8_t> bytes(line.begin(), line.end());
+        EXPECT_EQ(sim->blockingWrite(port, bytes, 1000), static_cast<int>(bytes.size()));
+    }
+    std::string read(int count) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count));
+        const int got = sim->blockingRead(port, buffer, 1000);
+        return {buffer.begin(), buffer.begin() + got};
+    }
+    std::unique_ptr<SimInstrument> sim;
+    SerialBackend::Port port = 0;
+};
+
+TEST(SimInstrument, ReceiveBufferLimitsWhatWaits) {
+    SimLink link({.chunkSize = 5, .receiveBuffer = 12});
+    link.sim->setAnswer("ping", std::string(30, 'p'));
+    link.send("ping\n");
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 12) << "two chunks and part of a third";
+    EXPECT_EQ(link.read(12), std::string(12, 'p'));
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 12);
+    EXPECT_EQ(link.read(12), std::string(12, 'p'));
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 12);
+    EXPECT_EQ(link.read(12), "ppppppVX2Ove");
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 1);
+    EXPECT_EQ(link.read(1), "r");
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 0);
+}
+
+TEST(SimInstrument, BytesArriveAsTimePasses) {
+    SimLink link({.latency = std::chrono::milliseconds(15),
+                  .chunkSize = 4,
+                  .chunkDelay = std::chrono::milliseconds(15)});
+    link.send("getname\n");
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 0) << "nothing before the latency";
+    std::this_thread::sleep_for(std::chrono::milliseconds(160));
+    const int first = link.sim->inputWaiting(link.port);
+    EXPECT_GE(first, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(160));
+    EXPECT_GT(link.sim->inputWaiting(link.port), first);
+}
+
+TEST(SimInstrument, SilenceLastsUntilFlush) {
+    SimLink link(SimTiming::instant());
+    link.sim->faults().silenceAfter = 3;
+    link.send("getname\n");
+    EXPECT_EQ(link.read(3), "Vex");
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 0);
+    link.sim->flush(link.port);
+    link.sim->faults().silenceAfter.reset();
+    link.send("getname\n");
+    EXPECT_EQ(link.read(18), "Vexo-0042\r\nVX2Over");
+}
+
+TEST(SimInstrument, UnplugAndPlugBackIn) {
+    SimLink link(SimTiming::instant());
+    link.sim->setPluggedIn(false);
+    EXPECT_LT(link.sim->inputWaiting(link.port), 0);
+    EXPECT_THROW(link.read(1), SerialError);
+    EXPECT_NE(link.sim->open(link.port), 0);
+    EXPECT_TRUE(link.sim->listPorts().empty());
+    EXPECT_THROW(link.sim->getPortByName("/dev/ttyACM0"), SerialError);
+    link.sim->close(link.port);
+    link.sim->setPluggedIn(true);
+    EXPECT_EQ(link.sim->listPorts(), std::vector<std::string>{"/dev/ttyACM0"});
+    EXPECT_EQ(link.sim->open(link.port), 0);
+    link.send("getname\n");
+    EXPECT_EQ(link.read(18), "Vexo-0042\r\nVX2Over");
+}
+
+TEST(SimInstrument, SettingsBehaveLikeTheInstrument) {
+    SimLink link(SimTiming::instant());
+    const struct {
+        std::string line;
+        std::string answer;
+    } steps[] = {
+        {"eepromwrite 34 -1\n", "OK\r\nVX2Over"}, // a cell keeps the low byte
+        {"eepromread 34\n", "255\r\nVX2Over"},
+        {"eepromread 99\n", "ERROR: bad address\r\nVX2Over"},
+        {"setcolor ready 4282661449\n", "OK\r\nVX2Over"},
+        {"getcolor ready\n", "4471369\r\nVX2Over"}, // 0x443A49 without its alpha
+        {"defaultcolorscheme\n", "OK\r\nVX2Over"},
+        {"getcolor ready\n", "65280\r\nVX2Over"},
+        {"addwifinet Sump pass word\n", "OK\r\nVX2Over"},
+        {"removewifinet CaveBase\n", "OK\r\nVX2Over"},
+        {"listwifinet\n", "Dive Centre\r\nSump\r\nVX2Over"},
+        {"frobnicate\n", "ERROR: unknown command frobnicate\r\nVX2Over"},
+    };
+    for (const auto& step : steps) {
+        link.send(step.line);
+        EXPECT_EQ(link.read(static_cast<int>(step.answer.size())), step.answer) << step.line;
+    }
+    EXPECT_EQ(link.sim->settings().wifi.back().second, "pass word");
+}
+
+} // namespace
+} // namespace vexo::test
