@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -159,6 +160,10 @@ private:
             m_builder->build(m_text);
         } catch (const std::bad_alloc&) {
             zip_error_set(&m_error, ZIP_ER_MEMORY, 0);
+            return false;
+        } catch (...) {
+            // Nothing may unwind through libzip's C frames.
+            zip_error_set(&m_error, ZIP_ER_INTERNAL, 0);
             return false;
         }
         m_size = m_text.size();
