@@ -46,9 +46,9 @@ TEST(SimInstrument, ReceiveBufferLimitsWhatWaits) {
 }
 
 TEST(SimInstrument, BytesArriveAsTimePasses) {
-    SimLink link({.latency = std::chrono::milliseconds(15),
+    SimLink link({.latency = std::chrono::milliseconds(150),
                   .chunkSize = 4,
-                  .chunkDelay = std::chrono::milliseconds(15)});
+                  .chunkDelay = std::chrono::milliseconds(150)});
     link.send("getname\n");
     EXPECT_EQ(link.sim->inputWaiting(link.port), 0) << "nothing before the latency";
     std::this_thread::sleep_for(std::chrono::milliseconds(160));
