@@ -1,5 +1,6 @@
 #pragma once
 
+#include "myhomepagestate.h"
 #include "settingcard.h"
 
 #include <QWidget>
@@ -14,8 +15,6 @@ namespace vexo {
 
 class ColorPicker;
 class ColourSwatch;
-class MyHomePageState;
-using Colour = quint32;
 
 // The "Settings" tab: nine setting cards driving the instrument's settings operations.
 // Its controls are built once; refreshFromState() shows the page state's values on them and

@@ -242,6 +242,69 @@ TEST_F(SettingsPageTest, RadioSelectionMovesOnlyAfterTheReadBack) {
     EXPECT_EQ(checkedLabels(slider), std::vector<QString>{"ULTRA HIGH"});
 }
 
+TEST_F(SettingsPageTest, EveryRadioListReadsAndWritesItsSetting) {
+    SimSettings& sim = rig.sim->settings();
+    sim.eeprom[35] = 0;
+    sim.eeprom[36] = 0;
+    sim.stabilizationFactor = 10;
+    sim.clickThreshold = 30;
+    sim.bmClickFactor = 100;
+    sim.eeprom[57] = 1;
+    sim.eeprom[56] = 0;
+    sim.eeprom[33] = 1;
+    sim.eeprom[34] = 1;
+    sim.eeprom[37] = 1;
+    const struct {
+        QString card, getButton;
+        std::size_t list;
+        QString shownAfterGet, clicked;
+        std::string readCommand, writeCommand;
+    } cases[] = {
+        {"Date & Time", "GET TIME FORMAT", 0, "24H", "12AM/12PM", "eepromread 35",
+         "eepromwrite 35 1"},
+        {"Date & Time", "GET DATE FORMAT", 1, "DD/MM", "MM/DD", "eepromread 36",
+         "eepromwrite 36 1"},
+        {"Stabilization", "GET CURRENT", 0, "MID", "HIGH", "getstabilizationfactor",
+         "setstabilizationfactor 20"},
+        {"Slider Button", "GET CURRENT", 0, "HIGH", "LOW", "getclickthreshold",
+         "setclickthreshold 50"},
+        {"Basic Mode", "GET CURRENT", 0, "NORMAL", "EXTRA FAST", "getBMclickfactor",
+         "setBMclickfactor 25"},
+        {"Switch ON Safety", "GET CURRENT", 0, "ENABLED", "DISABLED", "eepromread 57",
+         "eepromwrite 57 0"},
+        {"Double Tap", "GET CURRENT", 0, "DISABLED", "ENABLED", "eepromread 56",
+         "eepromwrite 56 1"},
+        {"Compass HW parameter", "GET Y", 1, "1", "-1", "eepromread 33", "eepromwrite 33 255"},
+        {"Compass HW parameter", "GET Z", 2, "1", "-1", "eepromread 34", "eepromwrite 34 255"},
+        {"Compass HW parameter", "GET CAL. MODE", 3, "FAST", "SLOW", "eepromread 37",
+         "eepromwrite 37 0"},
+    };
+    unlockAll();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card.toStdString() + " / " + c.getButton.toStdString());
+        SettingActionRadioList* list = radioLists(c.card).at(c.list);
+        std::size_t from = rig.sim->commandsReceived().size();
+        click(button(c.card, c.getButton));
+        settle();
+        EXPECT_EQ(commandsSince(from), std::vector<std::string>{c.readCommand});
+        EXPECT_EQ(checkedLabels(list), std::vector<QString>{c.shownAfterGet});
+
+        from = rig.sim->commandsReceived().size();
+        click(list->radio(c.clicked));
+        settle();
+        EXPECT_EQ(commandsSince(from), (std::vector<std::string>{c.writeCommand, c.readCommand}));
+        EXPECT_EQ(checkedLabels(list), std::vector<QString>{c.clicked});
+    }
+}
+
+TEST_F(SettingsPageTest, SyncNowSendsTheClock) {
+    const std::size_t from = rig.sim->commandsReceived().size();
+    click(button("Date & Time", "SYNC NOW"));
+    settle();
+    EXPECT_EQ(commandsSince(from), std::vector<std::string>{"syncdatetime"});
+    EXPECT_TRUE(rig.sim->clockBytes().has_value());
+}
+
 TEST_F(SettingsPageTest, CompassMinusOneMeansTheByte255) {
     unlockAll();
     const auto lists = radioLists("Compass HW parameter");
