@@ -261,6 +261,15 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
             consoleLines.append(QStringLiteral("Not sent, commands are ASCII only: ") + shown);
             scrollToEnd = true;
             refresh();
+        } else if (trimmed.find_first_of("\r\n") != std::string::npos) {
+            // The instrument reads one command per line: a line break inside, say a pasted
+            // network name, would slip a second command through.
+            qCWarning(serialLog) << "refused a command holding a line break";
+            consoleLines.append(
+                QStringLiteral("Not sent, a command is one line: ") +
+                shown.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0));
+            scrollToEnd = true;
+            refresh();
         } else {
             const std::string line = trimmed + "\n";
             const int written = m_serial->blockingWrite(port, bytesOf(line), kLineTimeoutMs);

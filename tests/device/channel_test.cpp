@@ -166,6 +166,16 @@ TEST_F(ChannelTest, NonAsciiWifiPasswordIsNeitherSentNorShown) {
     EXPECT_TRUE(added[0].contains("addwifinet Sump"));
 }
 
+TEST_F(ChannelTest, LineBreakInsideACommandIsRefused) {
+    const auto sentBefore = rig.sim->bytesReceived().size();
+    const QStringList added = exchange(QStringLiteral("addwifinet Cave\nremovewifinet Home pw"));
+    EXPECT_EQ(rig.sim->bytesReceived().size(), sentBefore);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0], "Not sent, a command is one line: addwifinet Cave");
+    EXPECT_FALSE(rig.state->busy);
+    EXPECT_EQ(exchange("getname").back(), "Vexo-0042\r\n");
+}
+
 // Every fault ends the exchange with the port closed, `busy` clear and the console telling.
 TEST(ChannelFaults, EveryFaultEndsCleanly) {
     const struct {
