@@ -57,16 +57,26 @@ void DataPage::syncCards() {
     std::size_t kept = 0;
     while (kept < m_cards.size() && kept < sections.size() && m_cards[kept]->shows(sections[kept]))
         ++kept;
+    const std::size_t changes = (m_cards.size() - kept) + (sections.size() - kept);
+    if (changes == 0)
+        return;
+    // Showing or removing a card in a visible list lays the whole list out again; with the list
+    // hidden meanwhile, a batch of cards costs one layout instead of one per card.
+    QWidget* content = m_scroll->widget();
+    const bool batch = changes > 1 && content->isVisible();
+    if (batch)
+        content->hide();
     for (std::size_t i = kept; i < m_cards.size(); ++i)
         delete m_cards[i];
     m_cards.resize(kept);
-    QWidget* content = m_scroll->widget();
     for (std::size_t i = kept; i < sections.size(); ++i) {
         auto* card = new SectionCard(sections[i], content);
         m_cardLayout->insertWidget(static_cast<int>(i), card);
         card->show();
         m_cards.push_back(card);
     }
+    if (batch)
+        content->show();
 }
 
 } // namespace vexo

@@ -47,11 +47,15 @@ SectionCard::SectionCard(const Section& section, QWidget* parent)
     : CardFrame(parent, 2)
     , m_section(section)
     , m_mapSurvey(planView(m_section))
-    , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap()))
-    , m_thumbnail(renderSvgPicture(QString::fromStdString(m_svgText),
-                                   QSizeF(thumbnailSize, thumbnailSize))) {
+    , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap())) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(title());
+}
+
+const QPicture& SectionCard::thumbnail() const {
+    if (!m_thumbnail)
+        m_thumbnail = renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize));
+    return *m_thumbnail;
 }
 
 QString SectionCard::title() const {
@@ -92,7 +96,7 @@ void SectionCard::paintEvent(QPaintEvent* event) {
     CardFrame::paintEvent(event);
     QPainter painter(this);
     const QRect card = cardRect().adjusted(padding, padding, -padding, -padding);
-    painter.drawPicture(card.topLeft(), m_thumbnail);
+    painter.drawPicture(card.topLeft(), thumbnail());
 
     const QFont titleFont = pixelFont(font(), 16, QFont::Medium);
     const QFont bodyFont = pixelFont(font(), Theme::bodyTextPixels, QFont::Normal);

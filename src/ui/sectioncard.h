@@ -8,15 +8,17 @@
 #include <QPicture>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 namespace vexo {
 
 // The Data tab's entry for one section: plan-view thumbnail, name, "#" with the shots minus one,
-// and the survey date. Map, SVG text and picture are built once, in the constructor; the card
-// never changes afterwards and is reused at every repaint that still shows the same section.
-// It keeps its own copy of the section, since a new download replaces the list's sections
-// while the cards of the previous frame still exist.
+// and the survey date. The map and the SVG text are built in the constructor, the picture when
+// the card is first drawn (most cards of a long list are never scrolled into view), each once;
+// the card is reused at every repaint that still shows the same section. It keeps its own copy
+// of the section, since a new download replaces the list's sections while the cards of the
+// previous frame still exist.
 class SectionCard : public CardFrame {
     Q_OBJECT
 public:
@@ -27,7 +29,7 @@ public:
     const Section& section() const { return m_section; }
     const MapSurvey& mapSurvey() const { return m_mapSurvey; }
     const std::string& svgText() const { return m_svgText; }
-    const QPicture& thumbnail() const { return m_thumbnail; }
+    const QPicture& thumbnail() const;
 
     QString title() const;    // the name as stored
     QString subtitle() const; // "#" and the number of shots minus one
@@ -46,7 +48,7 @@ private:
     Section m_section;
     MapSurvey m_mapSurvey;
     std::string m_svgText;
-    QPicture m_thumbnail;
+    mutable std::optional<QPicture> m_thumbnail;
 };
 
 } // namespace vexo

@@ -1,75 +1,131 @@
 #include "svgthumbnail.h"
 
+#include <QByteArray>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace vexo {
 
 namespace {
 
-bool isFiniteNumber(QStringView text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
+constexpr std::string_view spaces = " \t\r\n";
+
+bool isFiniteNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-QString attribute(const QString& element, const QString& name) {
-    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(name));
-    const auto match = re.match(element);
-    return match.hasMatch() ? match.captured(1) : QString();
+// Whether `element` (from "<" to ">") is a start or empty tag named `name`.
+bool isElement(std::string_view element, std::string_view name) {
+    if (element.size() < name.size() + 2 || element.substr(1, name.size()) != name)
+        return false;
+    const char next = element[name.size() + 1];
+    return spaces.find(next) != std::string_view::npos || next == '/' || next == '>';
 }
 
-// The points attribute cut before the first pair that is not two finite numbers.
-QString finitePrefix(const QString& points) {
-    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    const QStringList numbers = points.trimmed().split(separators, Qt::SkipEmptyParts);
-    QStringList pairs;
-    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
-        if (!isFiniteNumber(numbers[i]) || !isFiniteNumber(numbers[i + 1]))
-            break;
-        pairs << numbers[i] + u',' + numbers[i + 1];
+// Where the value of attribute `name` lies inside `element`, without its quotes.
+struct Span {
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::optional<Span> attributeValue(std::string_view element, std::string_view name) {
+    for (std::size_t at = element.find(name); at != std::string_view::npos;
+         at = element.find(name, at + 1)) {
+        if (at == 0 || spaces.find(element[at - 1]) == std::string_view::npos)
+            continue;
+        std::size_t i = element.find_first_not_of(spaces, at + name.size());
+        if (i == std::string_view::npos || element[i] != '=')
+            continue;
+        i = element.find_first_not_of(spaces, i + 1);
+        if (i == std::string_view::npos || element[i] != '"')
+            continue;
+        const std::size_t end = element.find('"', i + 1);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        return Span{i + 1, end};
     }
-    return pairs.join(u' ');
+    return std::nullopt;
+}
+
+bool hasFiniteAttribute(std::string_view element, std::string_view name) {
+    const auto span = attributeValue(element, name);
+    return span && isFiniteNumber(element.substr(span->begin, span->end - span->begin));
+}
+
+// The pairs of a points list up to the first pair that is not two finite numbers.
+std::string finitePrefix(std::string_view points) {
+    constexpr std::string_view separators = " \t\r\n,";
+    std::string kept;
+    std::size_t i = points.find_first_not_of(separators);
+    while (i != std::string_view::npos) {
+        const std::size_t xEnd = std::min(points.find_first_of(separators, i), points.size());
+        const std::size_t j = points.find_first_not_of(separators, xEnd);
+        if (j == std::string_view::npos)
+            break;
+        const std::size_t yEnd = std::min(points.find_first_of(separators, j), points.size());
+        const std::string_view x = points.substr(i, xEnd - i);
+        const std::string_view y = points.substr(j, yEnd - j);
+        if (!isFiniteNumber(x) || !isFiniteNumber(y))
+            break;
+        if (!kept.empty())
+            kept += ' ';
+        kept.append(x).append(",").append(y);
+        i = points.find_first_not_of(separators, yEnd);
+    }
+    return kept;
 }
 
 } // namespace
 
-QString renderableSvg(const QString& svg) {
-    static const QRegularExpression shape(QStringLiteral("<(circle|polyline)\\b[^>]*>"));
-    static const QRegularExpression pointsAttribute(QStringLiteral("\\bpoints\\s*=\\s*\"[^\"]*\""));
-    QString out;
+std::string renderableSvg(std::string_view svg) {
+    std::string out;
     out.reserve(svg.size());
-    qsizetype copied = 0;
-    for (auto it = shape.globalMatch(svg); it.hasNext();) {
-        const auto match = it.next();
-        out += QStringView(svg).mid(copied, match.capturedStart() - copied);
-        copied = match.capturedEnd();
-        const QString element = match.captured(0);
-        if (match.captured(1) == u"circle") {
-            if (isFiniteNumber(attribute(element, QStringLiteral("cx"))) &&
-                isFiniteNumber(attribute(element, QStringLiteral("cy"))))
-                out += element;
-            continue;
+    std::size_t pos = 0;
+    while (pos < svg.size()) {
+        const std::size_t open = svg.find('<', pos);
+        const std::size_t close = open == std::string_view::npos ? open : svg.find('>', open);
+        if (close == std::string_view::npos) {
+            out.append(svg.substr(pos));
+            break;
         }
-        const QString points = finitePrefix(attribute(element, QStringLiteral("points")));
-        if (points.isEmpty())
-            continue;
-        QString kept = element;
-        kept.replace(pointsAttribute, QStringLiteral("points=\"%1\"").arg(points));
-        out += kept;
+        out.append(svg.substr(pos, open - pos));
+        const std::string_view element = svg.substr(open, close + 1 - open);
+        pos = close + 1;
+        if (isElement(element, "circle")) {
+            if (hasFiniteAttribute(element, "cx") && hasFiniteAttribute(element, "cy"))
+                out.append(element);
+        } else if (isElement(element, "polyline")) {
+            const auto span = attributeValue(element, "points");
+            if (!span) {
+                out.append(element);
+                continue;
+            }
+            const std::string points =
+                finitePrefix(element.substr(span->begin, span->end - span->begin));
+            if (points.empty())
+                continue;
+            out.append(element.substr(0, span->begin)).append(points);
+            out.append(element.substr(span->end));
+        } else {
+            out.append(element);
+        }
     }
-    out += QStringView(svg).mid(copied);
     return out;
 }
 
-QPicture renderSvgPicture(const QString& svg, const QSizeF& box) {
+QPicture renderSvgPicture(std::string_view svg, const QSizeF& box) {
     QPicture picture;
     const QRect bounds = QRectF(QPointF(0, 0), box).toAlignedRect();
     picture.setBoundingRect(bounds);
-    QSvgRenderer renderer(renderableSvg(svg).toUtf8());
+    const std::string renderable = renderableSvg(svg);
+    QSvgRenderer renderer(
+        QByteArray::fromRawData(renderable.data(), static_cast<qsizetype>(renderable.size())));
     if (!renderer.isValid())
         return picture;
     QRectF view = renderer.viewBoxF();

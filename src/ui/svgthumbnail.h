@@ -2,7 +2,9 @@
 
 #include <QPicture>
 #include <QSizeF>
-#include <QString>
+
+#include <string>
+#include <string_view>
 
 namespace vexo {
 
@@ -10,11 +12,11 @@ namespace vexo {
 // number is dropped, and a polyline keeps its points up to the first such pair (as SVG
 // renderers do with a malformed points list). Left alone, QtSvg reads NaN as 0 and would draw
 // those stations in the corner.
-QString renderableSvg(const QString& svg);
+std::string renderableSvg(std::string_view svg);
 
 // Records the drawing of `svg` into a box of `box` logical pixels: the view box scaled
 // uniformly to fit, centred, and nothing drawn outside it. An unreadable document gives an
 // empty picture of the same size.
-QPicture renderSvgPicture(const QString& svg, const QSizeF& box);
+QPicture renderSvgPicture(std::string_view svg, const QSizeF& box);
 
 } // namespace vexo

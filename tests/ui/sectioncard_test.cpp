@@ -153,10 +153,9 @@ TEST(SectionCard, ComparesEveryFieldOfItsSection) {
 
 TEST(SvgThumbnail, KeepsTheRatioCentresAndClipsToTheViewBox) {
     // A view box filled black, and a red disc half outside it on the right.
-    const QString svg =
-        QStringLiteral(R"(<svg viewBox="0 0 100 100" xmlns="http://www.w3.org/2000/svg">)"
-                       R"(<rect x="0" y="0" width="100" height="100" style="fill:black" />)"
-                       R"(<circle cx="100" cy="50" r="30" style="fill:red" /></svg>)");
+    const std::string svg = R"(<svg viewBox="0 0 100 100" xmlns="http://www.w3.org/2000/svg">)"
+                            R"(<rect x="0" y="0" width="100" height="100" style="fill:black" />)"
+                            R"(<circle cx="100" cy="50" r="30" style="fill:red" /></svg>)";
     const QPicture picture = renderSvgPicture(svg, QSizeF(300, 200));
     // Drawn with a 20-pixel frame around the box, to see anything that spills over.
     const QImage image = draw(picture, {340, 240}, {20, 20});
@@ -174,7 +173,7 @@ TEST(SvgThumbnail, KeepsTheRatioCentresAndClipsToTheViewBox) {
 
 TEST(SvgThumbnail, RenderableTextDropsWhatHasNoCoordinates) {
     const struct {
-        QString in, out;
+        std::string in, out;
     } cases[] = {
         {R"(<circle cx="NaN" cy="1.0" r="3" />)", ""},
         {R"(<circle cx="2.0" cy="NaN" r="3" />)", ""},
@@ -183,13 +182,17 @@ TEST(SvgThumbnail, RenderableTextDropsWhatHasNoCoordinates) {
          R"(<polyline points="1.0,2.0 3.0,4.0" style = "a" />)"},
         {R"(<polyline points="NaN,NaN" style = "a" />)", ""},
         {R"(<rect x="1" /><circle cx="NaN" cy="NaN" r="3" /></svg>)", R"(<rect x="1" /></svg>)"},
+        {R"(<circle cx = "1.0" cy="inf" />)", ""},
+        {R"(<circle cx="1.0" />)", ""},
+        {"<polyline points=\"1,2\n3,4 5\" />", R"(<polyline points="1,2 3,4" />)"},
+        {"text <unfinished", "text <unfinished"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(renderableSvg(c.in).toStdString(), c.out.toStdString());
+        EXPECT_EQ(renderableSvg(c.in), c.out) << c.in;
 }
 
 TEST(SvgThumbnail, UnreadableTextGivesAnEmptyPicture) {
-    const QImage image = draw(renderSvgPicture(QStringLiteral("<svg"), QSizeF(50, 50)), {50, 50});
+    const QImage image = draw(renderSvgPicture("<svg", QSizeF(50, 50)), {50, 50});
     EXPECT_EQ(countPixels(image, isInk), 0);
 }
 

@@ -1,0 +1,188 @@
+#include "rig.h"
+
+#include "clipage.h"
+#include "datapage.h"
+#include "myhomepage.h"
+#include "sectioncard.h"
+#include "titlebar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <string_view>
+
+namespace vexo::test {
+namespace {
+
+void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Answers the next save dialog as a user would: types the path and presses Enter.
+bool answerSaveDialog(const QString& path, QString* title = nullptr) {
+    QFileDialog* dialog = nullptr;
+    const bool shown = processUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    });
+    if (!shown)
+        return false;
+    if (title)
+        *title = dialog->windowTitle();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name)
+        return false;
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+    return processUntil([&] { return !dialog->isVisible(); });
+}
+
+// The .dmp text of some bytes: each as a signed 8-bit value and ";".
+QByteArray dmpText(const std::vector<std::uint8_t>& bytes) {
+    QByteArray text;
+    for (std::uint8_t b : bytes)
+        text += QByteArray::number(static_cast<int>(static_cast<std::int8_t>(b))) + ';';
+    return text;
+}
+
+QByteArray zipEntry(const QString& archive, const char* entry) {
+    int error = 0;
+    zip_t* zip = zip_open(archive.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QByteArray content;
+    zip_stat_t stat;
+    if (zip_stat(zip, entry, 0, &stat) == 0) {
+        if (zip_file_t* file = zip_fopen(zip, entry, 0)) {
+            content.resize(static_cast<qsizetype>(stat.size));
+            zip_fread(file, content.data(), stat.size);
+            zip_fclose(file);
+        }
+    }
+    zip_close(zip);
+    return content;
+}
+
+TEST(WindowEndToEnd, DownloadSaveExportAndConsole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SimInstrument::Options options;
+    options.timing = SimTiming::usb(); // the demo's link: latency and a USB-like speed
+    options.memory.now = kNow;
+    options.memory.sections = 5;
+    options.memory.maxShots = 60;
+    auto simulator = std::make_unique<SimInstrument>(options);
+    SimInstrument& sim = *simulator;
+    constexpr std::string_view log = "line one\r\nline two\r\n";
+    sim.addFile("log.txt", {log.begin(), log.end()});
+    // No save dialog given: the window uses the platform's.
+    MyHomePage page(std::move(simulator), std::make_unique<FixedClock>(kNow));
+    page.resize(900, 700);
+    page.show();
+    auto idle = [&] {
+        return processUntil([&] { return !page.state().busy && !page.repaintPending(); });
+    };
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(page.titleBar()->connectionLabel()->text(), "[Vexo-0042] Connected on /dev/ttyACM0");
+
+    // Download: one card per section the instrument holds, in its order.
+    click(page.dataPage()->readButton());
+    ASSERT_TRUE(idle());
+    const auto& cards = page.dataPage()->cards();
+    ASSERT_EQ(cards.size(), sim.memory().size());
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        EXPECT_EQ(cards[i]->title(), QString::fromStdString(sim.memory()[i].section.name));
+        EXPECT_EQ(cards[i]->subtitle(),
+                  "#" + QString::number(sim.memory()[i].section.shots.size() - 1));
+        EXPECT_TRUE(cards[i]->isVisibleTo(&page));
+    }
+
+    // Save as DMP: the dump, as signed decimals; the extension is added.
+    QString title;
+    click(page.dataPage()->saveButton());
+    ASSERT_TRUE(answerSaveDialog(QDir(dir.path()).filePath("survey"), &title));
+    EXPECT_EQ(title, "Save as DMP");
+    QFile dmp(QDir(dir.path()).filePath("survey.dmp"));
+    ASSERT_TRUE(processUntil([&] { return dmp.exists(); }));
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(dmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dmp.readAll(), dmpText(sim.dump()));
+
+    // Export: a workbook with one sheet per section.
+    click(page.dataPage()->exportButton());
+    ASSERT_TRUE(answerSaveDialog(QDir(dir.path()).filePath("cave")));
+    const QString workbook = QDir(dir.path()).filePath("cave.xlsx");
+    ASSERT_TRUE(processUntil([&] { return QFile::exists(workbook); }));
+    const QByteArray sheets = zipEntry(workbook, "xl/workbook.xml");
+    EXPECT_EQ(sheets.count("<sheet "), static_cast<qsizetype>(sim.memory().size()));
+
+    // Console: a command typed in the CLI tab, and a file fetched with readfile.
+    page.tabBar()->setCurrentIndex(2);
+    QLineEdit* field = page.cliPage()->commandField();
+    field->setText("listcommands");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(idle());
+    const auto& console = page.cliPage()->consoleCards();
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console[console.size() - 2]->text(), "listcommands");
+    EXPECT_TRUE(console.back()->text().contains("getdata"));
+
+    field->setText("readfile log.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(answerSaveDialog(QDir(dir.path()).filePath("log.raw"), &title));
+    EXPECT_EQ(title, "Save File");
+    ASSERT_TRUE(idle());
+    QFile raw(QDir(dir.path()).filePath("log.raw"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_EQ(raw.readAll(), QByteArray(log.data(), log.size()));
+}
+
+TEST(WindowEndToEnd, DemoStartsAndKeepsRunning) {
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    demo.setProcessEnvironment(env);
+    demo.start(VEXO_DEMO_EXE, {});
+    ASSERT_TRUE(demo.waitForStarted());
+    // Gives it time to start up, ask the name and draw; it must still be there.
+    EXPECT_FALSE(demo.waitForFinished(1500)) << demo.readAll().toStdString();
+    EXPECT_EQ(demo.state(), QProcess::Running);
+    demo.kill();
+    demo.waitForFinished();
+}
+
+TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess shots;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    shots.setProcessEnvironment(env);
+    shots.start(VEXO_SCREENSHOTS_EXE, {dir.path()});
+    ASSERT_TRUE(shots.waitForFinished(60000));
+    EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
+    for (const char* name : {"data.png", "settings.png", "cli.png", "not-connected.png"}) {
+        const QImage image(QDir(dir.path()).filePath(name));
+        EXPECT_FALSE(image.isNull()) << name;
+        EXPECT_GE(image.width(), 600) << name;
+    }
+}
+
+} // namespace
+} // namespace vexo::test
