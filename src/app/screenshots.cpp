@@ -57,17 +57,27 @@ void runCommand(MyHomePage& page, const QString& command) {
 struct Shot {
     const char* file;
     bool pluggedIn;
-    std::function<void(MyHomePage&)> prepare;
+    // Brings the window into the state to show; the shot is taken right after it returns.
+    std::function<void(MyHomePage&, vexo::SimInstrument&)> prepare;
 };
 
 const Shot shots[] = {
     {"data.png", true,
-     [](MyHomePage& page) {
+     [](MyHomePage& page, vexo::SimInstrument&) {
          page.state().onReadData();
          waitIdle(page);
      }},
+    {"downloading.png", true,
+     [](MyHomePage& page, vexo::SimInstrument& sim) {
+         // A slow answer keeps the download running while the shot is taken.
+         vexo::SimTiming slow;
+         slow.latency = std::chrono::seconds(2);
+         sim.setTiming(slow);
+         page.state().onReadData();
+         QTest::qWait(300);
+     }},
     {"cli.png", true,
-     [](MyHomePage& page) {
+     [](MyHomePage& page, vexo::SimInstrument&) {
          selectTab(page, 2);
          runCommand(page, QStringLiteral("getclickthreshold"));
          runCommand(page, QStringLiteral("listcommands"));
@@ -75,8 +85,8 @@ const Shot shots[] = {
          bar->setValue(bar->maximum());
          QTest::qWait(50);
      }},
-    {"settings.png", true, [](MyHomePage& page) { selectTab(page, 1); }},
-    {"not-connected.png", false, [](MyHomePage&) {}},
+    {"settings.png", true, [](MyHomePage& page, vexo::SimInstrument&) { selectTab(page, 1); }},
+    {"not-connected.png", false, [](MyHomePage&, vexo::SimInstrument&) {}},
 };
 
 vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {
@@ -105,14 +115,13 @@ int main(int argc, char** argv) {
     const vexo::MyApp root(app);
     int failures = 0;
     for (const Shot& shot : shots) {
-        auto page = root.createHome(
-            std::make_unique<vexo::SimInstrument>(instrumentOptions(shot.pluggedIn)),
-            std::make_unique<FixedClock>());
+        auto instrument = std::make_unique<vexo::SimInstrument>(instrumentOptions(shot.pluggedIn));
+        vexo::SimInstrument& sim = *instrument;
+        auto page = root.createHome(std::move(instrument), std::make_unique<FixedClock>());
         page->resize(900, 640);
         page->show();
         waitIdle(*page);
-        shot.prepare(*page);
-        waitIdle(*page);
+        shot.prepare(*page, sim);
         const QString path = folder.filePath(QString::fromLatin1(shot.file));
         if (!page->grab().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -120,6 +129,8 @@ int main(int argc, char** argv) {
         } else {
             std::printf("%s\n", qPrintable(path));
         }
+        // The window goes only once no exchange is left running on its state.
+        waitIdle(*page);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -177,7 +177,8 @@ TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
     shots.start(VEXO_SCREENSHOTS_EXE, {dir.path()});
     ASSERT_TRUE(shots.waitForFinished(60000));
     EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
-    for (const char* name : {"data.png", "settings.png", "cli.png", "not-connected.png"}) {
+    for (const char* name :
+         {"data.png", "downloading.png", "settings.png", "cli.png", "not-connected.png"}) {
         const QImage image(QDir(dir.path()).filePath(name));
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 600) << name;
