@@ -245,6 +245,7 @@ TEST(MainWindow, ASecondDownloadReplacesTheCards) {
     for (std::size_t i = 0; i < data.cards().size(); ++i) {
         EXPECT_TRUE(data.cards()[i]->shows(rig.state().sectionList.sections[i]));
         EXPECT_FALSE(first.contains(data.cards()[i]));
+        EXPECT_TRUE(data.cards()[i]->isVisibleTo(rig.page.get()));
     }
     EXPECT_EQ(rig.page->findChildren<SectionCard*>().size(), 2);
 }
