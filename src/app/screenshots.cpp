@@ -1,6 +1,7 @@
 // Renders each tab of the window, driven against the simulated instrument, to PNG files:
 //   vexo-link-screenshots <folder>
 // Run offscreen (QT_QPA_PLATFORM=offscreen); scripts/screenshots does.
+#include "cardlist.h"
 #include "clipage.h"
 #include "clock.h"
 #include "myapp.h"
@@ -54,6 +55,29 @@ void runCommand(MyHomePage& page, const QString& command) {
     waitIdle(page);
 }
 
+// The Settings tab with every card unlocked and its values read from the instrument, tall
+// enough to show all nine cards.
+void showSettings(MyHomePage& page) {
+    using State = vexo::MyHomePageState;
+    State& state = page.state();
+    selectTab(page, 1);
+    for (bool State::*locked :
+         {&State::stabilizationLocked, &State::clickThresholdLocked, &State::bmDurationLocked,
+          &State::safetySwitchLocked, &State::doubleTapLocked, &State::compassLocked})
+        state.*locked = false;
+    for (QCoro::Task<> (State::*read)() :
+         {&State::getCurrentTimeFormat, &State::getCurrentDateFormat, &State::getCurrentWifiList,
+          &State::getCurrentColorScheme, &State::getCurrentStabilizationFactor,
+          &State::getCurrentsafetySwitchON, &State::getCurrentDoubleTap, &State::getCurrentXCompass,
+          &State::getCurrentYCompass, &State::getCurrentZCompass, &State::getCurrentCalMode}) {
+        state.launch((state.*read)());
+        waitIdle(page);
+    }
+    state.changeColor(0xFF2196F3); // blue 500, so the picker shows a pick
+    page.resize(1060, 1700);
+    waitIdle(page);
+}
+
 struct Shot {
     const char* file;
     bool pluggedIn;
@@ -85,7 +109,7 @@ const Shot shots[] = {
          bar->setValue(bar->maximum());
          QTest::qWait(50);
      }},
-    {"settings.png", true, [](MyHomePage& page, vexo::SimInstrument&) { selectTab(page, 1); }},
+    {"settings.png", true, [](MyHomePage& page, vexo::SimInstrument&) { showSettings(page); }},
     {"not-connected.png", false, [](MyHomePage&, vexo::SimInstrument&) {}},
 };
 

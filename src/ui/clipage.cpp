@@ -1,16 +1,15 @@
 #include "clipage.h"
 
 #include "cardframe.h"
+#include "cardlist.h"
 #include "myhomepagestate.h"
 #include "theme.h"
 #include "toolbar.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -57,24 +56,15 @@ CliPage::CliPage(MyHomePageState& state, QWidget* parent)
     bar->layout()->addLayout(fieldBox, 1);
     connect(m_field, &QLineEdit::returnPressed, this, &CliPage::submit);
 
-    auto* content = new QWidget;
-    m_consoleLayout = new QVBoxLayout(content);
-    m_consoleLayout->setContentsMargins(12, 8, 12, 8);
-    m_consoleLayout->setSpacing(2);
-    m_consoleLayout->addStretch(1);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(content);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    m_console = new CardList(this);
+    connect(m_console->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { m_state.cliScrollController.notifyOffsetChanged(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_console, 1);
 }
 
 CliPage::~CliPage() {
@@ -82,7 +72,7 @@ CliPage::~CliPage() {
 }
 
 void CliPage::showEvent(QShowEvent*) {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
+    QScrollBar* bar = m_console->verticalScrollBar();
     m_state.cliScrollController.attach({
         [bar] { return bar->value(); },
         [bar] { return bar->maximum(); },
@@ -128,21 +118,19 @@ void CliPage::syncConsole() {
     for (qsizetype i = 0; i < std::min(shown, lines.size()); ++i)
         if (m_lines[i]->text() != lines[i])
             m_lines[i]->setText(lines[i]);
-    for (qsizetype i = lines.size(); i < shown; ++i)
-        delete m_lines[i]->parentWidget();
-    m_lines.resize(std::min<std::size_t>(m_lines.size(), lines.size()));
-    if (lines.size() <= shown)
+    if (lines.size() == shown)
         return;
-    QWidget* content = m_scroll->widget();
-    for (qsizetype i = shown; i < lines.size(); ++i) {
-        QLabel* label = consoleCard(lines[i], content);
-        m_consoleLayout->insertWidget(static_cast<int>(i), label->parentWidget());
-        label->parentWidget()->show();
-        m_lines.push_back(label);
-    }
-    // Settle the scroll range now, so that a jump to the end reaches the new last card.
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(m_scroll, &request);
+    // Settled on return, so that a jump to the end reaches the new last card.
+    m_console->edit([&] {
+        for (qsizetype i = lines.size(); i < shown; ++i)
+            delete m_lines[i]->parentWidget();
+        m_lines.resize(std::min<std::size_t>(m_lines.size(), lines.size()));
+        for (qsizetype i = shown; i < lines.size(); ++i) {
+            QLabel* label = consoleCard(lines[i], m_console->column());
+            m_console->insertCard(static_cast<int>(i), label->parentWidget());
+            m_lines.push_back(label);
+        }
+    });
 }
 
 } // namespace vexo

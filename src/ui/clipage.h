@@ -6,11 +6,10 @@
 
 class QLabel;
 class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace vexo {
 
+class CardList;
 class MyHomePageState;
 
 // The "CLI" tab: a command field and the console, one card per console line. While shown, the
@@ -27,7 +26,7 @@ public:
 
     QLineEdit* commandField() const { return m_field; }
     QLabel* commandLabel() const { return m_label; }
-    QScrollArea* console() const { return m_scroll; }
+    CardList* console() const { return m_console; }
     const std::vector<QLabel*>& consoleCards() const { return m_lines; }
 
 protected:
@@ -42,8 +41,7 @@ private:
     MyHomePageState& m_state;
     QLabel* m_label;
     QLineEdit* m_field;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_consoleLayout;
+    CardList* m_console;
     std::vector<QLabel*> m_lines;
 };
 

@@ -4,12 +4,11 @@
 
 #include <vector>
 
-class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace vexo {
 
+class CardList;
 class MyHomePageState;
 class SectionCard;
 
@@ -27,7 +26,7 @@ public:
     QToolButton* saveButton() const { return m_save; }
     QToolButton* exportButton() const { return m_export; }
     const std::vector<SectionCard*>& cards() const { return m_cards; }
-    QScrollArea* list() const { return m_scroll; }
+    CardList* list() const { return m_list; }
 
 private:
     void syncCards();
@@ -36,8 +35,7 @@ private:
     QToolButton* m_read;
     QToolButton* m_save;
     QToolButton* m_export;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_cardLayout;
+    CardList* m_list;
     std::vector<SectionCard*> m_cards;
 };
 

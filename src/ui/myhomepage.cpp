@@ -9,6 +9,8 @@
 #include "titlebar.h"
 
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -26,6 +28,25 @@ QTabBar::tab {
 QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
 QTabBar::tab:hover:!selected { color: white; }
 )";
+
+// The app bar's shadow, laid over the top edge of the body.
+class HeaderShadow final : public QWidget {
+public:
+    explicit HeaderShadow(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedHeight(6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, QColor(0, 0, 0, 50));
+        fade.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), fade);
+    }
+};
 
 } // namespace
 
@@ -66,6 +87,9 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     layout->addWidget(m_header);
     layout->addWidget(m_notConnected, 1);
 
+    m_headerShadow = new HeaderShadow(this);
+    m_header->installEventFilter(this);
+
     // The start-up hook runs before the first drawing: the port is settled by then and the
     // name query, if any, is under way.
     m_state->initState();
@@ -77,6 +101,15 @@ MyHomePage::~MyHomePage() {
     disconnect(m_state.get(), nullptr, this, nullptr);
     // The pages refer to the state, which goes before the child widgets would.
     dropTabs();
+}
+
+bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        m_headerShadow->setGeometry(0, m_header->geometry().bottom() + 1, width(),
+                                    m_headerShadow->height());
+        m_headerShadow->raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyHomePage::scheduleRepaint() {
@@ -130,6 +163,7 @@ void MyHomePage::buildTabs() {
     m_tabBar->setCurrentIndex(m_selectedTab);
     m_pages->setCurrentIndex(m_selectedTab);
     connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
+    m_headerShadow->raise();
 }
 
 void MyHomePage::dropTabs() {

@@ -53,6 +53,9 @@ public:
     SettingsPage* settingsPage() const { return m_settings; }
     CliPage* cliPage() const { return m_cli; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scheduleRepaint();
     void buildTabs();
@@ -67,6 +70,7 @@ private:
     int m_repaints = 0;
 
     QWidget* m_header;
+    QWidget* m_headerShadow;
     TitleBar* m_titleBar;
     QLabel* m_notConnected;
     QTabBar* m_tabBar = nullptr;

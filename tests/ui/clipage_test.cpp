@@ -1,5 +1,6 @@
 #include "windowrig.h"
 
+#include "cardlist.h"
 #include "clipage.h"
 
 #include <QApplication>

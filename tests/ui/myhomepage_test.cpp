@@ -1,6 +1,7 @@
 #include "windowrig.h"
 
 #include "busyindicator.h"
+#include "cardlist.h"
 #include "clipage.h"
 #include "datapage.h"
 #include "myapp.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -248,6 +250,21 @@ TEST(MainWindow, ASecondDownloadReplacesTheCards) {
         EXPECT_TRUE(data.cards()[i]->isVisibleTo(rig.page.get()));
     }
     EXPECT_EQ(rig.page->findChildren<SectionCard*>().size(), 2);
+}
+
+TEST(MainWindow, CardsAreLaidOutByTheEndOfTheRepaint) {
+    WindowRig rig;
+    rig.page->resize(520, 420); // room for less than two cards
+    ASSERT_TRUE(rig.start());
+    click(rig.page->dataPage()->readButton());
+    ASSERT_TRUE(rig.idle());
+    const auto& cards = rig.page->dataPage()->cards();
+    ASSERT_GE(cards.size(), 2u);
+    for (const SectionCard* card : cards)
+        EXPECT_EQ(card->height(), card->sizeHint().height());
+    const QScrollBar* bar = rig.page->dataPage()->list()->verticalScrollBar();
+    EXPECT_GE(bar->maximum() + bar->pageStep(),
+              static_cast<int>(cards.size()) * cards.front()->height());
 }
 
 TEST(MainWindow, CardsAreBuiltOncePerSection) {
