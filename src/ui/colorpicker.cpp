@@ -80,9 +80,19 @@ void ColourChip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
     const qreal radius = text().isEmpty() ? area.width() / 2 : 4;
-    painter.setPen(m_marked ? QPen(palette().color(QPalette::Highlight), 3) : Qt::NoPen);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(qColour(m_colour));
     painter.drawRoundedRect(area, radius, radius);
+    if (m_marked) {
+        // A dark ring with a white one inside reads on light and dark colours alike.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x21, 0x21, 0x21), 2));
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), radius, radius);
+        painter.setPen(QPen(Qt::white, 2));
+        const QRectF inner = area.adjusted(3, 3, -3, -3);
+        const qreal innerRadius = text().isEmpty() ? inner.width() / 2 : 2;
+        painter.drawRoundedRect(inner, innerRadius, innerRadius);
+    }
     if (!text().isEmpty()) {
         painter.setPen(textOn(m_colour));
         painter.drawText(area.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
