@@ -110,6 +110,9 @@ void SettingsPage::refreshFromState() {
     }
     for (const Padlock& p : m_padlocks) {
         const bool locked = m_state.*p.locked;
+        if (locked == p.card->isLocked() && !p.button->icon().isNull()) {
+            continue;
+        }
         p.card->setLocked(locked);
         p.button->setIcon(materialIcon(locked ? MaterialIcon::Lock : MaterialIcon::LockOpen));
         p.button->setToolTip(locked ? tr("Unlock") : tr("Lock"));

@@ -4,6 +4,7 @@
 #include "settingcard.h"
 #include "settingspage.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -157,14 +158,20 @@ TEST_F(SettingsPageTest, StartUpShowsOnlyTheDefaultsThatAreChoices) {
 TEST_F(SettingsPageTest, PadlocksToggleTheCardsContent) {
     const std::size_t sent = rig.sim->commandsReceived().size();
     for (const QString& title : lockableCards) {
+        SCOPED_TRACE(title.toStdString());
+        const QImage closed = padlock(title)->icon().pixmap(20, 20).toImage();
+        EXPECT_EQ(padlock(title)->toolTip(), "Unlock");
         click(padlock(title));
         repaint();
-        EXPECT_FALSE(card(title)->isLocked()) << title.toStdString();
-        EXPECT_TRUE(card(title)->content()->isVisible()) << title.toStdString();
+        EXPECT_FALSE(card(title)->isLocked());
+        EXPECT_TRUE(card(title)->content()->isVisible());
+        EXPECT_EQ(padlock(title)->toolTip(), "Lock");
+        EXPECT_NE(padlock(title)->icon().pixmap(20, 20).toImage(), closed);
         click(padlock(title));
         repaint();
-        EXPECT_TRUE(card(title)->isLocked()) << title.toStdString();
-        EXPECT_FALSE(card(title)->content()->isVisible()) << title.toStdString();
+        EXPECT_TRUE(card(title)->isLocked());
+        EXPECT_FALSE(card(title)->content()->isVisible());
+        EXPECT_EQ(padlock(title)->icon().pixmap(20, 20).toImage(), closed);
     }
     EXPECT_EQ(rig.sim->commandsReceived().size(), sent);
 }
