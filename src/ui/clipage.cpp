@@ -46,10 +46,10 @@ CliPage::CliPage(MyHomePageState& state, QWidget* parent)
     QFont small = m_label->font();
     small.setPixelSize(Theme::smallTextPixels);
     m_label->setFont(small);
-    m_label->setStyleSheet(QStringLiteral("color: #757575;"));
     m_field = new QLineEdit(bar);
     m_field->setAccessibleName(QStringLiteral("Command"));
     m_field->installEventFilter(this);
+    setLabelColour(Theme::textSecondary);
     fieldBox->addWidget(m_label);
     fieldBox->addWidget(m_field);
     bar->layout()->setContentsMargins(16, 8, 16, 8);
@@ -89,13 +89,19 @@ bool CliPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn) {
             m_field->setPlaceholderText(hintText);
-            m_label->setStyleSheet(QStringLiteral("color: #2196F3;"));
+            setLabelColour(Theme::primary);
         } else if (event->type() == QEvent::FocusOut) {
             m_field->setPlaceholderText(QString());
-            m_label->setStyleSheet(QStringLiteral("color: #757575;"));
+            setLabelColour(Theme::textSecondary);
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CliPage::setLabelColour(const QColor& colour) {
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_label->setPalette(palette);
 }
 
 void CliPage::focusCommandField() {

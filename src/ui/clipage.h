@@ -36,6 +36,7 @@ protected:
 
 private:
     void submit();
+    void setLabelColour(const QColor& colour);
     void syncConsole();
 
     MyHomePageState& m_state;

@@ -19,11 +19,12 @@ namespace vexo {
 
 namespace {
 
+// %1: the primary colour, which the tabs share with the app bar.
 const char* const tabStyle = R"(
-QTabBar { background: #2196F3; }
+QTabBar { background: %1; }
 QTabBar::tab {
-    color: rgba(255, 255, 255, 0.72); background: #2196F3; border: none;
-    border-bottom: 2px solid #2196F3; padding: 12px 16px; font-size: 14px; font-weight: 600;
+    color: rgba(255, 255, 255, 0.72); background: %1; border: none;
+    border-bottom: 2px solid %1; padding: 12px 16px; font-size: 14px; font-weight: 600;
 }
 QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
 QTabBar::tab:hover:!selected { color: white; }
@@ -68,7 +69,8 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_header->setObjectName(QStringLiteral("header"));
     m_header->setAttribute(Qt::WA_StyledBackground);
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_header->setStyleSheet(QStringLiteral("#header { background: #2196F3; }"));
+    m_header->setStyleSheet(
+        QStringLiteral("#header { background: %1; }").arg(Theme::primary.name()));
     m_titleBar = new TitleBar(title, m_header);
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +141,7 @@ void MyHomePage::updateFromState() {
 void MyHomePage::buildTabs() {
     m_notConnected->hide();
     m_tabBar = new QTabBar(m_header);
-    m_tabBar->setStyleSheet(QString::fromLatin1(tabStyle));
+    m_tabBar->setStyleSheet(QString::fromLatin1(tabStyle).arg(Theme::primary.name()));
     m_tabBar->setExpanding(true);
     m_tabBar->setDocumentMode(true);
     m_tabBar->setDrawBase(false);
