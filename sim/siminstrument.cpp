@@ -260,21 +260,18 @@ void SimInstrument::freeConfig(Config config) {
 // --- data ---
 
 int SimInstrument::blockingWrite(Port port, std::span<const std::uint8_t> bytes, unsigned) {
-    if (!entry(port))
-        return kErrArg;
-    if (!isInstrument(port))
-        return static_cast<int>(bytes.size());
-    if (!m_pluggedIn || m_faults.writeError)
-        throw ioError();
-    if (!m_open)
-        return kErrArg;
     const std::size_t accepted =
         m_faults.shortWrite && !bytes.empty() ? bytes.size() - 1 : bytes.size();
-    receive(bytes.first(accepted));
-    return static_cast<int>(accepted);
+    return write(port, bytes, accepted);
 }
 
 int SimInstrument::nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) {
+    const std::size_t accepted =
+        m_awaitingClock ? std::min(bytes.size(), m_faults.clockBytesAccepted) : bytes.size();
+    return write(port, bytes, accepted);
+}
+
+int SimInstrument::write(Port port, std::span<const std::uint8_t> bytes, std::size_t accepted) {
     if (!entry(port))
         return kErrArg;
     if (!isInstrument(port))
@@ -283,8 +280,6 @@ int SimInstrument::nonblockingWrite(Port port, std::span<const std::uint8_t> byt
         throw ioError();
     if (!m_open)
         return kErrArg;
-    const std::size_t accepted =
-        m_awaitingClock ? std::min(bytes.size(), m_faults.clockBytesAccepted) : bytes.size();
     receive(bytes.first(accepted));
     return static_cast<int>(accepted);
 }

@@ -163,6 +163,8 @@ private:
     const SimPortEntry* entry(Port port) const;
     void advance();
     void receive(std::span<const std::uint8_t> bytes);
+    // The instrument takes the first `accepted` bytes of a write.
+    int write(Port port, std::span<const std::uint8_t> bytes, std::size_t accepted);
     void runCommand(const std::string& line);
     std::vector<std::uint8_t> answerTo(const std::string& keyword,
                                        const std::vector<std::string>& words);
