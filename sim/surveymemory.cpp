@@ -75,8 +75,11 @@ std::vector<SimSection> generateSurveyMemory(const SurveyMemoryOptions& options)
             shot.headingIn = heading;
             shot.headingOut = (heading + uniform(-15, 15) + 3600) % 3600;
             const std::int64_t lengthCm = uniform(80, 2500);
+            // The depth cannot change by more than the length of the shot.
+            const int maxChangeCm =
+                static_cast<int>(std::min<std::int64_t>(150, lengthCm * 9 / 10));
             const std::int64_t nextDepthCm =
-                std::clamp<std::int64_t>(depthCm + uniform(-150, 150), 0, 9000);
+                std::clamp<std::int64_t>(depthCm + uniform(-maxChangeCm, maxChangeCm), 0, 9000);
             shot.length = fromCentimetres(lengthCm);
             shot.depthIn = fromCentimetres(depthCm);
             shot.depthOut = fromCentimetres(nextDepthCm);

@@ -1,7 +1,10 @@
 // vexo-convert: decodes a saved dump (.dmp text or raw bytes) as the app decodes a download and
-// writes JSON, a workbook or SVG thumbnails, for scripting and batch work.
+// writes JSON, a workbook, SVG thumbnails, survey-software data or CSV, for scripting and
+// batch work.
 
+#include "centreline.h"
 #include "clock.h"
+#include "csvexport.h"
 #include "decoder.h"
 #include "dmpfile.h"
 #include "excelexport.h"
@@ -9,7 +12,10 @@
 #include "mapsurvey.h"
 #include "sectionjson.h"
 #include "sectionsvg.h"
+#include "surveyexport.h"
+#include "text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,12 +33,17 @@ constexpr int kExitStopped = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] INPUT\n"
+    "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
+    "                    [--th FILE] [--csv FILE|-] INPUT\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
     "  --json FILE|-  write the sections as JSON to FILE, or to standard output\n"
     "  --xlsx FILE    write the sections as a workbook\n"
     "  --svg-dir DIR  write section-001.svg, section-002.svg, ... into DIR\n"
+    "  --svx FILE     write the centrelines as Survex data\n"
+    "  --th FILE      write the centrelines as Therion data, and beside it a\n"
+    "                 configuration of the same name ending in .thconfig\n"
+    "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
     "Without an output option a summary is printed.\n"
     "Exit status: 0 decoded to the end, 1 the dump stopped early, 2 usage or input error.\n";
 
@@ -41,12 +52,19 @@ struct Options {
     std::optional<std::string> json;
     std::optional<std::filesystem::path> xlsx;
     std::optional<std::filesystem::path> svgDir;
+    std::optional<std::filesystem::path> svx;
+    std::optional<std::filesystem::path> th;
+    std::optional<std::string> csv;
     std::optional<std::filesystem::path> input;
     bool help = false;
 };
 
 void fail(const std::string& message) {
     std::fprintf(stderr, "vexo-convert: %s\n", message.c_str());
+}
+
+std::filesystem::path thconfigPath(const std::filesystem::path& th) {
+    return std::filesystem::path(th).replace_extension(".thconfig");
 }
 
 // Returns the options, or nothing after reporting a usage error.
@@ -94,6 +112,21 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             if (!v)
                 return std::nullopt;
             o.svgDir = std::filesystem::path(v);
+        } else if (arg == "--svx") {
+            const char* v = once(o.svx.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.svx = std::filesystem::path(v);
+        } else if (arg == "--th") {
+            const char* v = once(o.th.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.th = std::filesystem::path(v);
+        } else if (arg == "--csv") {
+            const char* v = once(o.csv.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.csv = v;
         } else {
             fail("unknown option " + std::string(arg));
             return std::nullopt;
@@ -102,6 +135,19 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     if (!o.help && !o.input) {
         fail("no INPUT given");
         return std::nullopt;
+    }
+    if (o.th) {
+        // The configuration quotes the file name and must not replace the data it reads.
+        const std::string fileName = o.th->filename().string();
+        const bool quotable =
+            !fileName.empty() && std::none_of(fileName.begin(), fileName.end(), [](char c) {
+                return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            });
+        if (!quotable || thconfigPath(*o.th) == *o.th) {
+            fail("--th needs a file name without quotes or control characters, not ending in "
+                 ".thconfig");
+            return std::nullopt;
+        }
     }
     return o;
 }
@@ -185,6 +231,36 @@ bool writeOutput(const std::filesystem::path& path, std::string_view text) {
     }
 }
 
+bool writeStandardOutput(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        fail(std::string("cannot write standard output: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool writeTherion(const std::filesystem::path& th, const std::vector<Centreline>& centrelines) {
+    const std::string model =
+        std::filesystem::path(th).replace_extension(".lox").filename().string();
+    return writeOutput(th, toTherion(centrelines)) &&
+           writeOutput(thconfigPath(th), toThconfig(th.filename().string(), model));
+}
+
+// Legs the plan view cannot place are exported as measured; say which ones survey software
+// will object to rather than leave it to be found there.
+void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines) {
+    for (const Centreline& c : centrelines)
+        for (const Leg& leg : c.legs)
+            if (leg.exceedsLength)
+                std::fprintf(stderr,
+                             "vexo-convert: survey %s, leg %zu-%zu: depth change %s m exceeds the "
+                             "length %s m; cavern warns about this leg and therion refuses it\n",
+                             c.surveyName.c_str(), leg.from, leg.from + 1,
+                             formatNumber(leg.toDepth - leg.fromDepth).c_str(),
+                             formatNumber(leg.tape).c_str());
+}
+
 bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
     try {
         exportAsExcel(list, path);
@@ -233,26 +309,35 @@ int main(int argc, char** argv) {
     const SystemClock clock;
     const auto stop = analyzeTransferBuffer(*dump, list, clock);
 
-    const bool anyOutput = options->json || options->xlsx || options->svgDir;
+    const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
+                           options->th || options->csv;
     if (!anyOutput) {
         printSummary(list, stop);
     } else {
         if (options->json) {
             const std::string json = sectionsToJson(list, stop) + "\n";
-            if (*options->json == "-") {
-                std::fwrite(json.data(), 1, json.size(), stdout);
-                if (std::fflush(stdout) != 0) {
-                    fail(std::string("cannot write standard output: ") + std::strerror(errno));
-                    return kExitUsage;
-                }
-            } else if (!writeOutput(std::filesystem::path(*options->json), json)) {
+            if (*options->json == "-" ? !writeStandardOutput(json)
+                                      : !writeOutput(std::filesystem::path(*options->json), json))
                 return kExitUsage;
-            }
         }
         if (options->xlsx && !writeWorkbook(*options->xlsx, list))
             return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
+        if (options->csv) {
+            const std::string csv = toCsv(list);
+            if (*options->csv == "-" ? !writeStandardOutput(csv)
+                                     : !writeOutput(std::filesystem::path(*options->csv), csv))
+                return kExitUsage;
+        }
+        if (options->svx || options->th) {
+            const auto centrelines = buildCentrelines(list);
+            if (options->svx && !writeOutput(*options->svx, toSvx(centrelines)))
+                return kExitUsage;
+            if (options->th && !writeTherion(*options->th, centrelines))
+                return kExitUsage;
+            reportLegsWithoutPosition(centrelines);
+        }
         if (stop)
             fail("the dump stopped early: " + stop->message);
     }

@@ -4,14 +4,10 @@
 #include "dmpfile.h"
 #include "dumpbuilder.h"
 #include "mapsurvey.h"
+#include "process.h"
 #include "sectionsvg.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,74 +15,23 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace vexo;
+using vexo::test::Outcome;
+using vexo::test::readText;
 using vexo::testing::DumpBuilder;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-class VexoConvert : public ::testing::Test {
+class VexoConvert : public vexo::test::ProcessTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        m_dir = fs::temp_directory_path() /
-                ("vexo-convert-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path path(const std::string& name) const { return m_dir / name; }
-
     fs::path dmpFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "in.dmp") {
         writeBytes(path(name), toDmpText(bytes));
         return path(name);
-    }
-
-    Outcome run(const std::string& program, const std::vector<std::string>& args) {
-        const fs::path out = path("stdout.txt"), err = path("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome r;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = readText(out);
-        r.err = readText(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
     }
 
     Outcome convert(const std::vector<std::string>& args) { return run(VEXO_CONVERT, args); }
@@ -100,8 +45,6 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.out;
     }
-
-    fs::path m_dir;
 };
 
 // The decoder's worked example, as the app's "Save as DMP" writes it.
@@ -229,12 +172,14 @@ TEST_F(VexoConvert, BadInputIsRefusedAndNothingWritten) {
     for (const auto& c : cases) {
         writeBytes(path("bad.dmp"), c.text);
         const Outcome r = convert({"--json", path("out.json").string(), "--svg-dir",
-                                   path("svg").string(), path("bad.dmp").string()});
+                                   path("svg").string(), "--svx", "out.svx", "--th", "out.th",
+                                   "--csv", "out.csv", path("bad.dmp").string()});
         EXPECT_EQ(r.exitCode, 2) << c.text;
         EXPECT_NE(r.err.find("offset " + std::to_string(c.offset)), std::string::npos)
             << c.text << ": " << r.err;
-        EXPECT_FALSE(fs::exists(path("out.json"))) << c.text;
-        EXPECT_FALSE(fs::exists(path("svg"))) << c.text;
+        for (const char* written :
+             {"out.json", "svg", "out.svx", "out.th", "out.thconfig", "out.csv"})
+            EXPECT_FALSE(fs::exists(path(written))) << c.text << " " << written;
     }
 }
 
@@ -248,6 +193,10 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         {in, "--json"},
         {"--json", "-", "--json", "-", in},
         {in, "--xlsx"},
+        {"--csv", "-", "--csv", "-", in},
+        {"--th", "cave.thconfig", in}, // the configuration would replace the data
+        {"--th", "say\"hi\".th", in},  // the configuration could not quote the name
+        {"--th", "a\nb.th", in},
     };
     for (const auto& args : cases) {
         const Outcome r = convert(args);
@@ -256,6 +205,24 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(fs::exists(path("out.xlsx")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
+        << "only the input is there";
+}
+
+TEST_F(VexoConvert, EveryOutputInOneRun) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    Outcome r = convert({"--json", "out.json", "--xlsx", "out.xlsx", "--svg-dir", "svg", "--svx",
+                         "out.svx", "--th", "out.th", "--csv", "out.csv", "ab1.dmp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char* written : {"out.json", "out.xlsx", "svg/section-001.svg", "out.svx", "out.th",
+                                "out.thconfig", "out.csv"})
+        EXPECT_TRUE(fs::exists(path(written))) << written;
+    EXPECT_NE(readText(path("out.svx")).find("*begin AB1"), std::string::npos);
+    EXPECT_NE(readText(path("out.th")).find("survey AB1"), std::string::npos);
+
+    r = convert({"--csv", "-", "ab1.dmp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, readText(path("out.csv")));
 }
 
 TEST_F(VexoConvert, OsReasonsForUnreadableInputAndUnwritableOutput) {

@@ -1,0 +1,89 @@
+#pragma once
+
+// Runs a program to completion with its output collected, for tests that treat our tools and
+// the survey tools as the processes users run.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vexo::test {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Standard output and error go through files in `workDir`, which is also the working folder.
+inline Outcome runProcess(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& workDir) {
+    const auto out = workDir / ".stdout.txt", err = workDir / ".stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome r;
+    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = readText(out);
+    r.err = readText(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+// A test in a fresh folder of its own, which is also the working folder of what it runs.
+// The folder of a failed test is kept for a look at what the tools were given.
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vexo-tools-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            std::filesystem::remove_all(m_dir);
+    }
+
+    std::filesystem::path path(const std::string& name) const { return m_dir / name; }
+
+    Outcome run(const std::string& program, const std::vector<std::string>& args) {
+        return runProcess(program, args, m_dir);
+    }
+
+    std::filesystem::path m_dir;
+};
+
+} // namespace vexo::test
