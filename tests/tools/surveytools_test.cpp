@@ -187,11 +187,18 @@ TEST_F(SurveyTools, SampleDumpIsAcceptedAndMatchesThePlanView) {
     expectAcceptedAndMatching(fileBytes(VEXO_SAMPLE_DUMP));
 }
 
+// The survey the demo's instrument serves, and a larger one.
 TEST_F(SurveyTools, SimulatorSurveyIsAcceptedAndMatchesThePlanView) {
-    SurveyMemoryOptions options;
-    options.sections = 9;
-    options.now = LocalDateTime::fromComponents(2026, 6, 1);
-    expectAcceptedAndMatching(encodeDump(generateSurveyMemory(options)));
+    SurveyMemoryOptions demo;
+    demo.sections = 12;
+    demo.maxShots = 120;
+    SurveyMemoryOptions larger;
+    larger.seed = 7;
+    larger.sections = 40;
+    for (const SurveyMemoryOptions& options : {demo, larger}) {
+        SCOPED_TRACE(options.seed);
+        expectAcceptedAndMatching(encodeDump(generateSurveyMemory(options)));
+    }
 }
 
 // Names that are no survey names, repeated names, every heading quarter, negative headings and
