@@ -118,8 +118,9 @@ TEST(Centrelines, FlagsTheLegsThePlanViewCannotPlace) {
     section.shots = {shotOf(2.0, 0.0, 2.0, 0), shotOf(2.0, 2.0, 5.0, 0), shotOf(1.0, 5.0, 4.0, 0),
                      shotOf(0.0, 4.0, 4.01, 0), shotOf(-3.0, 4.0, 0.5, 0)};
     SectionList list{{section}};
+    const auto centrelines = buildCentrelines(list);
     std::vector<bool> flagged;
-    for (const Leg& leg : buildCentrelines(list).front().legs)
+    for (const Leg& leg : centrelines.front().legs)
         flagged.push_back(leg.exceedsLength);
     EXPECT_EQ(flagged, (std::vector<bool>{false, true, false, true, true}));
 

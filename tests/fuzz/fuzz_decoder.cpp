@@ -1,14 +1,21 @@
 // Decodes arbitrary bytes and checks what the section list promises, then draws and serialises
-// every section the way the card and vexo-convert do.
+// every section the way the card and vexo-convert do. Whatever the names hold, the survey
+// exports keep to one statement per line and unique, valid survey names.
 
+#include "centreline.h"
+#include "csvexport.h"
 #include "decoder.h"
 #include "mapsurvey.h"
 #include "sectionjson.h"
 #include "sectionsvg.h"
+#include "surveyexport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -22,6 +29,29 @@ public:
 void check(bool ok) {
     if (!ok)
         std::abort();
+}
+
+void checkSurveyExports(const vexo::SectionList& list) {
+    const auto centrelines = vexo::buildCentrelines(list);
+    check(centrelines.size() == list.sections.size());
+    std::set<std::string> names;
+    for (const vexo::Centreline& c : centrelines) {
+        std::string lower;
+        for (const char ch : c.surveyName) {
+            const bool valid = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                               (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
+            check(valid);
+            lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        }
+        check(!lower.empty() && lower.front() != '-' && names.insert(lower).second);
+    }
+    // Every line of the Survex file is empty, a comment, a command or a leg.
+    std::istringstream svx(vexo::toSvx(centrelines));
+    for (std::string line; std::getline(svx, line);)
+        check(line.empty() || line[0] == ';' || line[0] == '*' ||
+              (line[0] >= '0' && line[0] <= '9'));
+    check(!vexo::toTherion(centrelines).empty());
+    check(!vexo::toCsv(list).empty());
 }
 
 } // namespace
@@ -44,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!vexo::buildSVG(plan.buildDisplayMap()).empty());
     }
     check(!vexo::sectionsToJson(list, stop).empty());
+    checkSurveyExports(list);
     return 0;
 }
