@@ -89,10 +89,11 @@ std::string toTherion(const std::vector<Centreline>& centrelines) {
 }
 
 std::string toThconfig(std::string_view thFileName, std::string_view modelFileName) {
-    return "encoding utf-8\n"
-           "# Written by vexo-convert. Run: therion <this file>\n"
-           "source \"" +
-           std::string(thFileName) + "\"\nexport model -o \"" + std::string(modelFileName) + "\"\n";
+    std::string out = "encoding utf-8\n"
+                      "# Written by vexo-convert. Run: therion <this file>\n";
+    out += "source \"" + std::string(thFileName) + "\"\n";
+    out += "export model -o \"" + std::string(modelFileName) + "\"\n";
+    return out;
 }
 
 } // namespace vexo

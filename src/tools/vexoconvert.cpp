@@ -16,6 +16,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,16 +137,24 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         fail("no INPUT given");
         return std::nullopt;
     }
+    if (o.json == "-" && o.csv == "-") {
+        fail("only one output can go to standard output");
+        return std::nullopt;
+    }
     if (o.th) {
-        // The configuration quotes the file name and must not replace the data it reads.
+        // The configuration quotes the file name, and neither it nor the model therion writes
+        // may take the place of the data.
         const std::string fileName = o.th->filename().string();
         const bool quotable =
             !fileName.empty() && std::none_of(fileName.begin(), fileName.end(), [](char c) {
                 return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
             });
-        if (!quotable || thconfigPath(*o.th) == *o.th) {
+        std::string extension = o.th->extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!quotable || extension == ".thconfig" || extension == ".lox") {
             fail("--th needs a file name without quotes or control characters, not ending in "
-                 ".thconfig");
+                 ".thconfig or .lox");
             return std::nullopt;
         }
     }

@@ -194,7 +194,9 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         {"--json", "-", "--json", "-", in},
         {in, "--xlsx"},
         {"--csv", "-", "--csv", "-", in},
+        {"--json", "-", "--csv", "-", in},
         {"--th", "cave.thconfig", in}, // the configuration would replace the data
+        {"--th", "cave.LOX", in},      // so would the model therion writes
         {"--th", "say\"hi\".th", in},  // the configuration could not quote the name
         {"--th", "a\nb.th", in},
     };
