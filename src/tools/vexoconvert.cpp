@@ -64,10 +64,6 @@ void fail(const std::string& message) {
     std::fprintf(stderr, "vexo-convert: %s\n", message.c_str());
 }
 
-std::filesystem::path thconfigPath(const std::filesystem::path& th) {
-    return std::filesystem::path(th).replace_extension(".thconfig");
-}
-
 // Returns the options, or nothing after reporting a usage error.
 std::optional<Options> parseArguments(int argc, char** argv) {
     Options o;
@@ -250,10 +246,12 @@ bool writeStandardOutput(std::string_view text) {
 }
 
 bool writeTherion(const std::filesystem::path& th, const std::vector<Centreline>& centrelines) {
-    const std::string model =
-        std::filesystem::path(th).replace_extension(".lox").filename().string();
+    const auto sibling = [&th](const char* extension) {
+        return std::filesystem::path(th).replace_extension(extension);
+    };
     return writeOutput(th, toTherion(centrelines)) &&
-           writeOutput(thconfigPath(th), toThconfig(th.filename().string(), model));
+           writeOutput(sibling(".thconfig"),
+                       toThconfig(th.filename().string(), sibling(".lox").filename().string()));
 }
 
 // Legs the plan view cannot place are exported as measured; say which ones survey software
