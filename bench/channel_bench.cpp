@@ -1,13 +1,20 @@
 // Collecting an answer through the serial seam: 1 MiB and 16 MiB delivered in 4 KiB chunks by
 // the simulated instrument. The answer wait must stay linear (16 MiB within 1.3 × sixteen times
 // the 1 MiB time) and cheap beside the link (under 2 % of the 16.8 s a 1 MB/s link needs).
+// Saving a 16 MiB dump as .dmp (about 64 MB of text): the longest pause of the event loop while
+// the save runs. The text is built and written on a worker; what is left on the event loop is
+// the copy of the dump handed to it (a save that blocked the loop paused it for the whole save,
+// about 1.6 s here).
 
 #include "myhomepagestate.h"
 #include "quietport.h"
 #include "siminstrument.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
@@ -27,7 +34,7 @@ constexpr std::size_t kMiB = 1u << 20;
 
 class NoDialog final : public vexo::SaveDialog {
 public:
-    QCoro::Task<std::optional<QString>> getSaveFileName(QString) override {
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString, QString) override {
         co_return std::nullopt;
     }
 };
@@ -139,6 +146,47 @@ void BM_CollectFromSimulator(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CollectFromSimulator)->ArgName("MiB")->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Answers every save dialog with one path.
+class FixedPathDialog final : public vexo::SaveDialog {
+public:
+    explicit FixedPathDialog(QString path)
+        : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString, QString) override {
+        const QString path = m_path; // a copy: the member must survive every call
+        co_return path;
+    }
+
+private:
+    QString m_path;
+};
+
+// The longest gap between two turns of the event loop while "Save as DMP" writes a 16 MiB dump.
+void BM_SaveDmpLongestStall(benchmark::State& state) {
+    QTemporaryDir dir;
+    MyHomePageState page(std::make_unique<vexo::QuietPort>(), std::make_unique<vexo::SystemClock>(),
+                         std::make_unique<FixedPathDialog>(dir.filePath("survey.dmp")));
+    page.transferBuffer = randomBytes(16 * kMiB, 16);
+    double longestMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTurn;
+        double stallMs = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            stallMs = std::max(stallMs, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.restart();
+        });
+        ticker.start();
+        sinceTurn.start();
+        QCoro::waitFor(page.onSaveDMP());
+        stallMs = std::max(stallMs, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
+        ticker.stop();
+        longestMs = std::max(longestMs, stallMs);
+    }
+    state.counters["longest_stall_ms"] = longestMs;
+}
+BENCHMARK(BM_SaveDmpLongestStall)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Keeps the CPU time per iteration of each run for the summary.
 class Collector : public benchmark::ConsoleReporter {

@@ -9,12 +9,18 @@ namespace vexo {
 namespace {
 
 constexpr int kOk = 0;
-constexpr int kErrArg = -1;  // SP_ERR_ARG: bad handle or closed port, no OS error code
+constexpr int kErrArg = -1;  // SP_ERR_ARG: a bad handle, or a plain call on a closed port
 constexpr int kErrFail = -2; // SP_ERR_FAIL
 constexpr std::string_view kTerminator = "VX2Over";
 
 SerialError ioError() {
     return SerialError("Input/output error", EIO);
+}
+
+// libserialport refuses raising calls on a port that is not open, and its error code is then
+// the OS's, which is not 0.
+SerialError closedError() {
+    return SerialError("Bad file descriptor", EBADF);
 }
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
@@ -95,6 +101,7 @@ void SimInstrument::setPluggedIn(bool pluggedIn) {
         m_rxRead = 0;
         m_line.clear();
         m_awaitingClock = false;
+        m_readsBeforeError.reset();
     }
 }
 
@@ -146,6 +153,10 @@ bool SimInstrument::isInstrument(Port port) const {
     return port == m_ports.size();
 }
 
+bool SimInstrument::strikes(std::string_view line) const {
+    return !m_faults.onlyFor || line.starts_with(*m_faults.onlyFor);
+}
+
 std::vector<std::string> SimInstrument::listPorts() {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < m_ports.size(); ++i) {
@@ -179,7 +190,8 @@ int SimInstrument::open(Port port) {
         return kErrArg;
     if (!isInstrument(port))
         return kOk;
-    if (!m_pluggedIn || m_faults.portBusy)
+    // Windows refuses to open a port twice, even to the same program.
+    if (!m_pluggedIn || m_faults.portBusy || m_open)
         return kErrFail;
     m_open = true;
     ++m_openCount;
@@ -190,7 +202,8 @@ int SimInstrument::flush(Port port) {
     if (!entry(port) || (isInstrument(port) && !m_open))
         return kErrArg;
     if (isInstrument(port)) {
-        m_outgoing.clear();
+        // Only the computer's buffers: the instrument goes on sending an answer it has started.
+        advance();
         m_rx.clear();
         m_rxRead = 0;
     }
@@ -203,10 +216,8 @@ int SimInstrument::close(Port port) {
     if (isInstrument(port)) {
         if (!m_open)
             return kErrArg;
+        // The instrument is not told: a half-received command line and owed clock bytes stay.
         m_open = false;
-        // The instrument notices the line drop and forgets a half-received command.
-        m_line.clear();
-        m_awaitingClock = false;
     }
     return kOk;
 }
@@ -225,7 +236,7 @@ int SimInstrument::getConfig(Port port, Config config) {
         if (!m_pluggedIn || m_faults.configError)
             throw ioError();
         if (!m_open)
-            return kErrArg;
+            throw closedError();
         it->second.flowControlNone = m_flowControlNone;
     }
     return kOk;
@@ -247,7 +258,7 @@ int SimInstrument::setConfig(Port port, Config config) {
         if (!m_pluggedIn)
             throw ioError();
         if (!m_open)
-            return kErrArg;
+            throw closedError();
         m_flowControlNone = it->second.flowControlNone;
     }
     return kOk;
@@ -260,14 +271,21 @@ void SimInstrument::freeConfig(Config config) {
 // --- data ---
 
 int SimInstrument::blockingWrite(Port port, std::span<const std::uint8_t> bytes, unsigned) {
-    const std::size_t accepted =
-        m_faults.shortWrite && !bytes.empty() ? bytes.size() - 1 : bytes.size();
+    const bool shortWrite =
+        m_faults.shortWrite && strikes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    const std::size_t accepted = shortWrite && !bytes.empty() ? bytes.size() - 1 : bytes.size();
     return write(port, bytes, accepted);
 }
 
 int SimInstrument::nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) {
-    const std::size_t accepted =
-        m_awaitingClock ? std::min(bytes.size(), m_faults.clockBytesAccepted) : bytes.size();
+    std::size_t accepted = bytes.size();
+    if (m_awaitingClock) {
+        const std::size_t room =
+            m_faults.clockBytesAccepted - std::min(m_faults.clockBytesAccepted, m_clockIn.size());
+        accepted = std::min(accepted, room);
+    }
+    if (m_faults.oneBytePerWrite)
+        accepted = std::min<std::size_t>(accepted, 1);
     return write(port, bytes, accepted);
 }
 
@@ -276,10 +294,11 @@ int SimInstrument::write(Port port, std::span<const std::uint8_t> bytes, std::si
         return kErrArg;
     if (!isInstrument(port))
         return static_cast<int>(bytes.size());
-    if (!m_pluggedIn || m_faults.writeError)
+    if (!m_pluggedIn || (m_faults.writeError &&
+                         strikes({reinterpret_cast<const char*>(bytes.data()), bytes.size()})))
         throw ioError();
     if (!m_open)
-        return kErrArg;
+        throw closedError();
     receive(bytes.first(accepted));
     return static_cast<int>(accepted);
 }
@@ -304,17 +323,25 @@ int SimInstrument::blockingRead(Port port, std::span<std::uint8_t> buffer, unsig
         return kErrArg;
     if (!isInstrument(port))
         return 0;
-    if (!m_pluggedIn || m_faults.readError)
+    if (!m_pluggedIn)
         throw ioError();
     if (!m_open)
-        return kErrArg;
+        throw closedError();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t got = 0;
     for (;;) {
         advance();
         if (!m_pluggedIn)
             throw ioError();
-        const std::size_t n = std::min(buffer.size() - got, m_rx.size() - m_rxRead);
+        std::size_t n = std::min(buffer.size() - got, m_rx.size() - m_rxRead);
+        if (m_readsBeforeError) {
+            if (*m_readsBeforeError == 0 && got == 0) {
+                m_readsBeforeError.reset();
+                throw ioError();
+            }
+            n = std::min(n, *m_readsBeforeError);
+            *m_readsBeforeError -= n;
+        }
         std::copy_n(m_rx.begin() + static_cast<std::ptrdiff_t>(m_rxRead), n, buffer.begin() + got);
         m_rxRead += n;
         got += n;
@@ -322,8 +349,10 @@ int SimInstrument::blockingRead(Port port, std::span<std::uint8_t> buffer, unsig
             m_rx.clear();
             m_rxRead = 0;
         }
-        // A blocking read waits for the rest until its time-out, as the port would.
-        if (got == buffer.size() || std::chrono::steady_clock::now() >= deadline)
+        // A blocking read waits for the rest until its time-out, as the port would; one that
+        // is about to fail returns what it has.
+        if (got == buffer.size() || std::chrono::steady_clock::now() >= deadline ||
+            (m_readsBeforeError && *m_readsBeforeError == 0))
             return static_cast<int>(got);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -345,7 +374,7 @@ void SimInstrument::advance() {
             m_outgoing.pop_front();
             continue;
         }
-        if (out.silent || now < out.nextChunkAt)
+        if (now < out.nextChunkAt)
             return;
         const std::size_t waiting = m_rx.size() - m_rxRead;
         if (waiting >= m_timing.receiveBuffer) {
@@ -358,6 +387,8 @@ void SimInstrument::advance() {
             if (mark && *mark > out.sent)
                 n = std::min(n, *mark - out.sent);
         }
+        if (out.sent == 0 && out.readErrorAt)
+            m_readsBeforeError = waiting + *out.readErrorAt;
         const auto from = out.bytes.begin() + static_cast<std::ptrdiff_t>(out.sent);
         m_rx.insert(m_rx.end(), from, from + static_cast<std::ptrdiff_t>(n));
         out.sent += n;
@@ -366,7 +397,12 @@ void SimInstrument::advance() {
             return;
         }
         if (out.silenceAt && out.sent == *out.silenceAt) {
-            out.silent = true;
+            out.silenceAt.reset();
+            if (!out.resumeAfter) {
+                m_outgoing.pop_front(); // the instrument gives the rest up
+                continue;
+            }
+            out.nextChunkAt = now + *out.resumeAfter;
             return;
         }
         out.nextChunkAt += interval;
@@ -385,7 +421,7 @@ void SimInstrument::receive(std::span<const std::uint8_t> bytes) {
                 std::array<std::uint8_t, 5> clock{};
                 std::copy(m_clockIn.begin(), m_clockIn.end(), clock.begin());
                 m_clockBytes = clock;
-                queueAnswer(bytesOf("OK\r\n"), true);
+                queueAnswer(bytesOf("OK\r\n"), true, strikes("syncdatetime"));
             }
         } else if (b == '\n') {
             runCommand(std::string(m_line.begin(), m_line.end()));
@@ -398,12 +434,13 @@ void SimInstrument::receive(std::span<const std::uint8_t> bytes) {
 
 void SimInstrument::runCommand(const std::string& line) {
     m_commands.push_back(line);
-    if (m_faults.noAnswer)
+    const bool struck = strikes(line);
+    if (m_faults.noAnswer && struck)
         return;
     const std::vector<std::string> words = splitWords(line);
     const std::string keyword = words.empty() ? std::string() : words.front();
     if (const auto it = m_answers.find(keyword); it != m_answers.end()) {
-        queueAnswer(it->second, false);
+        queueAnswer(it->second, false, struck);
         return;
     }
     if (keyword == "syncdatetime") {
@@ -412,19 +449,19 @@ void SimInstrument::runCommand(const std::string& line) {
         return;
     }
     if (keyword == "getdata") {
-        queueAnswer(dump(), false);
+        queueAnswer(dump(), false, struck);
         return;
     }
     if (keyword == "readfile") {
         const std::string name = words.size() > 1 ? words[1] : std::string();
         const auto it = m_files.find(name);
         if (it != m_files.end())
-            queueAnswer(it->second, false);
+            queueAnswer(it->second, false, struck);
         else
-            queueAnswer(bytesOf("ERROR: no file " + name + "\r\n"), true);
+            queueAnswer(bytesOf("ERROR: no file " + name + "\r\n"), true, struck);
         return;
     }
-    queueAnswer(answerTo(keyword, words), true);
+    queueAnswer(answerTo(keyword, words), true, struck);
 }
 
 std::vector<std::uint8_t> SimInstrument::answerTo(const std::string& keyword,
@@ -517,7 +554,7 @@ std::vector<std::uint8_t> SimInstrument::answerTo(const std::string& keyword,
     return line("ERROR: unknown command " + keyword);
 }
 
-void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text) {
+void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text, bool struck) {
     if (text && m_faults.nonUtf8Answers)
         answer.insert(answer.begin(), 0xFF);
     Outgoing out;
@@ -530,10 +567,15 @@ void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text) {
     }
     if (m_faults.splitTerminator)
         out.splitAt = body + 3;
-    if (m_faults.silenceAfter && *m_faults.silenceAfter < out.bytes.size())
-        out.silenceAt = *m_faults.silenceAfter;
-    if (m_faults.unplugAfter && *m_faults.unplugAfter < out.bytes.size())
-        out.unplugAt = *m_faults.unplugAfter;
+    if (struck) {
+        if (m_faults.silenceAfter && *m_faults.silenceAfter < out.bytes.size()) {
+            out.silenceAt = *m_faults.silenceAfter;
+            out.resumeAfter = m_faults.resumeAfter;
+        }
+        if (m_faults.unplugAfter && *m_faults.unplugAfter < out.bytes.size())
+            out.unplugAt = *m_faults.unplugAfter;
+        out.readErrorAt = m_faults.readErrorAfter;
+    }
     out.nextChunkAt = std::chrono::steady_clock::now() + m_timing.latency;
     m_outgoing.push_back(std::move(out));
 }

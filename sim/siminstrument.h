@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
@@ -40,18 +41,27 @@ struct SimTiming {
 // Faults the simulated instrument can show; all off by default, switchable at any time.
 struct SimFaults {
     bool noAnswer = false;                   // commands are taken but never answered
-    std::optional<std::size_t> silenceAfter; // an answer stops after this many bytes
-    std::optional<std::size_t> unplugAfter;  // the cable is pulled after this many answer bytes
-    bool shortWrite = false;             // the command line is taken one byte short (no line feed)
-    std::size_t clockBytesAccepted = 5;  // clock bytes the port takes after syncdatetime
-    bool nonUtf8Answers = false;         // text answers carry a byte that is not UTF-8
-    bool splitTerminator = false;        // the terminator comes in two chunks, splitPause apart
-    bool crlfAfterTerminator = false;    // "\r\n" follows the terminator
-    bool garbageBetweenSections = false; // stray bytes between the sections of the dump
-    bool writeError = false;             // writes raise (EIO)
-    bool readError = false;              // reads raise (EIO)
-    bool portBusy = false;               // another program holds the port: open fails
-    bool configError = false;            // reading the port configuration raises (EIO)
+    std::optional<std::size_t> silenceAfter; // an answer stops after this many bytes ...
+    // ... and goes on this long later, reaching whoever reads then; without it the instrument
+    // drops the rest.
+    std::optional<std::chrono::milliseconds> resumeAfter;
+    std::optional<std::size_t> unplugAfter; // the cable is pulled after this many answer bytes
+    bool shortWrite = false;            // the command line is taken one byte short (no line feed)
+    std::size_t clockBytesAccepted = 5; // clock bytes the port takes in all after syncdatetime
+    bool oneBytePerWrite = false;     // a non-blocking write takes one byte (libserialport 0.1.1 on
+                                      // Windows)
+    bool nonUtf8Answers = false;      // text answers carry a byte that is not UTF-8
+    bool splitTerminator = false;     // the terminator comes in two chunks, splitPause apart
+    bool crlfAfterTerminator = false; // "\r\n" follows the terminator
+    bool garbageBetweenSections = false;       // stray bytes between the sections of the dump
+    bool writeError = false;                   // writes raise (EIO)
+    std::optional<std::size_t> readErrorAfter; // a read raises (EIO) once the computer has read
+                                               // this many bytes of the answer
+    bool portBusy = false;                     // another program holds the port: open fails
+    bool configError = false;                  // reading the port configuration raises (EIO)
+    // When set, the write, answer and read faults strike only command lines that begin with it
+    // (a fault in the third of five chained commands).
+    std::optional<std::string> onlyFor;
 };
 
 // A serial port the simulated computer lists.
@@ -153,13 +163,16 @@ private:
         std::optional<std::size_t> splitAt;
         std::optional<std::size_t> silenceAt;
         std::optional<std::size_t> unplugAt;
-        bool silent = false;
+        std::optional<std::size_t> readErrorAt;
+        std::optional<std::chrono::milliseconds> resumeAfter;
     };
     struct SimConfig {
         bool flowControlNone = false;
     };
 
     bool isInstrument(Port port) const;
+    // Whether the faults strike this command line.
+    bool strikes(std::string_view line) const;
     const SimPortEntry* entry(Port port) const;
     void advance();
     void receive(std::span<const std::uint8_t> bytes);
@@ -168,7 +181,7 @@ private:
     void runCommand(const std::string& line);
     std::vector<std::uint8_t> answerTo(const std::string& keyword,
                                        const std::vector<std::string>& words);
-    void queueAnswer(std::vector<std::uint8_t> answer, bool text);
+    void queueAnswer(std::vector<std::uint8_t> answer, bool text, bool struck);
 
     Options m_options;
     SimTiming m_timing;
@@ -193,6 +206,7 @@ private:
     std::deque<Outgoing> m_outgoing;
     std::vector<std::uint8_t> m_rx; // arrived at the computer, not yet read
     std::size_t m_rxRead = 0;
+    std::optional<std::size_t> m_readsBeforeError; // answer bytes the computer may still read
 
     std::vector<std::uint8_t> m_received;
     std::vector<std::string> m_commands;

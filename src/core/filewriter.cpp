@@ -1,62 +1,231 @@
 #include "filewriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vexo {
 namespace {
 
-std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto name = path.filename();
-    name += "." + std::to_string(stamp) + "-" + std::to_string(counter++) + ".part";
-    return path.parent_path() / name;
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+[[noreturn]] void fail() {
+    throw FileWriteError(std::system_category().message(static_cast<int>(GetLastError())));
+}
+#else
+[[noreturn]] void fail(int error = errno) {
+    throw FileWriteError(std::system_category().message(error));
+}
+#endif
+
+// Follows symbolic links, so that the file they name is replaced and the links stay.
+fs::path followLinks(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+            return path;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+            throw FileWriteError(ec.message());
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    throw FileWriteError("too many levels of symbolic links");
+}
+
+// ".vexo-" and six letters or digits: short enough for any file system's name limit beside a
+// long target name, and recognisable as ours should a crash ever leave one.
+fs::path temporaryName() {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (counter++ * 0x9E3779B97F4A7C15ull);
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".vexo-";
+    for (int i = 0; i < 6; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        name += digits[(seed >> 33) % 36];
+    }
+    return name + ".tmp";
+}
+
+// The temporary file beside the target; removed again unless it was renamed over the target.
+class TemporaryFile {
+public:
+    TemporaryFile(const fs::path& folder, const fs::path& target) {
+        // A fresh name each try: another save may be writing beside us.
+        for (int attempt = 0;; ++attempt) {
+            m_path = folder / temporaryName();
+#ifdef _WIN32
+            m_handle = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (m_handle != INVALID_HANDLE_VALUE)
+                break;
+            if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
+                fail();
+#else
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0)
+                break;
+            if (errno != EEXIST || attempt == 100)
+                fail();
+#endif
+        }
+#ifndef _WIN32
+        // The replaced file keeps its permission bits; a new one gets the default ones.
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0 && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+            failRemoving();
+#else
+        (void)target;
+#endif
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        closeQuietly();
+        if (!m_renamed) {
+            std::error_code ignored;
+            fs::remove(m_path, ignored);
+        }
+    }
+
+    void write(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+#ifdef _WIN32
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            DWORD written = 0;
+            if (!WriteFile(m_handle, bytes.data(), chunk, &written, nullptr))
+                fail();
+#else
+            const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail();
+            }
+#endif
+            bytes = bytes.subspan(static_cast<std::size_t>(written));
+        }
+    }
+
+    // The data reaches the disk before the rename makes it the target's.
+    void syncAndClose() {
+#ifdef _WIN32
+        if (!FlushFileBuffers(m_handle))
+            fail();
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(handle))
+            fail();
+#else
+        if (::fsync(m_fd) != 0)
+            fail();
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            fail();
+#endif
+    }
+
+    void renameOver(const fs::path& target) {
+#ifdef _WIN32
+        if (!MoveFileExW(m_path.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            fail();
+#else
+        if (::rename(m_path.c_str(), target.c_str()) != 0)
+            fail();
+#endif
+        m_renamed = true;
+    }
+
+private:
+#ifndef _WIN32
+    // For the constructor, whose failure the destructor does not clean up.
+    [[noreturn]] void failRemoving() {
+        const int error = errno;
+        closeQuietly();
+        std::error_code ignored;
+        fs::remove(m_path, ignored);
+        fail(error);
+    }
+#endif
+    void closeQuietly() {
+#ifdef _WIN32
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+#else
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+#endif
+    }
+
+    fs::path m_path;
+#ifdef _WIN32
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
+    int m_fd = -1;
+#endif
+    bool m_renamed = false;
+};
+
+// Makes the rename itself durable. Windows does that with MOVEFILE_WRITE_THROUGH.
+void syncFolder([[maybe_unused]] const fs::path& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail();
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    if (result != 0 && error != EINVAL && error != ENOTSUP)
+        fail(error);
+#endif
 }
 
 } // namespace
 
-void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const fs::path target = followLinks(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec)
-            throw FileWriteError(ec.message());
-    }
-    const auto tmp = temporaryBeside(path);
-#ifdef _WIN32
-    std::FILE* f = _wfopen(tmp.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-#endif
-    if (!f)
-        throw FileWriteError(std::strerror(errno));
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = ok ? 0 : errno;
-    if (std::fflush(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        if (!ec)
-            return;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    throw FileWriteError(ok ? ec.message() : std::strerror(err));
+    fs::create_directories(folder, ec);
+    if (ec)
+        throw FileWriteError(ec.message());
+    const fs::file_status existing = fs::status(target, ec);
+    if (fs::is_directory(existing))
+        throw FileWriteError("a folder of that name is in the way");
+    constexpr auto anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (fs::exists(existing) && (existing.permissions() & anyWrite) == fs::perms::none)
+        throw FileWriteError("the file is read-only");
+
+    TemporaryFile temporary(folder, target);
+    temporary.write(bytes);
+    temporary.syncAndClose();
+    temporary.renameOver(target);
+    syncFolder(folder);
 }
 
-void writeFileReplacing(const std::filesystem::path& path, std::string_view text) {
+void writeFileReplacing(const fs::path& path, std::string_view text) {
     writeFileReplacing(path, std::span<const std::uint8_t>(
                                  reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

@@ -4,6 +4,8 @@
 
 #include <libserialport.h>
 
+#include <cerrno>
+
 namespace vexo {
 namespace {
 
@@ -58,19 +60,19 @@ std::vector<std::string> LibSerialPortBackend::listPorts() {
 
 SerialBackend::Port LibSerialPortBackend::getPortByName(const std::string& name) {
     sp_port* port = nullptr;
-    const int result = raising(sp_get_port_by_name(name.c_str(), &port), "sp_get_port_by_name");
-    if (result != SP_OK || !port)
-        throw SerialError("Cannot look up port " + name, result);
+    // A failure without an error code hands back no handle; that port is then skipped.
+    if (raising(sp_get_port_by_name(name.c_str(), &port), "sp_get_port_by_name") != SP_OK || !port)
+        return 0;
     m_ports.emplace_back(port);
     return reinterpret_cast<Port>(port);
 }
 
 std::optional<std::string> LibSerialPortBackend::getPortUsbProduct(Port port) {
-    return text(sp_get_port_usb_product(portOf(port)));
+    return port ? text(sp_get_port_usb_product(portOf(port))) : std::nullopt;
 }
 
 std::optional<std::string> LibSerialPortBackend::getPortUsbSerial(Port port) const {
-    return text(sp_get_port_usb_serial(portOf(port)));
+    return port ? text(sp_get_port_usb_serial(portOf(port))) : std::nullopt;
 }
 
 int LibSerialPortBackend::open(Port port) {
@@ -83,9 +85,8 @@ int LibSerialPortBackend::flush(Port port) {
 
 SerialBackend::Config LibSerialPortBackend::newConfig() {
     sp_port_config* config = nullptr;
-    const int result = raising(sp_new_config(&config), "sp_new_config");
-    if (result != SP_OK || !config)
-        throw SerialError("Cannot allocate a port configuration", result);
+    if (raising(sp_new_config(&config), "sp_new_config") != SP_OK)
+        return 0;
     return reinterpret_cast<Config>(config);
 }
 
@@ -117,8 +118,11 @@ int LibSerialPortBackend::blockingWrite(Port port, std::span<const std::uint8_t>
 }
 
 int LibSerialPortBackend::nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) {
-    return raising(sp_nonblocking_write(portOf(port), bytes.data(), bytes.size()),
-                   "sp_nonblocking_write");
+    const int result = sp_nonblocking_write(portOf(port), bytes.data(), bytes.size());
+    // "Try again" is no failure: the port took nothing this time.
+    if (result < 0 && (sp_last_error_code() == EAGAIN || sp_last_error_code() == EWOULDBLOCK))
+        return 0;
+    return raising(result, "sp_nonblocking_write");
 }
 
 int LibSerialPortBackend::inputWaiting(Port port) {

@@ -8,9 +8,12 @@
 #include "filewriter.h"
 #include "text.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <array>
 #include <chrono>
@@ -35,6 +38,9 @@ constexpr auto kPollPause = 20ms;
 constexpr int kPollsBeforeGivingUp = 100;
 constexpr unsigned kReadTimeoutMs = 5000;
 constexpr std::size_t kClockBytes = 5;
+constexpr auto kClockRetryPause = 1ms;
+// Quiet polls after which bytes of an earlier answer are no longer expected.
+constexpr int kQuietPollsForStale = 5;
 
 // An answer that should have been text but is not UTF-8. The exchange that received it has
 // already said so in the console.
@@ -90,8 +96,7 @@ bool isAscii(const std::string& s) {
 QString describe(const std::exception& error) {
     if (const auto* serial = dynamic_cast<const SerialError*>(&error))
         return QStringLiteral("%1 (error %2)")
-            .arg(QString::fromUtf8(serial->what()))
-            .arg(serial->code);
+            .arg(QString::fromUtf8(serial->what()), QString::number(serial->code));
     return QString::fromUtf8(error.what());
 }
 
@@ -105,6 +110,22 @@ std::filesystem::path toFsPath(const QString& path) {
 
 QString withExtension(const QString& path, const QString& extension) {
     return path.toLower().endsWith(extension) ? path : path + extension;
+}
+
+// Large saves (a 16 MiB dump is 64 MB of .dmp text) are built and written on a worker so the
+// window keeps running; the worker gets copies and never touches the page state. The future
+// holds the reason of a failure, "" after success.
+template <typename Write> QFuture<QString> writeOnWorker(Write write) {
+    return QtConcurrent::run([write = std::move(write)]() -> QString {
+        try {
+            write();
+            return {};
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+            return QStringLiteral("unknown failure");
+        }
+    });
 }
 
 // Runs a task nobody awaits and reports how it ended.
@@ -195,18 +216,20 @@ QCoro::Task<> MyHomePageState::initVexoPort() {
         const SerialBackend::Port port = *vexoPort;
         isConnected = m_serial->open(port) == 0;
         m_serial->flush(port);
-        const SerialBackend::Config config = m_serial->newConfig();
+        std::optional<SerialBackend::Config> config;
         try {
-            m_serial->getConfig(port, config);
-            m_serial->setConfigFlowcontrolNone(config);
-            m_serial->setConfig(port, config);
+            config = m_serial->newConfig();
+            m_serial->getConfig(port, *config);
+            m_serial->setConfigFlowcontrolNone(*config);
+            m_serial->setConfig(port, *config);
         } catch (...) {
             // Every exchange opens the port anew, so it must not stay open after a failure.
-            m_serial->freeConfig(config);
+            if (config)
+                m_serial->freeConfig(*config);
             m_serial->close(port);
             throw;
         }
-        m_serial->freeConfig(config);
+        m_serial->freeConfig(*config);
         m_serial->close(port);
         qCInfo(serialLog) << "instrument on" << portAddress
                           << (isConnected ? "opened" : "did not open");
@@ -228,20 +251,10 @@ QString MyHomePageState::usbSerialNumber() const {
 // --- command channel ---
 
 QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
-    busy = true;
-    refresh();
+    co_await exchange(std::move(command));
+}
 
-    if (!vexoPort || m_serial->open(*vexoPort) != 0) {
-        qCWarning(serialLog) << "cannot open" << portAddress;
-        consoleLines.append(QStringLiteral("Error Opening Port"));
-        busy = false;
-        isConnected = false;
-        refresh();
-        co_return;
-    }
-    const SerialBackend::Port port = *vexoPort;
-    m_serial->flush(port);
-
+QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command) {
     const std::string trimmed(trim(command.toStdString()));
     const QString trimmedText = QString::fromStdString(trimmed);
     const std::size_t space = trimmed.find(' ');
@@ -252,6 +265,30 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
                               ? trimmedText.split(QLatin1Char(' ')).mid(0, 2).join(QLatin1Char(' '))
                               : trimmedText;
 
+    if (busy) {
+        // Two exchanges at once would share the port and the transfer buffer, and the first
+        // would close the port under the second.
+        qCWarning(serialLog) << "refused" << shown << "while another command runs";
+        consoleLines.append(QStringLiteral("Not sent, another command is running: ") + shown);
+        scrollToEnd = true;
+        refresh();
+        co_return Exchange::Failed;
+    }
+    busy = true;
+    refresh();
+
+    if (!vexoPort || m_serial->open(*vexoPort) != 0) {
+        qCWarning(serialLog) << "cannot open" << portAddress;
+        consoleLines.append(QStringLiteral("Error Opening Port"));
+        busy = false;
+        isConnected = false;
+        refresh();
+        co_return Exchange::Failed;
+    }
+    const SerialBackend::Port port = *vexoPort;
+    m_serial->flush(port);
+
+    Exchange result = Exchange::Failed;
     QString fault;
     try {
         if (!isAscii(trimmed)) {
@@ -271,37 +308,35 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
             scrollToEnd = true;
             refresh();
         } else {
+            if (m_answerOwed)
+                co_await discardStaleAnswer(port);
             const std::string line = trimmed + "\n";
             const int written = m_serial->blockingWrite(port, bytesOf(line), kLineTimeoutMs);
             const bool complete = written == static_cast<int>(line.size());
             qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
             consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
             refresh();
+            // Until its answer has come in full, the instrument may still be sending it.
+            m_answerOwed = true;
 
             if (keyword == "getdata") {
                 sectionList.sections.clear();
-                co_await collectAnswer(shown);
-                analyzeTransferBuffer();
+                result = co_await collectDownload(shown);
                 scrollToEnd = true;
             } else if (keyword == "syncdatetime") {
-                const LocalDateTime now = m_clock->now();
-                const std::array<std::uint8_t, kClockBytes> clock{
-                    static_cast<std::uint8_t>(now.year % 100), static_cast<std::uint8_t>(now.month),
-                    static_cast<std::uint8_t>(now.day), static_cast<std::uint8_t>(now.hour),
-                    static_cast<std::uint8_t>(now.minute)};
-                const int clockWritten = m_serial->nonblockingWrite(port, clock);
-                consoleLines.append(clockWritten == static_cast<int>(kClockBytes)
-                                        ? QStringLiteral("DateTime") +
-                                              QString::fromStdString(formatDateTimeText(now)) +
-                                              QLatin1Char('\n')
-                                        : QStringLiteral("Error in DateTime\n"));
-                refresh();
+                result = co_await sendClock(port);
                 scrollToEnd = true;
             } else if (keyword == "readfile") {
-                co_await collectAnswer(shown);
-                co_await saveFile();
+                result = co_await collectAnswer(shown);
+                if (result == Exchange::Complete) {
+                    co_await saveFile();
+                } else {
+                    consoleLines.append(QStringLiteral("Nothing saved: the answer to ") + shown +
+                                        QStringLiteral(" is incomplete"));
+                    refresh();
+                }
             } else {
-                co_await collectAnswer(shown);
+                result = co_await collectAnswer(shown);
                 if (!transferBuffer.empty())
                     displayAnswer();
                 scrollToEnd = true;
@@ -316,16 +351,78 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
         qCWarning(serialLog) << "exchange" << shown << "failed:" << fault;
         consoleLines.append(QStringLiteral("Error in %1: %2").arg(shown, fault));
         scrollToEnd = true;
+        result = Exchange::Failed;
     }
     m_serial->close(port);
     busy = false;
     refresh();
+    co_return result;
 }
 
-QCoro::Task<> MyHomePageState::collectAnswer(const QString& shown) {
+QCoro::Task<> MyHomePageState::discardStaleAnswer(SerialBackend::Port port) {
+    // The flush empties only this computer's buffers: the rest of an answer that the instrument
+    // was still sending when the last exchange ended (cut short, or the reply to the clock
+    // bytes) arrives after it and would be taken for this command's answer. Discard what comes
+    // in before the line is written, up to the old answer's end mark or until the line has been
+    // quiet for a while.
+    std::vector<std::uint8_t> stale;
+    bool ended = false;
+    for (int quiet = 0; quiet < (ended ? 1 : kQuietPollsForStale);) {
+        const int waiting = m_serial->inputWaiting(port);
+        if (waiting <= 0) {
+            ++quiet;
+            co_await Pause(this, kPollPause);
+            continue;
+        }
+        quiet = 0;
+        const std::size_t before = stale.size();
+        stale.resize(before + static_cast<std::size_t>(waiting));
+        const int read = m_serial->blockingRead(
+            port, std::span<std::uint8_t>(stale).subspan(before), kReadTimeoutMs);
+        stale.resize(before + static_cast<std::size_t>(std::max(read, 0)));
+        ended = ended || std::string_view(reinterpret_cast<const char*>(stale.data()), stale.size())
+                                 .find(kTerminator) != std::string_view::npos;
+    }
+    m_answerOwed = false;
+    if (!stale.empty())
+        qCInfo(serialLog) << "discarded" << stale.size() << "bytes of an earlier answer";
+}
+
+QCoro::Task<MyHomePageState::Exchange> MyHomePageState::sendClock(SerialBackend::Port port) {
+    const LocalDateTime now = m_clock->now();
+    const std::array<std::uint8_t, kClockBytes> clock{
+        static_cast<std::uint8_t>(now.year % 100), static_cast<std::uint8_t>(now.month),
+        static_cast<std::uint8_t>(now.day), static_cast<std::uint8_t>(now.hour),
+        static_cast<std::uint8_t>(now.minute)};
+    // A non-blocking write takes what the port accepts at once, which can be a single byte
+    // (libserialport 0.1.1 on Windows): offer the rest again, without blocking the window,
+    // until all five are out or the line's time-out has passed.
+    const QDeadlineTimer deadline{std::chrono::milliseconds(kLineTimeoutMs)};
+    std::size_t sent = 0;
+    for (;;) {
+        const int written =
+            m_serial->nonblockingWrite(port, std::span<const std::uint8_t>(clock).subspan(sent));
+        sent += static_cast<std::size_t>(std::max(written, 0));
+        if (sent == kClockBytes || deadline.hasExpired())
+            break;
+        if (written <= 0)
+            co_await Pause(this, kClockRetryPause);
+    }
+    const bool complete = sent == kClockBytes;
+    consoleLines.append(complete ? QStringLiteral("DateTime") +
+                                       QString::fromStdString(formatDateTimeText(now)) +
+                                       QLatin1Char('\n')
+                                 : QStringLiteral("Error in DateTime\n"));
+    refresh();
+    co_return complete ? Exchange::Complete : Exchange::Failed;
+}
+
+QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QString& shown) {
     co_await waitAnswerAsync();
-    if (m_answerEnd == AnswerEnd::Terminator)
-        co_return;
+    if (m_answerEnd == AnswerEnd::Terminator) {
+        m_answerOwed = false;
+        co_return Exchange::Complete;
+    }
     QString notice;
     if (m_answerEnd == AnswerEnd::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
@@ -333,11 +430,31 @@ QCoro::Task<> MyHomePageState::collectAnswer(const QString& shown) {
         notice = QStringLiteral("No answer to %1").arg(shown);
     else
         notice = QStringLiteral("Answer to %1 incomplete: no end mark after %2 bytes")
-                     .arg(shown)
-                     .arg(transferBuffer.size());
+                     .arg(shown, QString::number(transferBuffer.size()));
     qCWarning(serialLog) << notice;
     consoleLines.append(notice);
     refresh();
+    co_return Exchange::Incomplete;
+}
+
+QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
+    Exchange result = Exchange::Failed;
+    try {
+        result = co_await collectAnswer(shown);
+    } catch (...) {
+        // The link failed mid-download: keep the sections that arrived whole, and the bytes for
+        // "Save as DMP"; the exchange reports the fault itself.
+        const auto stop = decodeTransferBuffer();
+        consoleLines.append(
+            QStringLiteral("Download incomplete: %1 bytes arrived, %2 sections decoded")
+                .arg(QString::number(transferBuffer.size()),
+                     QString::number(sectionList.sections.size())));
+        if (stop)
+            qCInfo(decoderLog) << "the incomplete download breaks off at byte" << stop->offset;
+        throw;
+    }
+    analyzeTransferBuffer();
+    co_return result;
 }
 
 QCoro::Task<> MyHomePageState::waitAnswerAsync() {
@@ -400,7 +517,9 @@ void MyHomePageState::onExecuteCLICommand(const QString& text) {
 }
 
 QCoro::Task<> MyHomePageState::getCurrentName() {
-    co_await executeCLIAsync(QStringLiteral("getname"));
+    const Exchange ended = co_await exchange(QStringLiteral("getname"));
+    if (ended != Exchange::Complete)
+        co_return;
     deviceName =
         QString::fromStdString(std::string(trim(strictText(transferBuffer).toStdString())));
     refresh();
@@ -408,8 +527,13 @@ QCoro::Task<> MyHomePageState::getCurrentName() {
 
 // --- settings ---
 
+// Values are stored only from a complete answer: after a failed or cut-short exchange the
+// transfer buffer holds part of this answer or all of the previous one. Chained operations stop
+// after an exchange that failed.
 QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
-    co_await executeCLIAsync(command);
+    const Exchange ended = co_await exchange(std::move(command));
+    if (ended != Exchange::Complete)
+        co_return;
     field = parseInteger(strictText(transferBuffer).toStdString());
     refresh();
 }
@@ -417,7 +541,9 @@ QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
 QCoro::Task<> MyHomePageState::writeSetting(QString command, qint64 value,
                                             QCoro::Task<> (MyHomePageState::*read)(),
                                             bool awaitRead) {
-    co_await executeCLIAsync(command + QLatin1Char(' ') + QString::number(value));
+    const Exchange ended = co_await exchange(command + QLatin1Char(' ') + QString::number(value));
+    if (ended == Exchange::Failed)
+        co_return;
     if (awaitRead)
         co_await (this->*read)();
     else
@@ -511,7 +637,9 @@ QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
         {QStringLiteral("stabilize"), &MyHomePageState::colorStabilize},
     }};
     for (const auto& [step, field] : steps) {
-        co_await executeCLIAsync(QStringLiteral("getcolor ") + step);
+        const Exchange ended = co_await exchange(QStringLiteral("getcolor ") + step);
+        if (ended != Exchange::Complete)
+            co_return;
         const std::int64_t rgb = parseInteger(strictText(transferBuffer).toStdString());
         // The instrument answers without alpha; adding it makes the colour opaque, modulo 2^32.
         this->*field = static_cast<Colour>(static_cast<std::uint64_t>(rgb) + 0xFF000000u);
@@ -520,7 +648,9 @@ QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
 }
 
 QCoro::Task<> MyHomePageState::resetColorScheme() {
-    co_await executeCLIAsync(QStringLiteral("defaultcolorscheme"));
+    const Exchange ended = co_await exchange(QStringLiteral("defaultcolorscheme"));
+    if (ended == Exchange::Failed)
+        co_return;
     co_await getCurrentColorScheme();
 }
 
@@ -528,7 +658,7 @@ QCoro::Task<> MyHomePageState::setColour(QString step, Colour MyHomePageState::*
     const Colour picked = pickerColor;
     this->*field = picked;
     refresh();
-    co_await executeCLIAsync(QStringLiteral("setcolor %1 %2").arg(step).arg(picked));
+    co_await executeCLIAsync(QStringLiteral("setcolor %1 %2").arg(step, QString::number(picked)));
 }
 
 QCoro::Task<> MyHomePageState::setCurrentColorSchemeReadingA() {
@@ -553,18 +683,25 @@ void MyHomePageState::changeColor(Colour colour) {
 }
 
 QCoro::Task<> MyHomePageState::getCurrentWifiList() {
-    co_await executeCLIAsync(QStringLiteral("listwifinet"));
+    const Exchange ended = co_await exchange(QStringLiteral("listwifinet"));
+    if (ended != Exchange::Complete)
+        co_return;
     wifiList = strictText(transferBuffer).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     refresh();
 }
 
 QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
-    co_await executeCLIAsync(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
+    const Exchange ended =
+        co_await exchange(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
+    if (ended == Exchange::Failed)
+        co_return;
     co_await getCurrentWifiList();
 }
 
 QCoro::Task<> MyHomePageState::removeFromWifiList(QString name) {
-    co_await executeCLIAsync(QStringLiteral("removewifinet ") + name);
+    const Exchange ended = co_await exchange(QStringLiteral("removewifinet ") + name);
+    if (ended == Exchange::Failed)
+        co_return;
     co_await getCurrentWifiList();
 }
 
@@ -574,12 +711,16 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 // --- survey data and files ---
 
-void MyHomePageState::analyzeTransferBuffer() {
+std::optional<DecodeStop> MyHomePageState::decodeTransferBuffer() {
     const auto stop =
         vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
     qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
-    if (stop) {
+    return stop;
+}
+
+void MyHomePageState::analyzeTransferBuffer() {
+    if (const auto stop = decodeTransferBuffer()) {
         qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
                               << stop->message.c_str();
         throw DecodeError(stop->message);
@@ -590,49 +731,51 @@ void MyHomePageState::onReadData() {
     launch(executeCLIAsync(QStringLiteral("getdata")));
 }
 
-void MyHomePageState::reportSaveError(const QString& path, const std::exception& error) {
-    qCWarning(exportLog) << "cannot save" << path << ":" << error.what();
-    consoleLines.append(
-        QStringLiteral("Error saving %1: %2").arg(path, QString::fromUtf8(error.what())));
+void MyHomePageState::reportSave(const QString& path, const QString& failure) {
+    if (failure.isEmpty()) {
+        qCInfo(exportLog) << "saved" << path;
+        return;
+    }
+    qCWarning(exportLog) << "cannot save" << path << ":" << failure;
+    consoleLines.append(QStringLiteral("Error saving %1: %2").arg(path, failure));
     refresh();
 }
 
 QCoro::Task<> MyHomePageState::onSaveDMP() {
-    const auto chosen = co_await m_saveDialog->getSaveFileName(QStringLiteral("Save as DMP"));
+    const auto chosen = co_await m_saveDialog->getSaveFileName(
+        QStringLiteral("Save as DMP"), QStringLiteral("Dump files (*.dmp)"), QStringLiteral("dmp"));
     if (!chosen)
         co_return;
     const QString path = withExtension(*chosen, QStringLiteral(".dmp"));
-    try {
-        writeFileReplacing(toFsPath(path), toDmpText(transferBuffer));
-        qCInfo(exportLog) << "saved" << transferBuffer.size() << "bytes as" << path;
-    } catch (const std::exception& e) {
-        reportSaveError(path, e);
-    }
+    const QFuture<QString> written =
+        writeOnWorker([bytes = transferBuffer, target = toFsPath(path)] {
+            writeFileReplacing(target, toDmpText(bytes));
+        });
+    reportSave(path, co_await written);
 }
 
 QCoro::Task<> MyHomePageState::saveFile() {
-    const auto chosen = co_await m_saveDialog->getSaveFileName(QStringLiteral("Save File"));
+    const auto chosen =
+        co_await m_saveDialog->getSaveFileName(QStringLiteral("Save File"), QString(), QString());
     if (!chosen)
         co_return;
-    try {
-        writeFileReplacing(toFsPath(*chosen), transferBuffer);
-        qCInfo(exportLog) << "saved" << transferBuffer.size() << "bytes to" << *chosen;
-    } catch (const std::exception& e) {
-        reportSaveError(*chosen, e);
-    }
+    const QFuture<QString> written =
+        writeOnWorker([bytes = transferBuffer, target = toFsPath(*chosen)] {
+            writeFileReplacing(target, bytes);
+        });
+    reportSave(*chosen, co_await written);
 }
 
 QCoro::Task<> MyHomePageState::onExportXLS() {
-    const auto chosen = co_await m_saveDialog->getSaveFileName(QStringLiteral("Export as XLS"));
+    const auto chosen = co_await m_saveDialog->getSaveFileName(
+        QStringLiteral("Export as XLS"), QStringLiteral("Excel workbooks (*.xlsx)"),
+        QStringLiteral("xlsx"));
     if (!chosen)
         co_return;
     const QString path = withExtension(*chosen, QStringLiteral(".xlsx"));
-    try {
-        exportAsExcel(sectionList, toFsPath(path));
-        qCInfo(exportLog) << "exported" << sectionList.sections.size() << "sections to" << path;
-    } catch (const std::exception& e) {
-        reportSaveError(path, e);
-    }
+    const QFuture<QString> written = writeOnWorker(
+        [sections = sectionList, target = toFsPath(path)] { exportAsExcel(sections, target); });
+    reportSave(path, co_await written);
 }
 
 } // namespace vexo

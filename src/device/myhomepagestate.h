@@ -6,6 +6,7 @@
 #include "serialbackend.h"
 
 #include "clock.h"
+#include "decoder.h"
 #include "sectionlist.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -144,18 +144,32 @@ signals:
 private:
     // How the last answer wait ended.
     enum class AnswerEnd { Terminator, Silence, PortError };
+    // How an exchange ended, for the operations that store what it answered.
+    enum class Exchange {
+        Complete,   // the answer came with its end mark (the clock bytes all went out)
+        Incomplete, // the line went out, but its answer was cut short or never came
+        Failed,     // not sent, the port did not open, or the link failed
+    };
 
-    QCoro::Task<> collectAnswer(const QString& shown);
+    QCoro::Task<Exchange> exchange(QString command);
+    QCoro::Task<> discardStaleAnswer(SerialBackend::Port port);
+    QCoro::Task<Exchange> sendClock(SerialBackend::Port port);
+    QCoro::Task<Exchange> collectAnswer(const QString& shown);
+    QCoro::Task<Exchange> collectDownload(const QString& shown);
+    std::optional<DecodeStop> decodeTransferBuffer();
     QCoro::Task<> readSetting(QString command, qint64& field);
     QCoro::Task<> writeSetting(QString command, qint64 value,
                                QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
     QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
-    void reportSaveError(const QString& path, const std::exception& error);
+    // Logs a save, or puts its failure in the console.
+    void reportSave(const QString& path, const QString& failure);
 
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<SaveDialog> m_saveDialog;
     AnswerEnd m_answerEnd = AnswerEnd::Terminator;
+    // The last exchange may have left the rest of an answer on its way.
+    bool m_answerOwed = false;
 };
 
 } // namespace vexo

@@ -7,11 +7,14 @@
 
 namespace vexo {
 
-// The native save-file dialog: given only a title, it yields the chosen path or nothing.
+// The native save-file dialog: it yields the chosen path or nothing. It offers `nameFilter`
+// (e.g. "Dump files (*.dmp)") and adds `defaultSuffix` to a name typed without one, so that its
+// question about replacing a file is about the file that will be written; "" for neither.
 class SaveDialog {
 public:
     virtual ~SaveDialog() = default;
-    virtual QCoro::Task<std::optional<QString>> getSaveFileName(QString title) = 0;
+    virtual QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString nameFilter,
+                                                                QString defaultSuffix) = 0;
 };
 
 } // namespace vexo

@@ -35,21 +35,23 @@ public:
     // sp_list_ports (raising; any other non-OK result gives an empty list), sp_get_port_name
     // of each entry in library order (entries without a name skipped), sp_free_port_list.
     virtual std::vector<std::string> listPorts() = 0;
-    virtual Port getPortByName(const std::string& name) = 0;                  // raising
+    // raising; 0 (no handle) when the library fails without an error code
+    virtual Port getPortByName(const std::string& name) = 0;
     virtual std::optional<std::string> getPortUsbProduct(Port port) = 0;      // plain
     virtual std::optional<std::string> getPortUsbSerial(Port port) const = 0; // plain
     virtual int open(Port port) = 0;                                          // plain, read-write
     virtual int flush(Port port) = 0;                                         // plain, both buffers
-    virtual Config newConfig() = 0;                                           // raising
-    virtual int getConfig(Port port, Config config) = 0;                      // raising
-    virtual int setConfigFlowcontrolNone(Config config) = 0;                  // raising
-    virtual int setConfig(Port port, Config config) = 0;                      // raising
+    virtual Config newConfig() = 0; // raising; 0 when the library fails without an error code
+    virtual int getConfig(Port port, Config config) = 0;     // raising
+    virtual int setConfigFlowcontrolNone(Config config) = 0; // raising
+    virtual int setConfig(Port port, Config config) = 0;     // raising
     virtual void freeConfig(Config config) = 0;
     virtual int close(Port port) = 0; // plain
     virtual int blockingWrite(Port port, std::span<const std::uint8_t> bytes,
-                              unsigned timeoutMs) = 0;                                // raising
-    virtual int nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) = 0; // raising
-    virtual int inputWaiting(Port port) = 0;                                          // plain
+                              unsigned timeoutMs) = 0; // raising
+    // raising, but "try again" (EAGAIN) is 0 bytes written
+    virtual int nonblockingWrite(Port port, std::span<const std::uint8_t> bytes) = 0;
+    virtual int inputWaiting(Port port) = 0; // plain
     // Reads up to buffer.size() bytes; returns the count read.
     virtual int blockingRead(Port port, std::span<std::uint8_t> buffer,
                              unsigned timeoutMs) = 0; // raising

@@ -115,6 +115,12 @@ bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MyHomePage::scheduleRepaint() {
+    // When an exchange starts, its controls are disabled at once: a second click within the
+    // frame must not find them enabled.
+    if (m_state->busy && !m_drawnBusy && m_state->isConnected && m_tabBar) {
+        updateFromState();
+        return;
+    }
     if (m_repaintTimer.isActive())
         return;
     const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : frameMs;
@@ -125,6 +131,7 @@ void MyHomePage::updateFromState() {
     m_repaintTimer.stop();
     m_sinceRepaint.start();
     ++m_repaints;
+    m_drawnBusy = m_state->busy;
     m_titleBar->refreshFromState(*m_state);
     if (!m_state->isConnected) {
         dropTabs();

@@ -68,6 +68,7 @@ private:
     QTimer m_repaintTimer;
     QElapsedTimer m_sinceRepaint;
     int m_repaints = 0;
+    bool m_drawnBusy = false;
 
     QWidget* m_header;
     QWidget* m_headerShadow;

@@ -8,10 +8,16 @@ namespace vexo {
 QtSaveDialog::QtSaveDialog(QWidget* parent)
     : m_parent(parent) {}
 
-QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title) {
+QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title, QString nameFilter,
+                                                                  QString defaultSuffix) {
     auto* dialog = new QFileDialog(m_parent, title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    if (!nameFilter.isEmpty())
+        dialog->setNameFilter(nameFilter);
+    // The dialog adds the suffix before it asks about replacing an existing file.
+    if (!defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(defaultSuffix);
     dialog->open();
     // The signal arrives queued and only while the dialog exists, so it is alive here.
     const int result = co_await qCoro(dialog, &QFileDialog::finished);

@@ -7,12 +7,14 @@
 
 namespace vexo {
 
-// The platform's save-file dialog, given only a title: no suggested name, folder or filter.
-// It is shown window-modal and awaited, so the event loop keeps running meanwhile.
+// The platform's save-file dialog: a title, and the file type's filter and suffix when given; no
+// suggested name or folder. It is shown window-modal and awaited, so the event loop keeps
+// running meanwhile.
 class QtSaveDialog final : public SaveDialog {
 public:
     explicit QtSaveDialog(QWidget* parent = nullptr);
-    QCoro::Task<std::optional<QString>> getSaveFileName(QString title) override;
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString nameFilter,
+                                                        QString defaultSuffix) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -206,7 +206,7 @@ TEST(ChannelFaults, EveryFaultEndsCleanly) {
          "getname",
          {"Error in getname: Input/output error (error 5)"}},
         {"read raises",
-         [](SimInstrument& s) { s.faults().readError = true; },
+         [](SimInstrument& s) { s.faults().readErrorAfter = 0; },
          "getname",
          {"getname", "Error in getname: Input/output error (error 5)"}},
         {"clock bytes short",
@@ -253,6 +253,120 @@ TEST(ChannelFaults, GetNameThatIsNotTextLeavesTheNameAndSaysSoOnce) {
               (QStringList{"", "getname",
                            "Error in getname: the answer is not UTF-8 text (invalid byte at "
                            "offset 4)"}));
+}
+
+TEST(OneExchangeAtATime, TheChannelRefusesWhileBusyAndWritesNothing) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.sim->setTiming({.latency = std::chrono::milliseconds(30)});
+    rig.state->onExecuteCLICommand("listcommands");
+    ASSERT_TRUE(rig.state->busy);
+    const auto sent = rig.sim->bytesReceived().size();
+    const auto lines = rig.state->consoleLines.size();
+    // A second exchange while the first waits for its answer, as a second click would start.
+    EXPECT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
+    rig.state->onExecuteCLICommand("addwifinet Cave secret");
+    EXPECT_EQ(rig.sim->bytesReceived().size(), sent);
+    EXPECT_EQ(rig.state->consoleLines.mid(lines),
+              (QStringList{"Not sent, another command is running: getclickthreshold",
+                           "Not sent, another command is running: addwifinet Cave"}));
+    EXPECT_TRUE(rig.state->busy) << "the first exchange still runs";
+    EXPECT_TRUE(rig.sim->isOpen());
+    EXPECT_EQ(rig.state->clickThreshold, 30);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(rig.lastLine().startsWith("getname\r\ngetdata")) << "the first got its answer";
+    EXPECT_FALSE(rig.sim->isOpen());
+    EXPECT_TRUE(rig.state->isConnected);
+}
+
+TEST(OneExchangeAtATime, ChainedOperationsAreNeverRefused) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.sim->setTiming({.latency = std::chrono::milliseconds(5)});
+    const auto from = rig.sim->commandsReceived().size();
+    ASSERT_FALSE(rig.run(rig.state->resetColorScheme()));
+    ASSERT_FALSE(rig.run(rig.state->setStabilizationFactor(5)));
+    ASSERT_FALSE(rig.run(rig.state->addToWifiList("Sump", "pw")));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived().size() - from, 6u + 2u + 2u);
+    for (const QString& line : rig.state->consoleLines)
+        EXPECT_FALSE(line.startsWith("Not sent")) << line.toStdString();
+}
+
+// The instrument goes on sending an answer it had started; the flush at the next exchange
+// empties only this computer's buffers. Whatever of an old answer arrives after it is discarded
+// before the next command is written, so the console never shows it as the new answer.
+TEST(StaleAnswer, IsNeverShownAsTheNewOne) {
+    const struct {
+        const char* name;
+        std::function<void(SimInstrument&)> setup;
+        QString command;
+    } cases[] = {
+        {"the reply to the clock bytes",
+         [](SimInstrument& s) { s.setTiming({.latency = std::chrono::milliseconds(30)}); },
+         "syncdatetime"},
+        {"the rest of an answer whose read failed",
+         [](SimInstrument& s) {
+             s.setTiming({.chunkSize = 8, .chunkDelay = std::chrono::milliseconds(15)});
+             s.faults().readErrorAfter = 3;
+             s.faults().onlyFor = "listcommands";
+         },
+         "listcommands"},
+        {"the rest of an answer the wait gave up on",
+         [](SimInstrument& s) {
+             s.faults().silenceAfter = 4;
+             s.faults().resumeAfter = std::chrono::milliseconds(2050);
+             s.faults().onlyFor = "listcommands";
+         },
+         "listcommands"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.start());
+        c.setup(*rig.sim);
+        ASSERT_FALSE(rig.run(rig.state->executeCLIAsync(c.command))) << c.name;
+        rig.sim->faults() = {};
+        rig.sim->setName("Second");
+        ASSERT_FALSE(rig.run(rig.state->getCurrentName())) << c.name;
+        EXPECT_EQ(rig.lastLine(), "Second\r\n") << c.name;
+        EXPECT_EQ(rig.state->deviceName, "Second") << c.name;
+        // And the exchange after that needs no discarding.
+        ASSERT_FALSE(rig.run(rig.state->executeCLIAsync("getclickthreshold")));
+        EXPECT_EQ(rig.lastLine(), "30\r\n") << c.name;
+    }
+}
+
+TEST(ClockBytes, OneByteAcceptedPerWriteStillSendsAllFive) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.sim->faults().oneBytePerWrite = true;
+    rig.clock->set(LocalDateTime::fromComponents(2025, 2, 28, 23, 58, 1, 2));
+    ASSERT_FALSE(rig.run(rig.state->onSyncDateTime()));
+    EXPECT_EQ(rig.lastLine(), "DateTime2025-02-28 23:58:01.002\n");
+    const std::array<std::uint8_t, 5> expected{25, 2, 28, 23, 58};
+    EXPECT_EQ(rig.sim->clockBytes(), expected);
+}
+
+TEST(UserText, PercentSignsAreShownAsTyped) {
+    const struct {
+        std::function<void(SimFaults&)> fault;
+        QString line;
+    } cases[] = {
+        {[](SimFaults& f) { f.silenceAfter = 2; },
+         "Answer to ping Lab%1 %2 incomplete: no end mark after 2 bytes"},
+        {[](SimFaults& f) { f.noAnswer = true; }, "No answer to ping Lab%1 %2"},
+        {[](SimFaults& f) { f.writeError = true; },
+         "Error in ping Lab%1 %2: Input/output error (error 5)"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.start());
+        rig.sim->setAnswer("ping", "pong");
+        c.fault(rig.sim->faults());
+        ASSERT_FALSE(rig.run(rig.state->executeCLIAsync("ping Lab%1 %2")));
+        EXPECT_TRUE(rig.state->consoleLines.contains(c.line))
+            << rig.state->consoleLines.join(" | ").toStdString();
+    }
 }
 
 // A backend that hands out a fixed list of chunks, one per read, and then nothing.

@@ -27,11 +27,13 @@ private:
 };
 
 // Answers each save dialog with the next queued path (nothing when the queue is empty) and
-// remembers the titles it was shown with.
+// remembers the titles and the default suffixes it was shown with.
 class ScriptedSaveDialog final : public SaveDialog {
 public:
-    QCoro::Task<std::optional<QString>> getSaveFileName(QString title) override {
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
+                                                        QString defaultSuffix) override {
         titles.push_back(title);
+        suffixes.push_back(defaultSuffix);
         std::optional<QString> path;
         if (!answers.empty()) {
             path = answers.front();
@@ -41,6 +43,7 @@ public:
     }
     std::deque<std::optional<QString>> answers;
     std::vector<QString> titles;
+    std::vector<QString> suffixes;
 };
 
 // Waits for a task, running the event loop, and hands back what it threw (waitFor alone never

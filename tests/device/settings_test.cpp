@@ -223,8 +223,10 @@ TEST_F(SettingsTest, WifiListSplitsAtCrLf) {
         EXPECT_EQ(rig.state->wifiList, c.list) << c.answer;
     }
     rig.sim->setAnswer("listwifinet", std::string("A\r\n\xFF"));
-    EXPECT_TRUE(rig.run(rig.state->getCurrentWifiList()));
+    EXPECT_FALSE(rig.run(rig.state->getCurrentWifiList()));
     EXPECT_EQ(rig.state->wifiList, QStringList{}) << "a bad answer leaves the list unchanged";
+    EXPECT_EQ(rig.lastLine(), "Error in listwifinet: the answer is not UTF-8 text (invalid byte "
+                              "at offset 3)");
 }
 
 TEST_F(SettingsTest, AddAndRemoveNetworks) {

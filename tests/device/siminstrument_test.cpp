@@ -58,7 +58,7 @@ TEST(SimInstrument, BytesArriveAsTimePasses) {
     EXPECT_GT(link.sim->inputWaiting(link.port), first);
 }
 
-TEST(SimInstrument, SilenceLastsUntilFlush) {
+TEST(SimInstrument, SilencedAnswerIsGivenUp) {
     SimLink link(SimTiming::instant());
     link.sim->faults().silenceAfter = 3;
     link.send("getname\n");
@@ -68,6 +68,78 @@ TEST(SimInstrument, SilenceLastsUntilFlush) {
     link.sim->faults().silenceAfter.reset();
     link.send("getname\n");
     EXPECT_EQ(link.read(18), "Vexo-0042\r\nVX2Over");
+}
+
+TEST(SimInstrument, SilencedAnswerCanResumeAfterAFlush) {
+    SimLink link(SimTiming::instant());
+    link.sim->faults().silenceAfter = 3;
+    link.sim->faults().resumeAfter = std::chrono::milliseconds(30);
+    link.send("getname\n");
+    EXPECT_EQ(link.read(3), "Vex");
+    link.sim->flush(link.port);
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    link.sim->flush(link.port); // the rest has arrived by now: this flush discards it
+    EXPECT_EQ(link.sim->inputWaiting(link.port), 0);
+    link.sim->faults() = {};
+    link.sim->setTiming({.latency = std::chrono::milliseconds(20)});
+    link.send("getname\n");
+    link.sim->flush(link.port); // the answer has not left the instrument yet: the flush misses it
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(link.read(18), "Vexo-0042\r\nVX2Over");
+}
+
+TEST(SimInstrument, ReadFailsAfterSomeOfTheAnswer) {
+    SimLink link(SimTiming::instant());
+    link.sim->faults().readErrorAfter = 4;
+    link.send("getname\n");
+    EXPECT_EQ(link.read(18), "Vexo");
+    EXPECT_THROW(link.read(14), SerialError);
+    EXPECT_EQ(link.read(14), "-0042\r\nVX2Over") << "only the one read fails";
+}
+
+TEST(SimInstrument, ClosingForgetsNothingTheInstrumentHeard) {
+    SimLink link(SimTiming::instant());
+    link.send("getna");
+    EXPECT_EQ(link.sim->close(link.port), 0);
+    EXPECT_EQ(link.sim->open(link.port), 0);
+    link.send("me\n");
+    EXPECT_EQ(link.read(18), "Vexo-0042\r\nVX2Over");
+    EXPECT_EQ(link.sim->commandsReceived().back(), "getname");
+
+    link.send("syncdatetime\n");
+    link.sim->close(link.port);
+    link.sim->open(link.port);
+    const std::vector<std::uint8_t> clock{24, 5, 20, 10, 45};
+    EXPECT_EQ(link.sim->nonblockingWrite(link.port, clock), 5);
+    EXPECT_EQ(link.sim->clockSetTo(), LocalDateTime::fromComponents(2024, 5, 20, 10, 45));
+}
+
+TEST(SimInstrument, PortRefusesWhatARealPortRefuses) {
+    SimLink link(SimTiming::instant());
+    EXPECT_NE(link.sim->open(link.port), 0) << "a port already open does not open again";
+    EXPECT_TRUE(link.sim->isOpen());
+    link.sim->close(link.port);
+    const std::vector<std::uint8_t> bytes{'x', '\n'};
+    std::vector<std::uint8_t> buffer(4);
+    const auto config = link.sim->newConfig();
+    const std::function<void()> raising[] = {
+        [&] { link.sim->blockingWrite(link.port, bytes, 1000); },
+        [&] { link.sim->nonblockingWrite(link.port, bytes); },
+        [&] { link.sim->blockingRead(link.port, buffer, 10); },
+        [&] { link.sim->getConfig(link.port, config); },
+        [&] { link.sim->setConfig(link.port, config); },
+    };
+    for (const auto& call : raising) {
+        try {
+            call();
+            ADD_FAILURE() << "a raising call on a closed port returned";
+        } catch (const SerialError& e) {
+            EXPECT_NE(e.code, 0);
+        }
+    }
+    EXPECT_LT(link.sim->inputWaiting(link.port), 0);
+    EXPECT_LT(link.sim->close(link.port), 0);
 }
 
 TEST(SimInstrument, UnplugAndPlugBackIn) {

@@ -107,7 +107,10 @@ TEST(Startup, PortHeldByAnotherProgram) {
     ASSERT_TRUE(rig.start());
     EXPECT_FALSE(rig.state->isConnected);
     EXPECT_EQ(rig.state->portAddress, "/dev/ttyACM0");
-    EXPECT_EQ(rig.lastLine(), "Error Opening Port");
+    // Reading the configuration of the port that did not open raises with the OS's code, which
+    // skips the name query.
+    EXPECT_EQ(rig.lastLine(), "Error: Bad file descriptor (error 9)");
+    EXPECT_TRUE(rig.sim->commandsReceived().empty());
     EXPECT_FALSE(rig.state->busy);
     EXPECT_FALSE(rig.state->scrollToEnd);
 }

@@ -329,6 +329,36 @@ TEST(MainWindow, VersionLineReadsUnknownWithoutVersionInformation) {
     EXPECT_EQ(version->text(), "Unknown");
 }
 
+TEST(MainWindow, ADoubleClickStartsOneExchange) {
+    WindowRig rig(slowOptions());
+    ASSERT_TRUE(rig.start());
+    MyHomePage& page = *rig.page;
+    // The second click comes before any repaint could run.
+    click(page.dataPage()->readButton());
+    EXPECT_FALSE(page.dataPage()->readButton()->isEnabled()) << "disabled at once";
+    EXPECT_FALSE(page.dataPage()->saveButton()->isEnabled());
+    click(page.dataPage()->readButton());
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived(), (std::vector<std::string>{"getname", "getdata"}));
+    EXPECT_EQ(rig.state().consoleLines.count("getdata"), 1);
+    EXPECT_TRUE(rig.state().isConnected);
+    EXPECT_TRUE(page.dataPage()->readButton()->isEnabled());
+
+    // The same on the Settings tab: a second click on a read button while the first runs.
+    rig.page->tabBar()->setCurrentIndex(1);
+    const auto buttons = page.settingsPage()->findChildren<QPushButton*>();
+    const auto read = std::find_if(buttons.begin(), buttons.end(),
+                                   [](QPushButton* b) { return b->text() == "GET CURRENT"; });
+    ASSERT_NE(read, buttons.end());
+    ASSERT_TRUE((*read)->isEnabled());
+    const auto commands = rig.sim->commandsReceived().size();
+    click(*read);
+    EXPECT_FALSE((*read)->isEnabled());
+    click(*read);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived().size(), commands + 1);
+}
+
 TEST(MainWindow, RefreshesAreCoalescedIntoOneRepaint) {
     WindowRig rig;
     ASSERT_TRUE(rig.start());

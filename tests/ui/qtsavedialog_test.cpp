@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,40 +30,68 @@ QFileDialog* openDialog() {
     return found;
 }
 
-TEST(QtSaveDialog, AsksWithTheTitleOnlyAndReturnsThePathOrNothing) {
+TEST(QtSaveDialog, AsksWithTheTitleAndFileTypeAndReturnsThePathOrNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString chosen = QDir(dir.path()).filePath("survey");
+    const QString typed = QDir(dir.path()).filePath("survey");
+    const QString existing = QDir(dir.path()).filePath("survey.dmp");
     const struct {
+        const char* name;
         bool accept;
+        bool exists;    // survey.dmp is there already
+        QString suffix; // the file type's default suffix
         std::optional<QString> expected;
-    } cases[] = {{true, chosen}, {false, std::nullopt}};
+    } cases[] = {
+        {"accepted with the suffix", true, false, "dmp", existing},
+        {"replacing asks about the file written", true, true, "dmp", existing},
+        {"no file type", true, false, "", typed},
+        {"cancelled", false, false, "dmp", std::nullopt},
+    };
     for (const auto& c : cases) {
+        if (c.exists) {
+            ASSERT_TRUE(QFile(existing).open(QIODevice::WriteOnly));
+        }
         QWidget window;
         QtSaveDialog saveDialog(&window);
-        auto task = saveDialog.getSaveFileName("Save as DMP");
+        auto task = saveDialog.getSaveFileName(
+            "Save as DMP", c.suffix.isEmpty() ? "" : "Dump files (*.dmp)", c.suffix);
 
         QFileDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Save as DMP");
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->defaultSuffix(), c.suffix);
 
         // The event loop keeps running while the dialog waits.
         bool ticked = false;
         QTimer::singleShot(0, [&] { ticked = true; });
         EXPECT_TRUE(processUntil([&] { return ticked; }));
 
+        // The question about replacing a file comes up inside the dialog's own loop.
+        QString question;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        answerer.start(10);
+
         // As a user would: type the name and press Enter, or Escape.
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         if (c.accept) {
-            name->setText(chosen);
+            name->setText(typed);
             QTest::keyClick(name, Qt::Key_Return);
         } else {
             QTest::keyClick(name, Qt::Key_Escape);
         }
         const std::optional<QString> result = QCoro::waitFor(std::move(task));
-        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_EQ(question.contains("survey.dmp"), c.exists)
+            << c.name << ": " << question.toStdString();
+        QFile::remove(existing);
     }
 }
 

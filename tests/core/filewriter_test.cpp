@@ -1,0 +1,164 @@
+#include "filewriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeRaw(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+// A fresh folder per test; every test ends by checking that only the expected names are in it,
+// so a temporary file left behind on any path shows up.
+struct FileWriterTest : ::testing::Test {
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vexo-fw-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
+    fs::path dir;
+};
+
+TEST_F(FileWriterTest, ReplacesTheContentAndLeavesNothingElse) {
+    const fs::path target = dir / "survey.dmp";
+    writeRaw(target, "old content that is longer than the new one");
+    writeFileReplacing(target, std::string_view("1;2;"));
+    EXPECT_EQ(readAll(target), "1;2;");
+    writeFileReplacing(dir / "sub" / "new.dmp", std::string_view(""));
+    EXPECT_EQ(readAll(dir / "sub" / "new.dmp"), "");
+    EXPECT_EQ(names(), (std::set<std::string>{"survey.dmp", "sub"}));
+}
+
+TEST_F(FileWriterTest, LongNamesDoNotOverflowTheNameLimit) {
+    // 250 characters: a temporary name built by appending to it would pass the 255 limit.
+    const fs::path target = dir / (std::string(246, 'n') + ".dmp");
+    writeFileReplacing(target, std::string_view("5;"));
+    EXPECT_EQ(readAll(target), "5;");
+    EXPECT_EQ(names().size(), 1u);
+}
+
+TEST_F(FileWriterTest, SymbolicLinksAreWrittenThrough) {
+    fs::create_directory(dir / "real");
+    writeRaw(dir / "real" / "data.dmp", "old");
+    const struct {
+        const char* link;
+        fs::path target; // as stored in the link
+    } cases[] = {
+        {"relative.dmp", fs::path("real") / "data.dmp"},
+        {"absolute.dmp", dir / "real" / "data.dmp"},
+        {"chained.dmp", "relative.dmp"},
+    };
+    for (const auto& c : cases) {
+        fs::create_symlink(c.target, dir / c.link);
+        const std::string content = std::string("via ") + c.link;
+        writeFileReplacing(dir / c.link, content);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / c.link))) << c.link;
+        EXPECT_EQ(readAll(dir / "real" / "data.dmp"), content) << c.link;
+    }
+    // A link to a file not yet there creates that file.
+    fs::create_symlink("later.dmp", dir / "dangling.dmp");
+    writeFileReplacing(dir / "dangling.dmp", std::string_view("7;"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.dmp")));
+    EXPECT_EQ(readAll(dir / "later.dmp"), "7;");
+    EXPECT_EQ(names(), (std::set<std::string>{"real", "relative.dmp", "absolute.dmp", "chained.dmp",
+                                              "dangling.dmp", "later.dmp"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1);
+}
+
+TEST_F(FileWriterTest, ReplacedFileKeepsItsPermissionBits) {
+    for (const unsigned mode : {0600u, 0640u, 0755u, 0620u}) {
+        const fs::path target = dir / "kept.dmp";
+        writeRaw(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        writeFileReplacing(target, std::string_view("new"));
+        EXPECT_EQ(modeOf(target), mode) << std::oct << mode;
+        EXPECT_EQ(readAll(target), "new");
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"kept.dmp"});
+}
+
+TEST_F(FileWriterTest, RefusalsKeepTheOldFileAndLeaveNoTemporary) {
+    const fs::path readOnly = dir / "readonly.dmp";
+    writeRaw(readOnly, "precious");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    fs::create_directory(dir / "folder.dmp");
+    writeRaw(dir / "blocker", "a file where a folder should be");
+    const struct {
+        fs::path target;
+        const char* reason;
+    } cases[] = {
+        {readOnly, "the file is read-only"},
+        {dir / "folder.dmp", "a folder of that name is in the way"},
+        {dir / "blocker" / "x.dmp", nullptr}, // the OS says why
+    };
+    for (const auto& c : cases) {
+        try {
+            writeFileReplacing(c.target, std::string_view("new"));
+            ADD_FAILURE() << c.target << " was written";
+        } catch (const FileWriteError& e) {
+            EXPECT_STREQ(e.what(), c.reason ? c.reason : std::strerror(ENOTDIR));
+        }
+    }
+    EXPECT_EQ(readAll(readOnly), "precious");
+    EXPECT_EQ(modeOf(readOnly), 0444u);
+    EXPECT_EQ(names(), (std::set<std::string>{"readonly.dmp", "folder.dmp", "blocker"}));
+}
+
+TEST_F(FileWriterTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    const fs::path target = dir / "big.dmp";
+    writeRaw(target, "old");
+    // A file size limit makes the write itself fail part-way (EFBIG), as a full disk would.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string large(100000, '7');
+    EXPECT_THROW(writeFileReplacing(target, large), FileWriteError);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(names(), std::set<std::string>{"big.dmp"});
+}
+
+} // namespace
+} // namespace vexo
