@@ -1,5 +1,8 @@
 #include "rig.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +151,9 @@ TEST_F(DataTest, CancelledDialogsWriteNothing) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_EQ(rig.dialog->titles,
               (std::vector<QString>{"Save as DMP", "Export as XLS", "Save File"}));
+    // The dialog adds the extension itself, so its question about replacing a file is about the
+    // file that will be written; the raw answer file keeps the name as chosen.
+    EXPECT_EQ(rig.dialog->suffixes, (std::vector<QString>{"dmp", "xlsx", ""}));
     EXPECT_FALSE(rig.state->busy);
 }
 
@@ -168,6 +174,30 @@ TEST_F(DataTest, FailedSaveSaysSoOnceAndChangesNothingElse) {
     ASSERT_FALSE(rig.run(rig.state->onExportXLS()));
     EXPECT_TRUE(rig.lastLine().startsWith("Error saving " + path("blocker/y.xlsx") + ": "));
     EXPECT_EQ(rig.state->consoleLines.size(), before.size() + 2);
+}
+
+TEST_F(DataTest, SavesReplaceFilesSafely) {
+    rig.state->transferBuffer = {1, 2};
+    const QString readOnly = path("kept.dmp");
+    std::ofstream(readOnly.toStdString()) << "precious";
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString target = path("real.dmp");
+    std::ofstream(target.toStdString()) << "old";
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QFileDevice::Permissions mode = QFile::permissions(target);
+    ASSERT_TRUE(QFile::link(target, path("link.dmp")));
+
+    rig.dialog->answers = {path("kept"), path("link")};
+    ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
+    EXPECT_EQ(rig.lastLine(), "Error saving " + readOnly + ": the file is read-only");
+    EXPECT_EQ(readFile(readOnly), "precious");
+    ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
+    EXPECT_EQ(readFile(target), "1;2;");
+    EXPECT_TRUE(QFileInfo(path("link.dmp")).isSymLink());
+    EXPECT_EQ(QFile::permissions(target), mode) << "a 0600 file stays 0600";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"kept.dmp", "link.dmp", "real.dmp"}))
+        << "no temporary file is left";
 }
 
 TEST_F(DataTest, ReadFileSavesTheRawAnswer) {
