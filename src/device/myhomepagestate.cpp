@@ -9,9 +9,11 @@
 #include "text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <coroutine>
@@ -123,6 +125,7 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
     }
     if (!failure.isEmpty() && state) {
         state->consoleLines.append(QStringLiteral("Error: ") + failure);
+        emit state->notice(state->consoleLines.back());
         state->refresh();
     }
 }
@@ -276,6 +279,8 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
             const bool complete = written == static_cast<int>(line.size());
             qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
             consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
+            if (!complete)
+                emit notice(consoleLines.back());
             refresh();
 
             if (keyword == "getdata") {
@@ -295,6 +300,8 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
                                               QString::fromStdString(formatDateTimeText(now)) +
                                               QLatin1Char('\n')
                                         : QStringLiteral("Error in DateTime\n"));
+                if (clockWritten != static_cast<int>(kClockBytes))
+                    emit notice(consoleLines.back().trimmed());
                 refresh();
                 scrollToEnd = true;
             } else if (keyword == "readfile") {
@@ -315,6 +322,7 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
     if (!fault.isEmpty()) {
         qCWarning(serialLog) << "exchange" << shown << "failed:" << fault;
         consoleLines.append(QStringLiteral("Error in %1: %2").arg(shown, fault));
+        emit notice(consoleLines.back());
         scrollToEnd = true;
     }
     m_serial->close(port);
@@ -337,6 +345,7 @@ QCoro::Task<> MyHomePageState::collectAnswer(const QString& shown) {
                      .arg(transferBuffer.size());
     qCWarning(serialLog) << notice;
     consoleLines.append(notice);
+    emit this->notice(notice);
     refresh();
 }
 
@@ -558,7 +567,24 @@ QCoro::Task<> MyHomePageState::getCurrentWifiList() {
     refresh();
 }
 
+QString MyHomePageState::wifiEntryProblem(const QString& name, const QString& password) {
+    const auto hasSpace = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    };
+    if (hasSpace(name) || hasSpace(password))
+        return QStringLiteral("Not sent, a WIFI name or password cannot contain spaces");
+    return QString();
+}
+
 QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
+    // Sent as it is, "Sump Three" would become a network "Sump" with the password "Three".
+    if (const QString problem = wifiEntryProblem(name, password); !problem.isEmpty()) {
+        consoleLines.append(problem);
+        emit notice(problem);
+        scrollToEnd = true;
+        refresh();
+        co_return;
+    }
     co_await executeCLIAsync(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
     co_await getCurrentWifiList();
 }
@@ -594,6 +620,7 @@ void MyHomePageState::reportSaveError(const QString& path, const std::exception&
     qCWarning(exportLog) << "cannot save" << path << ":" << error.what();
     consoleLines.append(
         QStringLiteral("Error saving %1: %2").arg(path, QString::fromUtf8(error.what())));
+    emit notice(consoleLines.back());
     refresh();
 }
 
@@ -605,6 +632,7 @@ QCoro::Task<> MyHomePageState::onSaveDMP() {
     try {
         writeFileReplacing(toFsPath(path), toDmpText(transferBuffer));
         qCInfo(exportLog) << "saved" << transferBuffer.size() << "bytes as" << path;
+        emit notice(QStringLiteral("Saved ") + QFileInfo(path).fileName());
     } catch (const std::exception& e) {
         reportSaveError(path, e);
     }
@@ -617,6 +645,7 @@ QCoro::Task<> MyHomePageState::saveFile() {
     try {
         writeFileReplacing(toFsPath(*chosen), transferBuffer);
         qCInfo(exportLog) << "saved" << transferBuffer.size() << "bytes to" << *chosen;
+        emit notice(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
     } catch (const std::exception& e) {
         reportSaveError(*chosen, e);
     }
@@ -630,6 +659,9 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
     try {
         exportAsExcel(sectionList, toFsPath(path));
         qCInfo(exportLog) << "exported" << sectionList.sections.size() << "sections to" << path;
+        emit notice(QStringLiteral("Exported %1 sections to %2")
+                        .arg(sectionList.sections.size())
+                        .arg(QFileInfo(path).fileName()));
     } catch (const std::exception& e) {
         reportSaveError(path, e);
     }

@@ -138,8 +138,14 @@ public:
     // Asks the window to redraw from the fields.
     void refresh() { emit refreshRequested(); }
 
+    // Why a WIFI network cannot be added as typed, or "" when it can: the instrument reads the
+    // name and the password as single words of one line.
+    static QString wifiEntryProblem(const QString& name, const QString& password);
+
 signals:
     void refreshRequested();
+    // An outcome to show where the user acted: a file saved, or the error line the console got.
+    void notice(const QString& text);
 
 private:
     // How the last answer wait ended.

@@ -1,5 +1,7 @@
 #include "colorpicker.h"
 
+#include "theme.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -43,13 +45,26 @@ std::size_t maxShadeCount() {
 ColourSwatch::ColourSwatch(QWidget* parent)
     : QWidget(parent) {
     setFixedSize(100, 10);
+    nameForAccessibility();
 }
 
 void ColourSwatch::setColour(Colour colour) {
     if (colour != m_colour) {
         m_colour = colour;
+        nameForAccessibility();
         update();
     }
+}
+
+void ColourSwatch::setAccessiblePrefix(const QString& prefix) {
+    m_prefix = prefix;
+    nameForAccessibility();
+}
+
+void ColourSwatch::nameForAccessibility() {
+    const QString colour =
+        qAlpha(m_colour) == 0 ? QStringLiteral("none") : qColour(m_colour).name().toUpper();
+    setAccessibleName(m_prefix.isEmpty() ? colour : m_prefix + u' ' + colour);
 }
 
 void ColourSwatch::paintEvent(QPaintEvent*) {
@@ -60,6 +75,7 @@ void ColourSwatch::paintEvent(QPaintEvent*) {
 ColourChip::ColourChip(QWidget* parent)
     : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ColourChip::setColour(Colour colour, const QString& label) {
@@ -78,7 +94,9 @@ void ColourChip::setMarked(bool marked) {
 void ColourChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+    // The margin around the colour holds the focus ring, where it shows against the page
+    // whatever the chip's colour.
+    const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
     const qreal radius = text().isEmpty() ? area.width() / 2 : 4;
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColour(m_colour));
@@ -92,6 +110,13 @@ void ColourChip::paintEvent(QPaintEvent*) {
         const QRectF inner = area.adjusted(3, 3, -3, -3);
         const qreal innerRadius = text().isEmpty() ? inner.width() / 2 : 2;
         painter.drawRoundedRect(inner, innerRadius, innerRadius);
+    }
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::primaryDark, 2));
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const qreal ringRadius = text().isEmpty() ? ring.width() / 2 : 5;
+        painter.drawRoundedRect(ring, ringRadius, ringRadius);
     }
     if (!text().isEmpty()) {
         painter.setPen(textOn(m_colour));
@@ -172,6 +197,7 @@ void ColorPicker::showPrimary(std::size_t index) {
             const MaterialShade& shade = swatch.shades[i];
             chip->setColour(shade.colour, shade.label);
             chip->setAccessibleName(swatch.name + QLatin1Char(' ') + shade.label);
+            chip->setAccessibleDescription(qColour(shade.colour).name().toUpper());
             chip->show();
         } else {
             chip->hide();

@@ -7,19 +7,24 @@
 
 namespace vexo {
 
-// A solid 100×10 bar in a colour; a fully transparent colour leaves it invisible.
+// A solid 100×10 bar in a colour; a fully transparent colour leaves it invisible. Assistive
+// technology reads it as its prefix and the colour, "#RRGGBB" or "none".
 class ColourSwatch : public QWidget {
     Q_OBJECT
 public:
     explicit ColourSwatch(QWidget* parent = nullptr);
     void setColour(Colour colour);
     Colour colour() const { return m_colour; }
+    void setAccessiblePrefix(const QString& prefix);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void nameForAccessibility();
+
     Colour m_colour = 0;
+    QString m_prefix;
 };
 
 // One pickable colour of the picker: a round chip, or a labelled bar for a shade.

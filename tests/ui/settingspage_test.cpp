@@ -121,6 +121,17 @@ struct SettingsPageTest : ::testing::Test {
         ADD_FAILURE() << "no colour " << name.toStdString();
         return nullptr;
     }
+    // The swatches of the five survey steps, without the one of the picked colour.
+    std::vector<ColourSwatch*> stepSwatches() const {
+        std::vector<ColourSwatch*> swatches;
+        for (ColourSwatch* swatch : page->findChildren<ColourSwatch*>()) {
+            if (!swatch->accessibleName().startsWith("Picked")) {
+                swatches.push_back(swatch);
+            }
+        }
+        EXPECT_EQ(swatches.size(), 5u);
+        return swatches;
+    }
     SettingWifiList* wifiList() const { return page->findChild<SettingWifiList*>(); }
     SettingWifiActionButton* wifiAdd() const { return page->findChild<SettingWifiActionButton*>(); }
 
@@ -149,7 +160,7 @@ TEST_F(SettingsPageTest, StartUpShowsOnlyTheDefaultsThatAreChoices) {
     const std::map<QString, std::vector<QString>> expected = {{"Slider Button", {"HIGH"}},
                                                               {"Basic Mode", {"NORMAL"}}};
     EXPECT_EQ(checked, expected);
-    for (ColourSwatch* swatch : page->findChildren<ColourSwatch*>()) {
+    for (ColourSwatch* swatch : stepSwatches()) {
         EXPECT_EQ(swatch->colour(), 0u);
     }
     EXPECT_TRUE(wifiList()->deleteButtons().empty());
@@ -357,7 +368,7 @@ TEST_F(SettingsPageTest, PickedColourGoesToTheSwatchAtOnceAndToTheInstrument) {
               std::vector<std::string>{"setcolor ready " + std::to_string(0xFF536DFEu)});
     EXPECT_EQ(rig.sim->settings().colours["ready"], 0x536DFEu);
     EXPECT_EQ(swatch->colour(), indigoA200);
-    for (ColourSwatch* other : page->findChildren<ColourSwatch*>()) {
+    for (ColourSwatch* other : stepSwatches()) {
         if (other != swatch) {
             EXPECT_EQ(other->colour(), 0u);
         }
