@@ -93,7 +93,7 @@ SettingActionButton::SettingActionButton(const QString& label, int width, int he
         setFixedHeight(height);
     }
     if (width > 0 || height > 0) {
-        setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0px 4px 2px;"));
+        setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0px;"));
     }
     setEnabled(false);
     connect(this, &QPushButton::clicked, this, [this] {

@@ -255,7 +255,7 @@ QWidget* SettingsPage::pickedLine() {
     label->setTextFormat(Qt::PlainText);
     // Lined up with the labels of the SET buttons above it.
     label->setFixedWidth(colourButtonWidth);
-    label->setContentsMargins(14, 0, 0, 0);
+    label->setContentsMargins(2, 0, 0, 0);
     m_pickedSwatch->setAccessiblePrefix(QStringLiteral("Picked"));
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
