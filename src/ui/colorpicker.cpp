@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -144,12 +145,16 @@ ColorPicker::ColorPicker(QWidget* parent)
         chip->setToolTip(palette[i].name);
         chip->setAccessibleName(palette[i].name);
         connect(chip, &QAbstractButton::clicked, this, [this, i] { showPrimary(i); });
+        chip->installEventFilter(this);
         grid->addWidget(chip, int(i) / primaryColumns, int(i) % primaryColumns);
         m_primaryChips.push_back(chip);
     }
     row->addWidget(primaries, 0, Qt::AlignTop);
 
     auto* scroll = new QScrollArea(this);
+    m_shadeScroll = scroll;
+    // The shades take the focus themselves; the list scrolls to the focused one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* shades = new QWidget(scroll);
@@ -161,6 +166,7 @@ ColorPicker::ColorPicker(QWidget* parent)
         chip->setFixedSize(shadeWidth, shadeHeight);
         connect(chip, &QAbstractButton::clicked, this,
                 [this, chip] { emit colorPicked(chip->colour()); });
+        chip->installEventFilter(this);
         column->addWidget(chip);
         m_shadeChips.push_back(chip);
     }
@@ -213,6 +219,65 @@ void ColorPicker::markChips() {
     for (ColourChip* chip : m_shadeChips) {
         chip->setMarked(chip->isVisibleTo(this) && chip->colour() == m_pickerColor);
     }
+    placeTabStops();
+}
+
+// In each group the focused chip, else the marked one, else the first shown one is the
+// group's Tab stop; the others take the focus by click or arrow key only.
+void ColorPicker::placeTabStops() {
+    for (const auto* group : {&m_primaryChips, &m_shadeChips}) {
+        ColourChip* stop = nullptr;
+        for (ColourChip* chip : *group) {
+            if (!chip->isVisibleTo(this))
+                continue;
+            if (!stop || chip->hasFocus() || (chip->isMarked() && !stop->hasFocus()))
+                stop = chip;
+            if (chip->hasFocus())
+                break;
+        }
+        for (ColourChip* chip : *group)
+            chip->setFocusPolicy(chip == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool ColorPicker::eventFilter(QObject* watched, QEvent* event) {
+    auto* chip = qobject_cast<ColourChip*>(watched);
+    if (chip && event->type() == QEvent::FocusIn)
+        placeTabStops();
+    if (chip && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool primary =
+            std::find(m_primaryChips.begin(), m_primaryChips.end(), chip) != m_primaryChips.end();
+        if (moveFocus(primary ? m_primaryChips : m_shadeChips, chip, key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ColorPicker::moveFocus(const std::vector<ColourChip*>& group, ColourChip* from, int key) {
+    // The primaries are a grid of rows; the shades one column.
+    const bool grid = &group == &m_primaryChips;
+    int step = 0;
+    if (key == Qt::Key_Left)
+        step = -1;
+    else if (key == Qt::Key_Right)
+        step = 1;
+    else if (key == Qt::Key_Up)
+        step = grid ? -primaryColumns : -1;
+    else if (key == Qt::Key_Down)
+        step = grid ? primaryColumns : 1;
+    else
+        return false;
+    const auto at = std::find(group.begin(), group.end(), from) - group.begin();
+    const auto to = at + step;
+    if (to >= 0 && to < static_cast<std::ptrdiff_t>(group.size()) &&
+        group[std::size_t(to)]->isVisibleTo(this)) {
+        ColourChip* target = group[std::size_t(to)];
+        target->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (!grid)
+            m_shadeScroll->ensureWidgetVisible(target);
+    }
+    return true;
 }
 
 } // namespace vexo

@@ -44,6 +44,8 @@ SettingCard::SettingCard(const QIcon& icon, const QString& title, const QString&
     texts->addWidget(m_title);
     auto* subtitleLabel = new QLabel(subtitle);
     subtitleLabel->setTextFormat(Qt::PlainText);
+    // A long subtitle takes a second line rather than widen the page.
+    subtitleLabel->setWordWrap(true);
     QPalette secondary = subtitleLabel->palette();
     secondary.setColor(QPalette::WindowText, Theme::textSecondary);
     subtitleLabel->setPalette(secondary);

@@ -24,6 +24,16 @@ const Choices disabledEnabled = {{"DISABLED", 0}, {"ENABLED", 1}};
 // "-1" is the one-byte form of −1 that the instrument stores for a reversed axis.
 const Choices axisChoices = {{"1", 1}, {"-1", 255}};
 
+// A GET button and the radio list it reads, kept together when a row wraps.
+QWidget* pairOf(QWidget* button, QWidget* list) {
+    auto* pair = new QWidget;
+    auto* layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignTop);
+    layout->addWidget(list, 0, Qt::AlignTop);
+    return pair;
+}
+
 // A row of controls that wraps onto further lines in a narrow window.
 QWidget* rowOf(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;
@@ -87,6 +97,8 @@ SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
     cardColumn->addStretch();
 
     auto* scroll = new QScrollArea;
+    // Tab moves through the cards' controls and scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_cards);
@@ -199,12 +211,12 @@ void SettingsPage::addCard(const QIcon& cardIcon, const QString& title, const QS
 
 QWidget* SettingsPage::dateTimeRow() {
     return rowOf({button("SYNC NOW", &MyHomePageState::onSyncDateTime),
-                  button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
-                  radioList({{"24H", 0}, {"12AM/12PM", 1}}, &MyHomePageState::timeFormat,
-                            &MyHomePageState::setTimeFormat),
-                  button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
-                  radioList({{"DD/MM", 0}, {"MM/DD", 1}}, &MyHomePageState::dateFormat,
-                            &MyHomePageState::setDateFormat)});
+                  pairOf(button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
+                         radioList({{"24H", 0}, {"12AM/12PM", 1}}, &MyHomePageState::timeFormat,
+                                   &MyHomePageState::setTimeFormat)),
+                  pairOf(button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
+                         radioList({{"DD/MM", 0}, {"MM/DD", 1}}, &MyHomePageState::dateFormat,
+                                   &MyHomePageState::setDateFormat))});
 }
 
 QWidget* SettingsPage::wifiRow() {
@@ -267,15 +279,16 @@ QWidget* SettingsPage::pickedLine() {
 }
 
 QWidget* SettingsPage::compassRow() {
-    return rowOf({button("GET X", &MyHomePageState::getCurrentXCompass),
-                  radioList(axisChoices, &MyHomePageState::xCompass, &MyHomePageState::setXCompass),
-                  button("GET Y", &MyHomePageState::getCurrentYCompass),
-                  radioList(axisChoices, &MyHomePageState::yCompass, &MyHomePageState::setYCompass),
-                  button("GET Z", &MyHomePageState::getCurrentZCompass),
-                  radioList(axisChoices, &MyHomePageState::zCompass, &MyHomePageState::setZCompass),
-                  button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
-                  radioList({{"SLOW", 0}, {"FAST", 1}}, &MyHomePageState::calMode,
-                            &MyHomePageState::setCalMode)});
+    return rowOf(
+        {pairOf(button("GET X", &MyHomePageState::getCurrentXCompass),
+                radioList(axisChoices, &MyHomePageState::xCompass, &MyHomePageState::setXCompass)),
+         pairOf(button("GET Y", &MyHomePageState::getCurrentYCompass),
+                radioList(axisChoices, &MyHomePageState::yCompass, &MyHomePageState::setYCompass)),
+         pairOf(button("GET Z", &MyHomePageState::getCurrentZCompass),
+                radioList(axisChoices, &MyHomePageState::zCompass, &MyHomePageState::setZCompass)),
+         pairOf(button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
+                radioList({{"SLOW", 0}, {"FAST", 1}}, &MyHomePageState::calMode,
+                          &MyHomePageState::setCalMode))});
 }
 
 } // namespace vexo

@@ -66,7 +66,8 @@ QLineEdit {
 QLineEdit:focus { border-bottom: 2px solid #2196F3; }
 QRadioButton { border: 2px solid transparent; border-radius: 12px; padding: 1px; }
 QRadioButton:focus { border-color: #2196F3; background: rgba(33, 150, 243, 0.12); }
-QScrollArea { border: none; background: transparent; }
+QScrollArea { border: 2px solid transparent; background: transparent; }
+QScrollArea:focus { border-color: #2196F3; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.25); border-radius: 3px; min-height: 32px; }
 QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 0.4); }

@@ -88,9 +88,11 @@ struct SettingsPageTest : ::testing::Test {
     }
     // The card's radio lists in the order they appear in its row.
     std::vector<SettingActionRadioList*> radioLists(const QString& cardTitle) const {
-        auto lists = card(cardTitle)->findChildren<SettingActionRadioList*>();
-        std::sort(lists.begin(), lists.end(),
-                  [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        SettingCard* owner = card(cardTitle);
+        auto lists = owner->findChildren<SettingActionRadioList*>();
+        std::sort(lists.begin(), lists.end(), [owner](QWidget* a, QWidget* b) {
+            return a->mapTo(owner, QPoint()).x() < b->mapTo(owner, QPoint()).x();
+        });
         return {lists.begin(), lists.end()};
     }
     QToolButton* padlock(const QString& cardTitle) const {

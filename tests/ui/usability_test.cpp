@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace vexo::test {
 namespace {
 
@@ -323,7 +325,22 @@ TEST(Keyboard, EnterInAWifiFieldAddsTheNetwork) {
     }
 }
 
-TEST(Keyboard, EveryFocusableControlShowsAFocusRing) {
+// The widgets that Tab reaches on the shown page, in order, starting after the tab bar.
+std::vector<QWidget*> tabChain(MyHomePage& page) {
+    std::vector<QWidget*> chain;
+    page.tabBar()->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 200; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        if (reached == page.tabBar() || !reached ||
+            std::find(chain.begin(), chain.end(), reached) != chain.end())
+            break;
+        chain.push_back(reached);
+    }
+    return chain;
+}
+
+TEST(Keyboard, EveryControlTabReachesShowsAFocusRing) {
     Themed theme;
     WindowRig rig;
     ASSERT_TRUE(startActive(rig));
@@ -331,35 +348,71 @@ TEST(Keyboard, EveryFocusableControlShowsAFocusRing) {
     rig.state().stabilizationLocked = false;
     rig.state().launch(rig.state().getCurrentWifiList());
     ASSERT_TRUE(rig.idle());
-    SettingsPage* settings = page.settingsPage();
-    const auto radios = firstRadioList(page, "Stabilization")->radios();
-    const struct {
-        const char* what;
-        int tab;
-        QWidget* control;
-    } controls[] = {
-        {"tab bar", 0, page.tabBar()},
-        {"toolbar button", 0, page.dataPage()->readButton()},
-        {"padlock", 1, named<QToolButton>(settings, "Stabilization lock")},
-        {"text button", 1, settingButton(page, "Date & Time", "SYNC NOW")},
-        {"radio", 1, radios.front()},
-        {"WIFI delete button", 1, named<QToolButton>(settings, "Delete CaveBase")},
-        {"colour chip", 1, settings->findChild<ColourChip*>()},
-    };
-    QLineEdit* elsewhere = page.cliPage()->commandField();
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NE(c.control, nullptr);
-        page.tabBar()->setCurrentIndex(c.tab);
+    page.dataPage()->readButton()->click();
+    ASSERT_TRUE(rig.idle());
+    std::set<QString> kinds;
+    for (int tab = 0; tab < 3; ++tab) {
+        page.tabBar()->setCurrentIndex(tab);
         QApplication::processEvents();
-        elsewhere->setFocus();
-        const QImage plain = c.control->grab().toImage();
-        c.control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(c.control->hasFocus());
-        const QImage focused = c.control->grab().toImage();
-        // A ring: clearly changed pixels, at least a line's worth around the control.
-        EXPECT_GT(changedPixels(plain, focused), c.control->width() + c.control->height());
+        std::vector<QWidget*> chain = tabChain(page);
+        chain.push_back(page.tabBar());
+        ASSERT_GT(chain.size(), 2u) << tab;
+        for (QWidget* control : chain) {
+            const std::string what = std::string(control->metaObject()->className()) + " " +
+                                     nameOf(control).toStdString();
+            SCOPED_TRACE(what);
+            kinds.insert(control->metaObject()->className());
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+            const QImage focused = control->grab().toImage();
+            control->clearFocus();
+            const QImage plain = control->grab().toImage();
+            // A ring: clearly changed pixels, at least a line's worth around the control.
+            EXPECT_GT(changedPixels(plain, focused), control->width() + control->height());
+        }
     }
+    // Every kind of control the pages have was among them.
+    for (const char* kind : {"QTabBar", "QToolButton", "vexo::CardList", "QLineEdit",
+                             "vexo::SettingActionButton", "QRadioButton", "vexo::ColourChip"})
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
+}
+
+TEST(Keyboard, TheColourPickerIsTwoTabStopsWalkedWithArrows) {
+    WindowRig rig;
+    ASSERT_TRUE(startActive(rig));
+    rig.page->tabBar()->setCurrentIndex(1);
+    QApplication::processEvents();
+    std::vector<ColourChip*> chips;
+    for (QWidget* w : tabChain(*rig.page))
+        if (auto* chip = qobject_cast<ColourChip*>(w))
+            chips.push_back(chip);
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_EQ(chips[0]->accessibleName(), "Red"); // the primary shown
+    EXPECT_EQ(chips[1]->accessibleName(), "Red 50");
+
+    // Down a row of primaries, Space shows its shades; nothing is picked.
+    chips[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips[0], Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), "Light Blue");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    const Colour before = rig.state().pickerColor;
+    ASSERT_TRUE(rig.repainted());
+    EXPECT_EQ(rig.state().pickerColor, before);
+
+    // Tab to the shades, down to the 700, Space picks it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), "Light Blue 50");
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto* lightBlue700 = qobject_cast<ColourChip*>(QApplication::focusWidget());
+    ASSERT_NE(lightBlue700, nullptr);
+    EXPECT_EQ(nameOf(lightBlue700), "Light Blue 700");
+    EXPECT_TRUE(lightBlue700->visibleRegion().boundingRect().height() > 0); // scrolled into view
+    QTest::keyClick(lightBlue700, Qt::Key_Space);
+    ASSERT_TRUE(rig.repainted());
+    EXPECT_EQ(rig.state().pickerColor, lightBlue700->colour());
+    EXPECT_TRUE(lightBlue700->isMarked());
 }
 
 // --- what assistive technology is told ---
@@ -512,6 +565,7 @@ TEST(WindowSize, OpensWithinTheScreenAndKeepsAUsableMinimum) {
 }
 
 TEST(WindowSize, SettingsNeverScrollSideways) {
+    Themed theme;
     for (const int width : {640, 720, 800, 960, 1280}) {
         SCOPED_TRACE(width);
         WindowRig rig;
