@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -83,14 +84,30 @@ struct Shot {
     bool pluggedIn;
     // Brings the window into the state to show; the shot is taken right after it returns.
     std::function<void(MyHomePage&, vexo::SimInstrument&)> prepare;
+    QSize size{900, 640};
+    // Device pixels per logical pixel, as on a high-density screen.
+    qreal scale = 1;
 };
 
+void download(MyHomePage& page, vexo::SimInstrument&) {
+    page.state().onReadData();
+    waitIdle(page);
+}
+
+QPixmap render(MyHomePage& page, qreal scale) {
+    if (scale == 1)
+        return page.grab();
+    QPixmap pixmap(page.size() * scale);
+    pixmap.setDevicePixelRatio(scale);
+    page.render(&pixmap);
+    return pixmap;
+}
+
 const Shot shots[] = {
-    {"data.png", true,
-     [](MyHomePage& page, vexo::SimInstrument&) {
-         page.state().onReadData();
-         waitIdle(page);
-     }},
+    {"data.png", true, download},
+    // The smallest common screen, and a high-density one.
+    {"data-800x600.png", true, download, {800, 600}},
+    {"data-2x.png", true, download, {900, 640}, 2},
     {"downloading.png", true,
      [](MyHomePage& page, vexo::SimInstrument& sim) {
          // A slow answer keeps the download running while the shot is taken.
@@ -142,12 +159,12 @@ int main(int argc, char** argv) {
         auto instrument = std::make_unique<vexo::SimInstrument>(instrumentOptions(shot.pluggedIn));
         vexo::SimInstrument& sim = *instrument;
         auto page = root.createHome(std::move(instrument), std::make_unique<FixedClock>());
-        page->resize(900, 640);
+        page->resize(shot.size);
         page->show();
         waitIdle(*page);
         shot.prepare(*page, sim);
         const QString path = folder.filePath(QString::fromLatin1(shot.file));
-        if (!page->grab().save(path)) {
+        if (!render(*page, shot.scale).save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ++failures;
         } else {

@@ -10,11 +10,13 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <coroutine>
@@ -144,6 +146,9 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
     }
     if (!failure.isEmpty() && state) {
         state->consoleLines.append(QStringLiteral("Error: ") + failure);
+        // Without an instrument the window shows only its not-detected layout.
+        if (state->isConnected)
+            emit state->notice(state->consoleLines.back());
         state->refresh();
     }
 }
@@ -315,6 +320,8 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
             const bool complete = written == static_cast<int>(line.size());
             qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
             consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
+            if (!complete)
+                emit notice(consoleLines.back());
             refresh();
             // Until its answer has come in full, the instrument may still be sending it.
             m_answerOwed = true;
@@ -350,6 +357,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
     if (!fault.isEmpty()) {
         qCWarning(serialLog) << "exchange" << shown << "failed:" << fault;
         consoleLines.append(QStringLiteral("Error in %1: %2").arg(shown, fault));
+        emit notice(consoleLines.back());
         scrollToEnd = true;
         result = Exchange::Failed;
     }
@@ -413,6 +421,8 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::sendClock(SerialBackend:
                                        QString::fromStdString(formatDateTimeText(now)) +
                                        QLatin1Char('\n')
                                  : QStringLiteral("Error in DateTime\n"));
+    if (!complete)
+        emit notice(consoleLines.back().trimmed());
     refresh();
     co_return complete ? Exchange::Complete : Exchange::Failed;
 }
@@ -433,6 +443,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QStr
                      .arg(shown, QString::number(transferBuffer.size()));
     qCWarning(serialLog) << notice;
     consoleLines.append(notice);
+    emit this->notice(notice);
     refresh();
     co_return Exchange::Incomplete;
 }
@@ -690,7 +701,24 @@ QCoro::Task<> MyHomePageState::getCurrentWifiList() {
     refresh();
 }
 
+QString MyHomePageState::wifiEntryProblem(const QString& name, const QString& password) {
+    const auto hasSpace = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    };
+    if (hasSpace(name) || hasSpace(password))
+        return QStringLiteral("Not sent, a WIFI name or password cannot contain spaces");
+    return QString();
+}
+
 QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
+    // Sent as it is, "Sump Three" would become a network "Sump" with the password "Three".
+    if (const QString problem = wifiEntryProblem(name, password); !problem.isEmpty()) {
+        consoleLines.append(problem);
+        emit notice(problem);
+        scrollToEnd = true;
+        refresh();
+        co_return;
+    }
     const Exchange ended =
         co_await exchange(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
     if (ended == Exchange::Failed)
@@ -731,13 +759,16 @@ void MyHomePageState::onReadData() {
     launch(executeCLIAsync(QStringLiteral("getdata")));
 }
 
-void MyHomePageState::reportSave(const QString& path, const QString& failure) {
+void MyHomePageState::reportSave(const QString& path, const QString& failure,
+                                 const QString& success) {
     if (failure.isEmpty()) {
         qCInfo(exportLog) << "saved" << path;
+        emit notice(success);
         return;
     }
     qCWarning(exportLog) << "cannot save" << path << ":" << failure;
     consoleLines.append(QStringLiteral("Error saving %1: %2").arg(path, failure));
+    emit notice(consoleLines.back());
     refresh();
 }
 
@@ -751,7 +782,7 @@ QCoro::Task<> MyHomePageState::onSaveDMP() {
         writeOnWorker([bytes = transferBuffer, target = toFsPath(path)] {
             writeFileReplacing(target, toDmpText(bytes));
         });
-    reportSave(path, co_await written);
+    reportSave(path, co_await written, QStringLiteral("Saved ") + QFileInfo(path).fileName());
 }
 
 QCoro::Task<> MyHomePageState::saveFile() {
@@ -763,7 +794,7 @@ QCoro::Task<> MyHomePageState::saveFile() {
         writeOnWorker([bytes = transferBuffer, target = toFsPath(*chosen)] {
             writeFileReplacing(target, bytes);
         });
-    reportSave(*chosen, co_await written);
+    reportSave(*chosen, co_await written, QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
 }
 
 QCoro::Task<> MyHomePageState::onExportXLS() {
@@ -775,7 +806,9 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
     const QString path = withExtension(*chosen, QStringLiteral(".xlsx"));
     const QFuture<QString> written = writeOnWorker(
         [sections = sectionList, target = toFsPath(path)] { exportAsExcel(sections, target); });
-    reportSave(path, co_await written);
+    reportSave(path, co_await written,
+               QStringLiteral("Exported %1 sections to %2")
+                   .arg(QString::number(sectionList.sections.size()), QFileInfo(path).fileName()));
 }
 
 } // namespace vexo

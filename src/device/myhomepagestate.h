@@ -138,8 +138,14 @@ public:
     // Asks the window to redraw from the fields.
     void refresh() { emit refreshRequested(); }
 
+    // Why a WIFI network cannot be added as typed, or "" when it can: the instrument reads the
+    // name and the password as single words of one line.
+    static QString wifiEntryProblem(const QString& name, const QString& password);
+
 signals:
     void refreshRequested();
+    // An outcome to show where the user acted: a file saved, or the error line the console got.
+    void notice(const QString& text);
 
 private:
     // How the last answer wait ended.
@@ -161,8 +167,8 @@ private:
     QCoro::Task<> writeSetting(QString command, qint64 value,
                                QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
     QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
-    // Logs a save, or puts its failure in the console.
-    void reportSave(const QString& path, const QString& failure);
+    // Tells the outcome of a save: `success` as a notice, or the failure in the console too.
+    void reportSave(const QString& path, const QString& failure, const QString& success);
 
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;

@@ -2,11 +2,13 @@
 
 #include "cardframe.h"
 #include "cardlist.h"
+#include "consoletext.h"
 #include "myhomepagestate.h"
 #include "theme.h"
 #include "toolbar.h"
 
-#include <QFontDatabase>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,19 +21,13 @@ namespace {
 
 const QString hintText = QStringLiteral("[Enter Command or type listcommands]");
 
-QLabel* consoleCard(const QString& text, QWidget* parent) {
+ConsoleText* consoleCard(const QString& text, QWidget* parent) {
     auto* card = new CardFrame(parent, 1);
-    auto* label = new QLabel(text, card);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
-    label->setFont(mono);
+    auto* entry = new ConsoleText(text, card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(label);
-    return label;
+    layout->addWidget(entry);
+    return entry;
 }
 
 } // namespace
@@ -108,6 +104,10 @@ void CliPage::focusCommandField() {
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
+void CliPage::copyAll() const {
+    QGuiApplication::clipboard()->setText(m_state.consoleLines.join(QLatin1Char('\n')));
+}
+
 void CliPage::submit() {
     if (m_state.busy)
         return;
@@ -132,9 +132,10 @@ void CliPage::syncConsole() {
             delete m_lines[i]->parentWidget();
         m_lines.resize(std::min<std::size_t>(m_lines.size(), lines.size()));
         for (qsizetype i = shown; i < lines.size(); ++i) {
-            QLabel* label = consoleCard(lines[i], m_console->column());
-            m_console->insertCard(static_cast<int>(i), label->parentWidget());
-            m_lines.push_back(label);
+            ConsoleText* entry = consoleCard(lines[i], m_console->column());
+            connect(entry, &ConsoleText::copyAllRequested, this, &CliPage::copyAll);
+            m_console->insertCard(static_cast<int>(i), entry->parentWidget());
+            m_lines.push_back(entry);
         }
     });
 }

@@ -10,6 +10,7 @@ class QLineEdit;
 namespace vexo {
 
 class CardList;
+class ConsoleText;
 class MyHomePageState;
 
 // The "CLI" tab: a command field and the console, one card per console line. While shown, the
@@ -27,7 +28,9 @@ public:
     QLineEdit* commandField() const { return m_field; }
     QLabel* commandLabel() const { return m_label; }
     CardList* console() const { return m_console; }
-    const std::vector<QLabel*>& consoleCards() const { return m_lines; }
+    const std::vector<ConsoleText*>& consoleCards() const { return m_lines; }
+    // Puts every console entry, oldest first, on the clipboard, one per line.
+    void copyAll() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,7 +46,7 @@ private:
     QLabel* m_label;
     QLineEdit* m_field;
     CardList* m_console;
-    std::vector<QLabel*> m_lines;
+    std::vector<ConsoleText*> m_lines;
 };
 
 } // namespace vexo

@@ -1,7 +1,10 @@
 #include "colorpicker.h"
 
+#include "theme.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,13 +46,26 @@ std::size_t maxShadeCount() {
 ColourSwatch::ColourSwatch(QWidget* parent)
     : QWidget(parent) {
     setFixedSize(100, 10);
+    nameForAccessibility();
 }
 
 void ColourSwatch::setColour(Colour colour) {
     if (colour != m_colour) {
         m_colour = colour;
+        nameForAccessibility();
         update();
     }
+}
+
+void ColourSwatch::setAccessiblePrefix(const QString& prefix) {
+    m_prefix = prefix;
+    nameForAccessibility();
+}
+
+void ColourSwatch::nameForAccessibility() {
+    const QString colour =
+        qAlpha(m_colour) == 0 ? QStringLiteral("none") : qColour(m_colour).name().toUpper();
+    setAccessibleName(m_prefix.isEmpty() ? colour : m_prefix + u' ' + colour);
 }
 
 void ColourSwatch::paintEvent(QPaintEvent*) {
@@ -60,6 +76,7 @@ void ColourSwatch::paintEvent(QPaintEvent*) {
 ColourChip::ColourChip(QWidget* parent)
     : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ColourChip::setColour(Colour colour, const QString& label) {
@@ -78,7 +95,9 @@ void ColourChip::setMarked(bool marked) {
 void ColourChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+    // The margin around the colour holds the focus ring, where it shows against the page
+    // whatever the chip's colour.
+    const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
     const qreal radius = text().isEmpty() ? area.width() / 2 : 4;
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColour(m_colour));
@@ -92,6 +111,13 @@ void ColourChip::paintEvent(QPaintEvent*) {
         const QRectF inner = area.adjusted(3, 3, -3, -3);
         const qreal innerRadius = text().isEmpty() ? inner.width() / 2 : 2;
         painter.drawRoundedRect(inner, innerRadius, innerRadius);
+    }
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::primaryDark, 2));
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const qreal ringRadius = text().isEmpty() ? ring.width() / 2 : 5;
+        painter.drawRoundedRect(ring, ringRadius, ringRadius);
     }
     if (!text().isEmpty()) {
         painter.setPen(textOn(m_colour));
@@ -119,12 +145,16 @@ ColorPicker::ColorPicker(QWidget* parent)
         chip->setToolTip(palette[i].name);
         chip->setAccessibleName(palette[i].name);
         connect(chip, &QAbstractButton::clicked, this, [this, i] { showPrimary(i); });
+        chip->installEventFilter(this);
         grid->addWidget(chip, int(i) / primaryColumns, int(i) % primaryColumns);
         m_primaryChips.push_back(chip);
     }
     row->addWidget(primaries, 0, Qt::AlignTop);
 
     auto* scroll = new QScrollArea(this);
+    m_shadeScroll = scroll;
+    // The shades take the focus themselves; the list scrolls to the focused one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* shades = new QWidget(scroll);
@@ -136,6 +166,7 @@ ColorPicker::ColorPicker(QWidget* parent)
         chip->setFixedSize(shadeWidth, shadeHeight);
         connect(chip, &QAbstractButton::clicked, this,
                 [this, chip] { emit colorPicked(chip->colour()); });
+        chip->installEventFilter(this);
         column->addWidget(chip);
         m_shadeChips.push_back(chip);
     }
@@ -172,6 +203,7 @@ void ColorPicker::showPrimary(std::size_t index) {
             const MaterialShade& shade = swatch.shades[i];
             chip->setColour(shade.colour, shade.label);
             chip->setAccessibleName(swatch.name + QLatin1Char(' ') + shade.label);
+            chip->setAccessibleDescription(qColour(shade.colour).name().toUpper());
             chip->show();
         } else {
             chip->hide();
@@ -187,6 +219,65 @@ void ColorPicker::markChips() {
     for (ColourChip* chip : m_shadeChips) {
         chip->setMarked(chip->isVisibleTo(this) && chip->colour() == m_pickerColor);
     }
+    placeTabStops();
+}
+
+// In each group the focused chip, else the marked one, else the first shown one is the
+// group's Tab stop; the others take the focus by click or arrow key only.
+void ColorPicker::placeTabStops() {
+    for (const auto* group : {&m_primaryChips, &m_shadeChips}) {
+        ColourChip* stop = nullptr;
+        for (ColourChip* chip : *group) {
+            if (!chip->isVisibleTo(this))
+                continue;
+            if (!stop || chip->hasFocus() || (chip->isMarked() && !stop->hasFocus()))
+                stop = chip;
+            if (chip->hasFocus())
+                break;
+        }
+        for (ColourChip* chip : *group)
+            chip->setFocusPolicy(chip == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool ColorPicker::eventFilter(QObject* watched, QEvent* event) {
+    auto* chip = qobject_cast<ColourChip*>(watched);
+    if (chip && event->type() == QEvent::FocusIn)
+        placeTabStops();
+    if (chip && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool primary =
+            std::find(m_primaryChips.begin(), m_primaryChips.end(), chip) != m_primaryChips.end();
+        if (moveFocus(primary ? m_primaryChips : m_shadeChips, chip, key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ColorPicker::moveFocus(const std::vector<ColourChip*>& group, ColourChip* from, int key) {
+    // The primaries are a grid of rows; the shades one column.
+    const bool grid = &group == &m_primaryChips;
+    int step = 0;
+    if (key == Qt::Key_Left)
+        step = -1;
+    else if (key == Qt::Key_Right)
+        step = 1;
+    else if (key == Qt::Key_Up)
+        step = grid ? -primaryColumns : -1;
+    else if (key == Qt::Key_Down)
+        step = grid ? primaryColumns : 1;
+    else
+        return false;
+    const auto at = std::find(group.begin(), group.end(), from) - group.begin();
+    const auto to = at + step;
+    if (to >= 0 && to < static_cast<std::ptrdiff_t>(group.size()) &&
+        group[std::size_t(to)]->isVisibleTo(this)) {
+        ColourChip* target = group[std::size_t(to)];
+        target->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (!grid)
+            m_shadeScroll->ensureWidgetVisible(target);
+    }
+    return true;
 }
 
 } // namespace vexo

@@ -5,21 +5,28 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace vexo {
 
-// A solid 100×10 bar in a colour; a fully transparent colour leaves it invisible.
+// A solid 100×10 bar in a colour; a fully transparent colour leaves it invisible. Assistive
+// technology reads it as its prefix and the colour, "#RRGGBB" or "none".
 class ColourSwatch : public QWidget {
     Q_OBJECT
 public:
     explicit ColourSwatch(QWidget* parent = nullptr);
     void setColour(Colour colour);
     Colour colour() const { return m_colour; }
+    void setAccessiblePrefix(const QString& prefix);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void nameForAccessibility();
+
     Colour m_colour = 0;
+    QString m_prefix;
 };
 
 // One pickable colour of the picker: a round chip, or a labelled bar for a shade.
@@ -44,6 +51,8 @@ private:
 // primary being shown on the right with their labels. Choosing a primary only shows its
 // shades; choosing a shade emits colorPicked. The marked shade is whatever setPickerColor
 // was last given, so the picker always shows its owner's colour, never the click.
+// From the keyboard the primaries and the shades are one Tab stop each: the arrow keys move
+// within them, Space chooses.
 class ColorPicker : public QWidget {
     Q_OBJECT
 public:
@@ -57,13 +66,19 @@ public:
 signals:
     void colorPicked(vexo::Colour colour);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void markChips();
+    void placeTabStops();
+    bool moveFocus(const std::vector<ColourChip*>& group, ColourChip* from, int key);
 
     Colour m_pickerColor = 0;
     std::size_t m_shownPrimary = 0;
     std::vector<ColourChip*> m_primaryChips;
     std::vector<ColourChip*> m_shadeChips;
+    QScrollArea* m_shadeScroll;
 };
 
 } // namespace vexo

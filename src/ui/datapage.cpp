@@ -1,11 +1,15 @@
 #include "datapage.h"
 
 #include "cardlist.h"
+#include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "sectioncard.h"
+#include "theme.h"
 #include "toolbar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,12 +19,22 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state) {
     auto* bar = new ToolBar(this);
+    m_progress = new QLabel(bar);
+    m_progress->setTextFormat(Qt::PlainText);
+    QPalette secondary = m_progress->palette();
+    secondary.setColor(QPalette::WindowText, Theme::textSecondary);
+    m_progress->setPalette(secondary);
+    m_progress->hide();
+    bar->layout()->addWidget(m_progress);
     bar->layout()->addStretch(1);
     m_read = bar->addIconButton(MaterialIcon::Refresh, QStringLiteral("Read Data from Device"));
     m_save = bar->addIconButton(MaterialIcon::Save, QStringLiteral("Save as DMP"));
     m_export = bar->addIconButton(MaterialIcon::SaveAlt, QStringLiteral("Export as XLS"));
     // The handlers start the operation and return; the page does not wait for it.
-    connect(m_read, &QToolButton::clicked, this, [this] { m_state.onReadData(); });
+    connect(m_read, &QToolButton::clicked, this, &DataPage::startDownload);
+    // As often as the window repaints; the total is not known in advance.
+    m_progressTimer.setInterval(MyHomePage::frameMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &DataPage::showProgress);
     connect(m_save, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onSaveDMP()); });
     connect(m_export, &QToolButton::clicked, this,
             [this] { m_state.launch(m_state.onExportXLS()); });
@@ -39,7 +53,33 @@ void DataPage::refreshFromState() {
     m_read->setEnabled(idle);
     m_save->setEnabled(idle);
     m_export->setEnabled(idle);
+    showProgress();
     syncCards();
+}
+
+void DataPage::startDownload() {
+    m_downloadClock.start();
+    m_state.onReadData();
+    if (m_state.busy) {
+        m_progressTimer.start();
+        showProgress();
+    }
+}
+
+void DataPage::showProgress() {
+    if (!m_state.busy || !m_progressTimer.isActive()) {
+        m_progressTimer.stop();
+        m_progress->hide();
+        return;
+    }
+    const auto received = static_cast<qint64>(m_state.transferBuffer.size());
+    const double seconds = std::max<qint64>(m_downloadClock.elapsed(), 1) / 1000.0;
+    const QLocale locale;
+    m_progress->setText(QStringLiteral("Received %1 (%2/s)")
+                            .arg(locale.formattedDataSize(received, 1, QLocale::DataSizeSIFormat),
+                                 locale.formattedDataSize(static_cast<qint64>(received / seconds),
+                                                          1, QLocale::DataSizeSIFormat)));
+    m_progress->show();
 }
 
 void DataPage::syncCards() {

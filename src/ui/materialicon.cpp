@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QStyle>
 
@@ -57,18 +58,38 @@ QStyle::StandardPixmap fallbackFor(MaterialIcon icon) {
 // Paints the glyph at whatever size is asked, so icons stay sharp at every scale.
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(QChar glyph, QColor colour)
+    GlyphIconEngine(QChar glyph, QColor colour, IconStyle style)
         : m_glyph(glyph)
-        , m_colour(colour) {}
+        , m_colour(colour)
+        , m_style(style) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         QFont font(iconFontFamily());
-        font.setPixelSize(qMin(rect.width(), rect.height()));
+        const int pixels = qMin(rect.width(), rect.height());
+        font.setPixelSize(pixels);
+        const QColor colour = mode == QIcon::Disabled ? Theme::iconDisabled : m_colour;
         painter->save();
         painter->setRenderHint(QPainter::TextAntialiasing);
-        painter->setFont(font);
-        painter->setPen(mode == QIcon::Disabled ? Theme::iconDisabled : m_colour);
-        painter->drawText(rect, Qt::AlignCenter, QString(m_glyph));
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (m_style == IconStyle::Filled) {
+            painter->setFont(font);
+            painter->setPen(colour);
+            painter->drawText(rect, Qt::AlignCenter, QString(m_glyph));
+        } else {
+            // The glyph's contour, drawn inside the shape as thick as the outlined set draws
+            // its lines (2 of 24).
+            // Placed where drawText() centres the filled glyph.
+            const QFontMetricsF metrics(font);
+            const QPointF origin(QRectF(rect).center().x() - metrics.horizontalAdvance(m_glyph) / 2,
+                                 QRectF(rect).center().y() -
+                                     (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent());
+            QPainterPath glyph;
+            glyph.addText(origin, font, QString(m_glyph));
+            painter->setClipPath(glyph, Qt::IntersectClip);
+            painter->setPen(QPen(colour, pixels / 6.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(glyph);
+        }
         painter->restore();
     }
 
@@ -80,11 +101,12 @@ public:
         return pm;
     }
 
-    QIconEngine* clone() const override { return new GlyphIconEngine(m_glyph, m_colour); }
+    QIconEngine* clone() const override { return new GlyphIconEngine(m_glyph, m_colour, m_style); }
 
 private:
     QChar m_glyph;
     QColor m_colour;
+    IconStyle m_style;
 };
 
 } // namespace
@@ -93,14 +115,14 @@ bool materialIconFontAvailable() {
     return !iconFontFamily().isEmpty();
 }
 
-QIcon materialIcon(MaterialIcon icon, const QColor& colour) {
+QIcon materialIcon(MaterialIcon icon, const QColor& colour, IconStyle style) {
     if (!materialIconFontAvailable())
         return QApplication::style()->standardIcon(fallbackFor(icon));
-    return QIcon(new GlyphIconEngine(QChar(static_cast<char16_t>(icon)), colour));
+    return QIcon(new GlyphIconEngine(QChar(static_cast<char16_t>(icon)), colour, style));
 }
 
-QIcon materialIcon(MaterialIcon icon) {
-    return materialIcon(icon, Theme::icon);
+QIcon materialIcon(MaterialIcon icon, IconStyle style) {
+    return materialIcon(icon, Theme::icon, style);
 }
 
 } // namespace vexo

@@ -21,10 +21,13 @@ enum class MaterialIcon : char16_t {
     Delete = 0xe872,
 };
 
+// Outlined draws the glyph's contour only, the look of the outlined icon set.
+enum class IconStyle { Filled, Outlined };
+
 // The icon drawn from the embedded Material Icons font in `colour` (greyed when disabled), at
 // any size. Without the font, a Qt standard icon of similar meaning.
-QIcon materialIcon(MaterialIcon icon, const QColor& colour);
-QIcon materialIcon(MaterialIcon icon);
+QIcon materialIcon(MaterialIcon icon, const QColor& colour, IconStyle style = IconStyle::Filled);
+QIcon materialIcon(MaterialIcon icon, IconStyle style = IconStyle::Filled);
 
 // Whether the embedded font could be loaded.
 bool materialIconFontAvailable();

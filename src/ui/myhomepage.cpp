@@ -5,12 +5,15 @@
 #include "myhomepagestate.h"
 #include "qtsavedialog.h"
 #include "settingspage.h"
+#include "snackbar.h"
 #include "theme.h"
 #include "titlebar.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -28,6 +31,10 @@ QTabBar::tab {
 }
 QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
 QTabBar::tab:hover:!selected { color: white; }
+)";
+// Added while the tab bar has the keyboard focus: a white ring around the selected tab.
+const char* const focusedTabStyle = R"(
+QTabBar::tab:selected { border: 2px solid white; border-radius: 4px; }
 )";
 
 // The app bar's shadow, laid over the top edge of the body.
@@ -59,7 +66,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_state = std::make_unique<MyHomePageState>(std::move(serial), std::move(clock),
                                                 std::move(saveDialog));
     setWindowTitle(title);
-    resize(960, 720);
+    fitToScreen();
 
     m_repaintTimer.setSingleShot(true);
     connect(&m_repaintTimer, &QTimer::timeout, this, &MyHomePage::updateFromState);
@@ -92,6 +99,21 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_headerShadow = new HeaderShadow(this);
     m_header->installEventFilter(this);
 
+    m_snackbar = new Snackbar(this);
+    connect(m_state.get(), &MyHomePageState::notice, m_snackbar, &Snackbar::showMessage);
+
+    // The usual keys of tabbed desktop applications, forwards and back, wrapping around.
+    const std::pair<QKeySequence, int> tabKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, step] : tabKeys)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, step = step] { stepTab(step); });
+
     // The start-up hook runs before the first drawing: the port is settled by then and the
     // name query, if any, is under way.
     m_state->initState();
@@ -106,12 +128,27 @@ MyHomePage::~MyHomePage() {
 }
 
 bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabBar &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        QString style = QString::fromLatin1(tabStyle).arg(Theme::primary.name());
+        if (event->type() == QEvent::FocusIn)
+            style += QString::fromLatin1(focusedTabStyle);
+        m_tabBar->setStyleSheet(style);
+    }
     if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         m_headerShadow->setGeometry(0, m_header->geometry().bottom() + 1, width(),
                                     m_headerShadow->height());
         m_headerShadow->raise();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MyHomePage::fitToScreen() {
+    // The free area excludes panels but not the window's own frame; leave room for that.
+    const QSize frame(16, 48);
+    const QSize available = screen()->availableGeometry().size() - frame;
+    setMinimumSize(minimumWindowSize.boundedTo(available));
+    resize(preferredWindowSize.boundedTo(available).expandedTo(minimumSize()));
 }
 
 void MyHomePage::scheduleRepaint() {
@@ -140,9 +177,29 @@ void MyHomePage::updateFromState() {
     }
     if (!m_tabBar)
         buildTabs();
+    noteFocusBeforeCommand();
     m_data->refreshFromState();
     m_settings->refreshFromState();
     m_cli->refreshFromState();
+    restoreFocusAfterCommand();
+}
+
+void MyHomePage::noteFocusBeforeCommand() {
+    if (m_state->busy && !m_commandShown)
+        m_focusBeforeCommand = focusWidget();
+}
+
+void MyHomePage::restoreFocusAfterCommand() {
+    if (m_state->busy && !m_commandShown) {
+        m_commandShown = true;
+        m_focusDuringCommand = focusWidget();
+    } else if (!m_state->busy && m_commandShown) {
+        m_commandShown = false;
+        QWidget* before = m_focusBeforeCommand;
+        if (before && before != m_focusDuringCommand && focusWidget() == m_focusDuringCommand &&
+            before->isEnabled() && before->isVisibleTo(this))
+            before->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MyHomePage::buildTabs() {
@@ -152,7 +209,9 @@ void MyHomePage::buildTabs() {
     m_tabBar->setExpanding(true);
     m_tabBar->setDocumentMode(true);
     m_tabBar->setDrawBase(false);
-    m_tabBar->setFocusPolicy(Qt::NoFocus);
+    m_tabBar->setFocusPolicy(Qt::StrongFocus);
+    m_tabBar->setAccessibleName(QStringLiteral("Pages"));
+    m_tabBar->installEventFilter(this);
     // Material tabs are 48 high; a fixed height also keeps the layout independent of when the
     // style sheet reaches the bar.
     m_tabBar->setFixedHeight(48);
@@ -173,6 +232,7 @@ void MyHomePage::buildTabs() {
     m_pages->setCurrentIndex(m_selectedTab);
     connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
     m_headerShadow->raise();
+    m_snackbar->raise();
 }
 
 void MyHomePage::dropTabs() {
@@ -183,6 +243,13 @@ void MyHomePage::dropTabs() {
     m_data = nullptr;
     m_settings = nullptr;
     m_cli = nullptr;
+}
+
+void MyHomePage::stepTab(int step) {
+    if (!m_tabBar)
+        return;
+    const int count = m_tabBar->count();
+    m_tabBar->setCurrentIndex((m_tabBar->currentIndex() + step + count) % count);
 }
 
 void MyHomePage::selectTab(int index) {

@@ -5,6 +5,7 @@
 #include "serialbackend.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ class CliPage;
 class DataPage;
 class MyHomePageState;
 class SettingsPage;
+class Snackbar;
 class TitleBar;
 
 // The main window. It creates the page state, which runs the start-up before the first
@@ -29,6 +31,10 @@ class MyHomePage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int frameMs = 16;
+    // Below this the pages no longer fit; the window opens at most at its preferred size and
+    // never larger than the screen's free area.
+    static constexpr QSize minimumWindowSize{640, 400};
+    static constexpr QSize preferredWindowSize{960, 720};
 
     // Without a save dialog, the platform's dialog is used.
     MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Clock> clock,
@@ -52,6 +58,7 @@ public:
     DataPage* dataPage() const { return m_data; }
     SettingsPage* settingsPage() const { return m_settings; }
     CliPage* cliPage() const { return m_cli; }
+    Snackbar* snackbar() const { return m_snackbar; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +68,10 @@ private:
     void buildTabs();
     void dropTabs();
     void selectTab(int index);
+    void stepTab(int step);
+    void fitToScreen();
+    void noteFocusBeforeCommand();
+    void restoreFocusAfterCommand();
 
     std::unique_ptr<MyHomePageState> m_state;
     int m_selectedTab = 0;
@@ -79,6 +90,13 @@ private:
     DataPage* m_data = nullptr;
     SettingsPage* m_settings = nullptr;
     CliPage* m_cli = nullptr;
+    Snackbar* m_snackbar;
+
+    // Disabling the control that started a command moves the focus on; it goes back when the
+    // command ends unless the user has put it elsewhere meanwhile.
+    bool m_commandShown = false;
+    QPointer<QWidget> m_focusBeforeCommand;
+    QPointer<QWidget> m_focusDuringCommand;
 };
 
 } // namespace vexo

@@ -49,7 +49,7 @@ SectionCard::SectionCard(const Section& section, QWidget* parent)
     , m_mapSurvey(planView(m_section))
     , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap())) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(title());
+    setAccessibleName(accessibleText());
 }
 
 const QPicture& SectionCard::thumbnail() const {
@@ -59,7 +59,23 @@ const QPicture& SectionCard::thumbnail() const {
 }
 
 QString SectionCard::title() const {
-    return QString::fromUtf8(m_section.name.data(), static_cast<qsizetype>(m_section.name.size()));
+    std::string_view name = m_section.name;
+    while (!name.empty() && name.back() == '\0')
+        name.remove_suffix(1);
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString SectionCard::accessibleText() const {
+    return QStringLiteral("%1, %2, %3").arg(title(), subtitle(), trailing());
 }
 
 QString SectionCard::subtitle() const {

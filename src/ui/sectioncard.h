@@ -31,9 +31,13 @@ public:
     const std::string& svgText() const { return m_svgText; }
     const QPicture& thumbnail() const;
 
-    QString title() const;    // the name as stored
+    // The name as shown: without the NUL padding at its end, any other control character as
+    // a visible escape such as "\x07", so nothing unprintable reaches the screen.
+    QString title() const;
     QString subtitle() const; // "#" and the number of shots minus one
     QString trailing() const; // the date, yyyy-MM-dd
+    // What assistive technology reads: name, count and date.
+    QString accessibleText() const;
 
     // Whether this card was built from a section equal to `section`, field by field.
     bool shows(const Section& section) const;

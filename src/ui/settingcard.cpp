@@ -3,12 +3,15 @@
 #include "theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vexo {
 
@@ -18,7 +21,7 @@ constexpr QRgb lockedShade = 0x1F000000; // black at alpha 0x1F
 
 } // namespace
 
-SettingCard::SettingCard(MaterialIcon icon, const QString& title, const QString& subtitle,
+SettingCard::SettingCard(const QIcon& icon, const QString& title, const QString& subtitle,
                          QWidget* content, QWidget* parent)
     : CardFrame(parent)
     , m_title(new QLabel(title))
@@ -30,7 +33,7 @@ SettingCard::SettingCard(MaterialIcon icon, const QString& title, const QString&
     auto* heading = new QHBoxLayout;
     heading->setSpacing(24);
     auto* iconLabel = new QLabel;
-    iconLabel->setPixmap(materialIcon(icon).pixmap(24, 24));
+    iconLabel->setPixmap(icon.pixmap(24, 24));
     heading->addWidget(iconLabel, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -41,6 +44,8 @@ SettingCard::SettingCard(MaterialIcon icon, const QString& title, const QString&
     texts->addWidget(m_title);
     auto* subtitleLabel = new QLabel(subtitle);
     subtitleLabel->setTextFormat(Qt::PlainText);
+    // A long subtitle takes a second line rather than widen the page.
+    subtitleLabel->setWordWrap(true);
     QPalette secondary = subtitleLabel->palette();
     secondary.setColor(QPalette::WindowText, Theme::textSecondary);
     subtitleLabel->setPalette(secondary);
@@ -50,8 +55,8 @@ SettingCard::SettingCard(MaterialIcon icon, const QString& title, const QString&
 
     auto* row = new QHBoxLayout(m_contentRow);
     row->setContentsMargins(0, 8, 0, 0);
-    row->addWidget(m_content);
-    row->addStretch();
+    // The whole width, so that a row of controls can wrap within it.
+    row->addWidget(m_content, 1);
     column->addWidget(m_contentRow);
 }
 
@@ -90,7 +95,7 @@ SettingActionButton::SettingActionButton(const QString& label, int width, int he
         setFixedHeight(height);
     }
     if (width > 0 || height > 0) {
-        setStyleSheet(QStringLiteral("text-align: left; padding: 6px 0px 6px 2px;"));
+        setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0px;"));
     }
     setEnabled(false);
     connect(this, &QPushButton::clicked, this, [this] {
@@ -115,28 +120,58 @@ SettingActionRadioList::SettingActionRadioList(Choices choices, QWidget* parent)
     for (std::size_t i = 0; i < m_choices.size(); ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* radio = new QRadioButton;
-        // The selection is owned by whoever sets currentValue, not by the radios.
-        radio->setAutoExclusive(false);
+        // Siblings and auto-exclusive: one group of radio buttons to assistive technology.
+        auto* radio = new QRadioButton(this);
         radio->setAccessibleName(m_choices[i].first);
         radio->setEnabled(false);
+        radio->installEventFilter(this);
         connect(radio, &QRadioButton::clicked, this, [this, i] { onClicked(i); });
         row->addWidget(radio);
-        auto* label = new QLabel(m_choices[i].first);
+        auto* label = new QLabel(m_choices[i].first, this);
         label->setTextFormat(Qt::PlainText);
+        label->setEnabled(false);
         row->addWidget(label);
         row->addStretch();
         column->addLayout(row);
         m_radios.push_back(radio);
+        m_labels.push_back(label);
     }
     showCurrentValue();
 }
 
 void SettingActionRadioList::setAction(Action action) {
     m_action = std::move(action);
-    for (QRadioButton* radio : m_radios) {
-        radio->setEnabled(bool(m_action));
+    for (std::size_t i = 0; i < m_radios.size(); ++i) {
+        m_radios[i]->setEnabled(bool(m_action));
+        m_labels[i]->setEnabled(bool(m_action));
     }
+}
+
+// The arrow keys move the focus within the list without selecting: a selection here is a
+// command to the instrument, which only Space or a click sends.
+bool SettingActionRadioList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    int step = 0;
+    if (key == Qt::Key_Down || key == Qt::Key_Right)
+        step = 1;
+    else if (key == Qt::Key_Up || key == Qt::Key_Left)
+        step = -1;
+    const auto at = std::find(m_radios.begin(), m_radios.end(), watched);
+    if (step == 0 || at == m_radios.end())
+        return QWidget::eventFilter(watched, event);
+    const auto count = static_cast<std::ptrdiff_t>(m_radios.size());
+    std::ptrdiff_t index = at - m_radios.begin();
+    for (std::ptrdiff_t tried = 1; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (m_radios[std::size_t(index)]->isEnabled()) {
+            m_radios[std::size_t(index)]->setFocus(step > 0 ? Qt::TabFocusReason
+                                                            : Qt::BacktabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 void SettingActionRadioList::setCurrentValue(qint64 value) {
@@ -166,9 +201,27 @@ void SettingActionRadioList::onClicked(std::size_t index) {
 }
 
 void SettingActionRadioList::showCurrentValue() {
+    // An auto-exclusive group refuses to uncheck its checked radio; showing "none selected"
+    // needs the exclusivity lifted for a moment.
+    QRadioButton* selected = nullptr;
     for (std::size_t i = 0; i < m_choices.size(); ++i) {
-        m_radios[i]->setChecked(m_choices[i].second == m_currentValue);
+        QRadioButton* radio = m_radios[i];
+        radio->setAutoExclusive(false);
+        radio->setChecked(m_choices[i].second == m_currentValue);
+        radio->setAutoExclusive(true);
+        if (radio->isChecked())
+            selected = radio;
     }
+    if (m_radios.empty())
+        return;
+    // One Tab stop for the list: the radio with the focus, else the selected one, else the
+    // first.
+    QRadioButton* stop = selected ? selected : m_radios.front();
+    for (QRadioButton* radio : m_radios)
+        if (radio->hasFocus())
+            stop = radio;
+    for (QRadioButton* radio : m_radios)
+        radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 SettingWifiList::SettingWifiList(QWidget* parent)
@@ -190,7 +243,6 @@ void SettingWifiList::setNetworks(const QStringList& networks) {
         layout->setContentsMargins(0, 0, 0, 0);
         row.remove->setIcon(materialIcon(MaterialIcon::Delete));
         row.remove->setAutoRaise(true);
-        row.remove->setToolTip(tr("Delete"));
         row.remove->setEnabled(bool(m_action));
         connect(row.remove, &QToolButton::clicked, this, [this, index] { onRemove(index); });
         layout->addWidget(row.remove);
@@ -203,7 +255,10 @@ void SettingWifiList::setNetworks(const QStringList& networks) {
     }
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const bool shown = i < std::size_t(m_networks.size());
-        m_rows[i].name->setText(shown ? m_networks[qsizetype(i)] : QString());
+        const QString name = shown ? m_networks[qsizetype(i)] : QString();
+        m_rows[i].name->setText(name);
+        m_rows[i].remove->setAccessibleName(tr("Delete %1").arg(name));
+        m_rows[i].remove->setToolTip(tr("Delete %1").arg(name));
         m_rows[i].widget->setVisible(shown);
     }
 }
@@ -258,13 +313,37 @@ QLineEdit* addLabelledField(QHBoxLayout* row, const QString& caption) {
 
 SettingWifiActionButton::SettingWifiActionButton(const QString& label, QWidget* parent)
     : QWidget(parent)
-    , m_button(new SettingActionButton(label)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_button);
+    , m_button(new SettingActionButton(label))
+    , m_message(new QLabel) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    // At the top, as the other buttons of a settings row are.
+    row->addWidget(m_button, 0, Qt::AlignTop);
     m_name = addLabelledField(row, tr("Name"));
     m_password = addLabelledField(row, tr("Password"));
     m_password->setEchoMode(QLineEdit::Password);
+    column->addLayout(row);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    QPalette error = m_message->palette();
+    error.setColor(QPalette::WindowText, Theme::error);
+    m_message->setPalette(error);
+    m_message->hide();
+    column->addWidget(m_message);
+    // Enter in either field adds the network, as Enter submits the command field.
+    for (QLineEdit* field : {m_name, m_password})
+        connect(field, &QLineEdit::returnPressed, m_button, [this] {
+            if (m_button->isEnabled())
+                m_button->click();
+        });
+}
+
+void SettingWifiActionButton::showMessage(const QString& text) {
+    m_message->setText(text);
+    m_message->setAccessibleName(text);
+    m_message->setVisible(!text.isEmpty());
 }
 
 void SettingWifiActionButton::setAction(Action action) {
@@ -277,9 +356,13 @@ void SettingWifiActionButton::onPressed() {
     const Action action = m_action;
     const QString name = m_name->text();
     const QString password = m_password->text();
-    m_name->clear();
-    m_password->clear();
+    showMessage(QString());
     action(name, password);
+    // A refused entry stays for the user to correct; the action shows why it was refused.
+    if (m_message->isHidden()) {
+        m_name->clear();
+        m_password->clear();
+    }
 }
 
 } // namespace vexo

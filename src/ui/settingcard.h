@@ -29,7 +29,7 @@ namespace vexo {
 class SettingCard : public CardFrame {
     Q_OBJECT
 public:
-    SettingCard(MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* content,
+    SettingCard(const QIcon& icon, const QString& title, const QString& subtitle, QWidget* content,
                 QWidget* parent = nullptr);
 
     void setLocked(bool locked);
@@ -79,6 +79,10 @@ public:
     // The radio of the choice labelled `label`, or nullptr.
     QRadioButton* radio(const QString& label) const;
     const std::vector<QRadioButton*>& radios() const { return m_radios; }
+    const std::vector<QLabel*>& labels() const { return m_labels; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onClicked(std::size_t index);
@@ -86,6 +90,7 @@ private:
 
     Choices m_choices;
     std::vector<QRadioButton*> m_radios;
+    std::vector<QLabel*> m_labels;
     Action m_action;
     qint64 m_currentValue = 0;
 };
@@ -119,7 +124,8 @@ private:
 
 // A button with "Name" and "Password" fields that adds a WIFI network. The fields keep what
 // is typed across repaints and are emptied as soon as the button is pressed, so a password
-// never lingers on screen; the password is always obscured.
+// never lingers on screen; the password is always obscured. An action that refuses the entry
+// says why with showMessage(), under the fields, which then keep their text.
 class SettingWifiActionButton : public QWidget {
     Q_OBJECT
 public:
@@ -130,11 +136,14 @@ public:
     SettingActionButton* button() const { return m_button; }
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* passwordField() const { return m_password; }
+    void showMessage(const QString& text);
+    QLabel* message() const { return m_message; }
 
 private:
     void onPressed();
 
     SettingActionButton* m_button;
+    QLabel* m_message;
     QLineEdit* m_name;
     QLineEdit* m_password;
     Action m_action;

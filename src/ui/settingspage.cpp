@@ -1,9 +1,11 @@
 #include "settingspage.h"
 
 #include "colorpicker.h"
+#include "flowlayout.h"
 #include "myhomepagestate.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,12 +24,22 @@ const Choices disabledEnabled = {{"DISABLED", 0}, {"ENABLED", 1}};
 // "-1" is the one-byte form of −1 that the instrument stores for a reversed axis.
 const Choices axisChoices = {{"1", 1}, {"-1", 255}};
 
+// A GET button and the radio list it reads, kept together when a row wraps.
+QWidget* pairOf(QWidget* button, QWidget* list) {
+    auto* pair = new QWidget;
+    auto* layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignTop);
+    layout->addWidget(list, 0, Qt::AlignTop);
+    return pair;
+}
+
+// A row of controls that wraps onto further lines in a narrow window.
 QWidget* rowOf(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new FlowLayout(row);
     for (QWidget* widget : widgets) {
-        layout->addWidget(widget, 0, Qt::AlignTop);
+        layout->addWidget(widget);
     }
     return row;
 }
@@ -41,12 +53,12 @@ SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
     auto* cardColumn = new QVBoxLayout(m_cards);
     cardColumn->setSpacing(4);
 
-    addCard(MaterialIcon::Timer, "Date & Time", "Synchronize date and time with the computer",
-            dateTimeRow());
-    addCard(MaterialIcon::Wifi, "WIFI", "Manage known WIFI networks", wifiRow());
-    addCard(MaterialIcon::Palette, "Color Scheme", "Colors defining survey steps",
-            colourSchemeRow());
-    addCard(MaterialIcon::Vibration, "Stabilization",
+    addCard(materialIcon(MaterialIcon::Timer), "Date & Time",
+            "Synchronize date and time with the computer", dateTimeRow());
+    addCard(materialIcon(MaterialIcon::Wifi), "WIFI", "Manage known WIFI networks", wifiRow());
+    addCard(materialIcon(MaterialIcon::Palette, IconStyle::Outlined), "Color Scheme",
+            "Colors defining survey steps", colourSchemeRow());
+    addCard(materialIcon(MaterialIcon::Vibration), "Stabilization",
             "How much stability is required to get a compass reading",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentStabilizationFactor),
                    radioList({{"LOW", 5}, {"MID", 10}, {"HIGH", 20}},
@@ -54,36 +66,39 @@ SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
                              &MyHomePageState::setStabilizationFactor)}),
             &MyHomePageState::stabilizationLocked);
     addCard(
-        MaterialIcon::TouchApp, "Slider Button", "Adjust the sensitivity of the slider button",
+        materialIcon(MaterialIcon::TouchApp), "Slider Button",
+        "Adjust the sensitivity of the slider button",
         rowOf({button("GET CURRENT", &MyHomePageState::getCurrentClickThreshold),
                radioList({{"LOW", 50}, {"MID", 40}, {"HIGH", 30}, {"ULTRA HIGH", 25}},
                          &MyHomePageState::clickThreshold, &MyHomePageState::setClickThreshold)}),
         &MyHomePageState::clickThresholdLocked);
-    addCard(MaterialIcon::TouchApp, "Basic Mode",
+    addCard(materialIcon(MaterialIcon::TouchApp), "Basic Mode",
             "Adjust the duration required to validate a command with the slider button",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentBMClickDurationFactor),
                    radioList({{"EXTRA FAST", 25}, {"FAST", 50}, {"NORMAL", 100}, {"SLOW", 150}},
                              &MyHomePageState::bmClickDurationFactor,
                              &MyHomePageState::setBMDurationFactor)}),
             &MyHomePageState::bmDurationLocked);
-    addCard(MaterialIcon::TouchApp, "Switch ON Safety",
+    addCard(materialIcon(MaterialIcon::TouchApp), "Switch ON Safety",
             "Require to click right before switching on the device",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentsafetySwitchON),
                    radioList(disabledEnabled, &MyHomePageState::safetySwitchOn,
                              &MyHomePageState::setCurrentsafetySwitchON)}),
             &MyHomePageState::safetySwitchLocked);
-    addCard(MaterialIcon::TouchApp, "Double Tap",
+    addCard(materialIcon(MaterialIcon::TouchApp), "Double Tap",
             "Double tap the Vexo to display the current survey",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentDoubleTap),
                    radioList(disabledEnabled, &MyHomePageState::doubleTap,
                              &MyHomePageState::setCurrentDoubleTap)}),
             &MyHomePageState::doubleTapLocked);
-    addCard(MaterialIcon::Hardware, "Compass HW parameter",
+    addCard(materialIcon(MaterialIcon::Hardware), "Compass HW parameter",
             "Set Compass Orientation (Factory Settings)", compassRow(),
             &MyHomePageState::compassLocked);
     cardColumn->addStretch();
 
     auto* scroll = new QScrollArea;
+    // Tab moves through the cards' controls and scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_cards);
@@ -108,6 +123,7 @@ void SettingsPage::refreshFromState() {
     for (const Swatch& s : m_swatches) {
         s.swatch->setColour(m_state.*s.colour);
     }
+    m_pickedSwatch->setColour(m_state.pickerColor);
     for (const Padlock& p : m_padlocks) {
         const bool locked = m_state.*p.locked;
         if (locked == p.card->isLocked() && !p.button->icon().isNull()) {
@@ -122,10 +138,13 @@ void SettingsPage::refreshFromState() {
         m_state.launch(m_state.removeFromWifiList(name));
     })
                                : SettingWifiList::Action());
-    m_wifiAdd->setAction(idle ? SettingWifiActionButton::Action(
-                                    [this](const QString& name, const QString& password) {
-                                        m_state.launch(m_state.addToWifiList(name, password));
-                                    })
+    m_wifiAdd->setAction(idle ? SettingWifiActionButton::Action([this](const QString& name,
+                                                                       const QString& password) {
+        // The state refuses such an entry itself; the card
+        // says why.
+        m_wifiAdd->showMessage(MyHomePageState::wifiEntryProblem(name, password));
+        m_state.launch(m_state.addToWifiList(name, password));
+    })
                               : SettingWifiActionButton::Action());
     m_picker->setPickerColor(m_state.pickerColor);
 }
@@ -147,6 +166,7 @@ SettingActionRadioList* SettingsPage::radioList(SettingActionRadioList::Choices 
 QWidget* SettingsPage::swatchLine(const QString& label, Operation operation,
                                   Colour MyHomePageState::*colour) {
     auto* swatch = new ColourSwatch;
+    swatch->setAccessiblePrefix(label.mid(label.indexOf(u' ') + 1));
     m_swatches.push_back({swatch, colour});
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
@@ -157,16 +177,16 @@ QWidget* SettingsPage::swatchLine(const QString& label, Operation operation,
     return line;
 }
 
-void SettingsPage::addCard(MaterialIcon cardIcon, const QString& title, const QString& subtitle,
+void SettingsPage::addCard(const QIcon& cardIcon, const QString& title, const QString& subtitle,
                            QWidget* content, bool MyHomePageState::*locked) {
     // Every card is inset by the same amount so that the padlocks of cards 4 to 9 can sit
     // over their card's top-left corner and all cards still line up.
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(padlockInset, padlockInset, 0, 0);
-    auto* card = new SettingCard(cardIcon, title, subtitle, content);
-    layout->addWidget(card);
     if (locked) {
+        // Made before the card joins the holder, so the padlock comes first in the Tab order
+        // and the controls it reveals follow it.
         auto* padlock = new QToolButton(holder);
         padlock->setAutoRaise(true);
         padlock->setFixedSize(padlockSize, padlockSize);
@@ -174,24 +194,29 @@ void SettingsPage::addCard(MaterialIcon cardIcon, const QString& title, const QS
         padlock->setStyleSheet(QStringLiteral("padding: 4px; border-radius: 16px;"));
         padlock->setAccessibleName(title + QStringLiteral(" lock"));
         padlock->move(0, 0);
-        padlock->raise();
         connect(padlock, &QToolButton::clicked, this, [this, locked] {
             m_state.*locked = !(m_state.*locked);
             m_state.refresh();
         });
-        m_padlocks.push_back({padlock, card, locked});
+        m_padlocks.push_back({padlock, nullptr, locked});
+    }
+    auto* card = new SettingCard(cardIcon, title, subtitle, content);
+    layout->addWidget(card);
+    if (locked) {
+        m_padlocks.back().card = card;
+        m_padlocks.back().button->raise();
     }
     m_cards->layout()->addWidget(holder);
 }
 
 QWidget* SettingsPage::dateTimeRow() {
     return rowOf({button("SYNC NOW", &MyHomePageState::onSyncDateTime),
-                  button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
-                  radioList({{"24H", 0}, {"12AM/12PM", 1}}, &MyHomePageState::timeFormat,
-                            &MyHomePageState::setTimeFormat),
-                  button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
-                  radioList({{"DD/MM", 0}, {"MM/DD", 1}}, &MyHomePageState::dateFormat,
-                            &MyHomePageState::setDateFormat)});
+                  pairOf(button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
+                         radioList({{"24H", 0}, {"12AM/12PM", 1}}, &MyHomePageState::timeFormat,
+                                   &MyHomePageState::setTimeFormat)),
+                  pairOf(button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
+                         radioList({{"DD/MM", 0}, {"MM/DD", 1}}, &MyHomePageState::dateFormat,
+                                   &MyHomePageState::setDateFormat))});
 }
 
 QWidget* SettingsPage::wifiRow() {
@@ -218,34 +243,52 @@ QWidget* SettingsPage::colourSchemeRow() {
                                  &MyHomePageState::colorReady));
     column->addWidget(swatchLine("SET STABILIZE", &MyHomePageState::setCurrentColorSchemeStabilize,
                                  &MyHomePageState::colorStabilize));
+    column->addWidget(pickedLine());
 
     m_picker = new ColorPicker;
     connect(m_picker, &ColorPicker::colorPicked, this,
             [this](Colour colour) { m_state.changeColor(colour); });
 
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new FlowLayout(row);
     layout->addWidget(
-        button("GET CURRENT", &MyHomePageState::getCurrentColorScheme, colourButtonWidth), 0,
-        Qt::AlignTop);
-    layout->addWidget(lines, 0, Qt::AlignTop);
-    layout->addSpacing(50);
-    layout->addWidget(m_picker, 0, Qt::AlignTop);
-    layout->addSpacing(50);
+        button("GET CURRENT", &MyHomePageState::getCurrentColorScheme, colourButtonWidth));
+    layout->addWidget(lines);
+    layout->addItem(new QSpacerItem(50, 0));
+    layout->addWidget(m_picker);
+    layout->addItem(new QSpacerItem(50, 0));
     return row;
 }
 
+// The colour that every SET button sends, so that it is seen before it is sent.
+QWidget* SettingsPage::pickedLine() {
+    m_pickedSwatch = new ColourSwatch;
+    auto* label = new QLabel(QStringLiteral("Picked"));
+    label->setTextFormat(Qt::PlainText);
+    // Lined up with the labels of the SET buttons above it.
+    label->setFixedWidth(colourButtonWidth);
+    label->setContentsMargins(2, 0, 0, 0);
+    m_pickedSwatch->setAccessiblePrefix(QStringLiteral("Picked"));
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(label);
+    layout->addWidget(m_pickedSwatch);
+    layout->addStretch();
+    return line;
+}
+
 QWidget* SettingsPage::compassRow() {
-    return rowOf({button("GET X", &MyHomePageState::getCurrentXCompass),
-                  radioList(axisChoices, &MyHomePageState::xCompass, &MyHomePageState::setXCompass),
-                  button("GET Y", &MyHomePageState::getCurrentYCompass),
-                  radioList(axisChoices, &MyHomePageState::yCompass, &MyHomePageState::setYCompass),
-                  button("GET Z", &MyHomePageState::getCurrentZCompass),
-                  radioList(axisChoices, &MyHomePageState::zCompass, &MyHomePageState::setZCompass),
-                  button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
-                  radioList({{"SLOW", 0}, {"FAST", 1}}, &MyHomePageState::calMode,
-                            &MyHomePageState::setCalMode)});
+    return rowOf(
+        {pairOf(button("GET X", &MyHomePageState::getCurrentXCompass),
+                radioList(axisChoices, &MyHomePageState::xCompass, &MyHomePageState::setXCompass)),
+         pairOf(button("GET Y", &MyHomePageState::getCurrentYCompass),
+                radioList(axisChoices, &MyHomePageState::yCompass, &MyHomePageState::setYCompass)),
+         pairOf(button("GET Z", &MyHomePageState::getCurrentZCompass),
+                radioList(axisChoices, &MyHomePageState::zCompass, &MyHomePageState::setZCompass)),
+         pairOf(button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
+                radioList({{"SLOW", 0}, {"FAST", 1}}, &MyHomePageState::calMode,
+                          &MyHomePageState::setCalMode))});
 }
 
 } // namespace vexo

@@ -52,12 +52,13 @@ private:
     SettingActionRadioList* radioList(SettingActionRadioList::Choices choices,
                                       qint64 MyHomePageState::*value, Setter setter);
     QWidget* swatchLine(const QString& label, Operation operation, Colour MyHomePageState::*colour);
-    void addCard(MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* content,
+    void addCard(const QIcon& icon, const QString& title, const QString& subtitle, QWidget* content,
                  bool MyHomePageState::*locked = nullptr);
 
     QWidget* dateTimeRow();
     QWidget* wifiRow();
     QWidget* colourSchemeRow();
+    QWidget* pickedLine();
     QWidget* compassRow();
 
     MyHomePageState& m_state;
@@ -69,6 +70,7 @@ private:
     SettingWifiList* m_wifiList = nullptr;
     SettingWifiActionButton* m_wifiAdd = nullptr;
     ColorPicker* m_picker = nullptr;
+    ColourSwatch* m_pickedSwatch = nullptr;
 };
 
 } // namespace vexo

@@ -20,6 +20,7 @@ public:
     static inline const QColor icon{0x61, 0x61, 0x61};
     static inline const QColor iconDisabled{0xBD, 0xBD, 0xBD};
     static inline const QColor divider{0xE0, 0xE0, 0xE0};
+    static inline const QColor error{0xD3, 0x2F, 0x2F}; // red 700, readable on white
 
     static constexpr int smallTextPixels = 12;
     static constexpr int bodyTextPixels = 14;

@@ -1,6 +1,7 @@
 #include "titlebar.h"
 
 #include "busyindicator.h"
+#include "elidedlabel.h"
 #include "myhomepagestate.h"
 #include "theme.h"
 
@@ -12,13 +13,17 @@ namespace vexo {
 
 namespace {
 
-QLabel* textLabel(const QString& text, int pixels, int weight, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+void setPixelFont(QLabel* label, int pixels, int weight) {
     QFont font = label->font();
     font.setPixelSize(pixels);
     font.setWeight(static_cast<QFont::Weight>(weight));
     label->setFont(font);
+}
+
+QLabel* textLabel(const QString& text, int pixels, int weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    setPixelFont(label, pixels, weight);
     return label;
 }
 
@@ -33,14 +38,15 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("titleBar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Theme::onPrimary);
-    setPalette(pal);
+    // Text on the primary colour is white. Once any style sheet applies, a palette is no
+    // longer honoured, so the colour is given as a style sheet.
+    setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(Theme::onPrimary.name()));
 
     m_title = textLabel(title, Theme::titleTextPixels, QFont::Medium, this);
     m_version = textLabel(QString(), Theme::smallTextPixels, QFont::Normal, this);
     m_busy = new BusyIndicator(Theme::onPrimary, this);
-    m_connection = textLabel(QString(), Theme::bodyTextPixels + 1, QFont::Medium, this);
+    m_connection = new ElidedLabel(this);
+    setPixelFont(m_connection, Theme::bodyTextPixels + 1, QFont::Medium);
     m_serial = textLabel(QString(), Theme::smallTextPixels, QFont::Normal, this);
     m_notDetected = textLabel(QStringLiteral("Vexo Not detected"), Theme::bodyTextPixels + 1,
                               QFont::Medium, this);

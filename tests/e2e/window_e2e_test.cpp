@@ -1,9 +1,11 @@
 #include "rig.h"
 
 #include "clipage.h"
+#include "consoletext.h"
 #include "datapage.h"
 #include "myhomepage.h"
 #include "sectioncard.h"
+#include "settingspage.h"
 #include "titlebar.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +153,88 @@ TEST(WindowEndToEnd, DownloadSaveExportAndConsole) {
     QFile raw(QDir(dir.path()).filePath("log.raw"));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_EQ(raw.readAll(), QByteArray(log.data(), log.size()));
+}
+
+// Presses Tab until the focus is on `target`; false if it never gets there.
+bool tabTo(const QWidget* target) {
+    for (int presses = 0; presses < 80; ++presses) {
+        if (QApplication::focusWidget() == target)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+TEST(WindowEndToEnd, EverythingCanBeDoneFromTheKeyboard) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SimInstrument::Options options;
+    options.timing = SimTiming::usb();
+    options.memory.now = kNow;
+    options.memory.sections = 3;
+    auto simulator = std::make_unique<SimInstrument>(options);
+    SimInstrument& sim = *simulator;
+    auto scripted = std::make_unique<ScriptedSaveDialog>();
+    ScriptedSaveDialog& dialog = *scripted;
+    MyHomePage page(std::move(simulator), std::make_unique<FixedClock>(kNow), std::move(scripted));
+    page.show();
+    page.activateWindow();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto idle = [&] {
+        return processUntil([&] { return !page.state().busy && !page.repaintPending(); });
+    };
+    ASSERT_TRUE(idle());
+    if (!QApplication::focusWidget())
+        QTest::keyClick(&page, Qt::Key_Tab); // the first Tab of a window nothing has focused
+
+    // Data: download, then save, each with Space on its toolbar button.
+    ASSERT_TRUE(tabTo(page.dataPage()->readButton()));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(page.dataPage()->cards().size(), sim.memory().size());
+    dialog.answers.push_back(QDir(dir.path()).filePath("keys"));
+    ASSERT_TRUE(tabTo(page.dataPage()->saveButton()));
+    press(Qt::Key_Space);
+    QFile dmp(QDir(dir.path()).filePath("keys.dmp"));
+    ASSERT_TRUE(processUntil([&] { return dmp.exists(); })); // written on a worker
+    ASSERT_TRUE(dmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dmp.readAll(), dmpText(sim.dump()));
+    EXPECT_EQ(dialog.titles, (std::vector<QString>{"Save as DMP"}));
+
+    // Settings: the next tab; choose "12AM/12PM" with an arrow and Space.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(page.selectedTab(), 1);
+    QRadioButton* twentyFour = nullptr;
+    for (QRadioButton* radio : page.settingsPage()->findChildren<QRadioButton*>())
+        if (radio->accessibleName() == "24H")
+            twentyFour = radio;
+    ASSERT_TRUE(tabTo(twentyFour));
+    press(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), "12AM/12PM");
+    press(Qt::Key_Space);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(page.state().timeFormat, 1);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "12AM/12PM");
+
+    // CLI: the field has the focus as the page opens; type and press Enter.
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(page.selectedTab(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), page.cliPage()->commandField());
+    QTest::keyClicks(QApplication::focusWidget(), "getclickthreshold");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(idle());
+    const auto& console = page.cliPage()->consoleCards();
+    EXPECT_EQ(console[console.size() - 2]->text(), "getclickthreshold");
+    EXPECT_EQ(sim.commandsReceived().back(), "getclickthreshold");
+
+    // And round to the first tab again.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(page.selectedTab(), 0);
 }
 
 TEST(WindowEndToEnd, DemoStartsAndKeepsRunning) {

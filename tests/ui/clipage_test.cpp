@@ -2,6 +2,7 @@
 
 #include "cardlist.h"
 #include "clipage.h"
+#include "consoletext.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ namespace {
 
 QStringList cardTexts(const CliPage& cli) {
     QStringList texts;
-    for (const QLabel* card : cli.consoleCards())
+    for (const ConsoleText* card : cli.consoleCards())
         texts << card->text();
     return texts;
 }

@@ -73,7 +73,7 @@ TEST(SectionCard, ShowsNameShotCountAndDate) {
          "2024-01-09"},
         {section({}, "Z9", LocalDateTime::fromComponents(2023, 3, 5)), "Z9", "#-1", "2023-03-05"},
         {section({leg(1, 0)}, std::string("A\0B", 3), LocalDateTime::fromComponents(812, 12, 31)),
-         QString::fromUtf8("A\0B", 3), "#0", "0812-12-31"},
+         "A\\x00B", "#0", "0812-12-31"},
     };
     for (const auto& c : cases) {
         const SectionCard card(c.section);

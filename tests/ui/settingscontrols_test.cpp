@@ -224,8 +224,8 @@ QRgb innerPixel(SettingCard& card) {
 
 TEST(SettingCard, LockedShowsHeadingOnlyOnAShadedBackground) {
     auto* content = new QLabel("controls");
-    SettingCard card(MaterialIcon::Hardware, "Compass HW parameter", "Set Compass Orientation",
-                     content);
+    SettingCard card(materialIcon(MaterialIcon::Hardware), "Compass HW parameter",
+                     "Set Compass Orientation", content);
     card.resize(400, 160);
     card.show();
     EXPECT_TRUE(content->isVisible());

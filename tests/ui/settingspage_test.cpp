@@ -88,9 +88,11 @@ struct SettingsPageTest : ::testing::Test {
     }
     // The card's radio lists in the order they appear in its row.
     std::vector<SettingActionRadioList*> radioLists(const QString& cardTitle) const {
-        auto lists = card(cardTitle)->findChildren<SettingActionRadioList*>();
-        std::sort(lists.begin(), lists.end(),
-                  [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        SettingCard* owner = card(cardTitle);
+        auto lists = owner->findChildren<SettingActionRadioList*>();
+        std::sort(lists.begin(), lists.end(), [owner](QWidget* a, QWidget* b) {
+            return a->mapTo(owner, QPoint()).x() < b->mapTo(owner, QPoint()).x();
+        });
         return {lists.begin(), lists.end()};
     }
     QToolButton* padlock(const QString& cardTitle) const {
@@ -121,6 +123,17 @@ struct SettingsPageTest : ::testing::Test {
         ADD_FAILURE() << "no colour " << name.toStdString();
         return nullptr;
     }
+    // The swatches of the five survey steps, without the one of the picked colour.
+    std::vector<ColourSwatch*> stepSwatches() const {
+        std::vector<ColourSwatch*> swatches;
+        for (ColourSwatch* swatch : page->findChildren<ColourSwatch*>()) {
+            if (!swatch->accessibleName().startsWith("Picked")) {
+                swatches.push_back(swatch);
+            }
+        }
+        EXPECT_EQ(swatches.size(), 5u);
+        return swatches;
+    }
     SettingWifiList* wifiList() const { return page->findChild<SettingWifiList*>(); }
     SettingWifiActionButton* wifiAdd() const { return page->findChild<SettingWifiActionButton*>(); }
 
@@ -149,7 +162,7 @@ TEST_F(SettingsPageTest, StartUpShowsOnlyTheDefaultsThatAreChoices) {
     const std::map<QString, std::vector<QString>> expected = {{"Slider Button", {"HIGH"}},
                                                               {"Basic Mode", {"NORMAL"}}};
     EXPECT_EQ(checked, expected);
-    for (ColourSwatch* swatch : page->findChildren<ColourSwatch*>()) {
+    for (ColourSwatch* swatch : stepSwatches()) {
         EXPECT_EQ(swatch->colour(), 0u);
     }
     EXPECT_TRUE(wifiList()->deleteButtons().empty());
@@ -357,7 +370,7 @@ TEST_F(SettingsPageTest, PickedColourGoesToTheSwatchAtOnceAndToTheInstrument) {
               std::vector<std::string>{"setcolor ready " + std::to_string(0xFF536DFEu)});
     EXPECT_EQ(rig.sim->settings().colours["ready"], 0x536DFEu);
     EXPECT_EQ(swatch->colour(), indigoA200);
-    for (ColourSwatch* other : page->findChildren<ColourSwatch*>()) {
+    for (ColourSwatch* other : stepSwatches()) {
         if (other != swatch) {
             EXPECT_EQ(other->colour(), 0u);
         }
