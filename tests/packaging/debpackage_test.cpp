@@ -10,7 +10,6 @@
 #include <iostream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,9 @@ using vexo::test::readText;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The sizes the icon theme looks in, besides the scalable icon.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 // The package of this version; one of another version may be left from an earlier build.
 fs::path builtPackage() {
@@ -57,23 +59,13 @@ protected:
     fs::path m_deb;
 };
 
-// Warnings lintian gives that are right for this package, each with the reason.
-const std::set<std::string> kAcceptedWarnings = {};
-
-TEST_F(DebPackageTest, LintianFindsNoErrorAndNoUnexplainedWarning) {
+TEST_F(DebPackageTest, LintianFindsNoErrorOrWarning) {
     const Outcome r = run("lintian", {"--no-tag-display-limit", "--info", m_deb.string()});
     std::cout << "lintian says:\n" << r.out << r.err;
     ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.err;
-    static const std::regex tag(R"(^([EWIPX]): [^:]+: ([a-z0-9-]+))");
-    for (const std::string& line : linesOf(r.out)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, tag))
-            continue;
-        EXPECT_NE(m[1], "E") << line;
-        if (m[1] == "W") {
-            EXPECT_TRUE(kAcceptedWarnings.contains(m[2])) << line;
-        }
-    }
+    static const std::regex complaint(R"(^[EW]: )");
+    for (const std::string& line : linesOf(r.out))
+        EXPECT_FALSE(std::regex_search(line, complaint)) << line;
 }
 
 TEST_F(DebPackageTest, DesktopEntriesAreValidAndLaunchTheirBinaries) {
@@ -153,7 +145,7 @@ TEST_F(DebPackageTest, ContentsAreAtTheirStandardPaths) {
         {"./usr/share/doc/vexo-link/copyright", data},
         {"./usr/share/doc/vexo-link/changelog.gz", data},
     };
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    for (const int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         expected.push_back({"./usr/share/icons/hicolor/" + folder + "/apps/vexo-link.png", data});
     }
@@ -165,7 +157,7 @@ TEST_F(DebPackageTest, ContentsAreAtTheirStandardPaths) {
 }
 
 TEST_F(DebPackageTest, IconsAreRenderedAtTheirSizes) {
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    for (const int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         const std::string png =
             readText(root() / "usr/share/icons/hicolor" / folder / "apps/vexo-link.png");

@@ -15,6 +15,7 @@
 #include <vector>
 
 using vexo::test::readText;
+using namespace std::string_literals;
 
 namespace {
 
@@ -67,10 +68,10 @@ TEST(UdevRule, TagsTheInstrumentsTtyForTheLoggedInUser) {
     const auto rule = parseRule(lines[0]);
     ASSERT_TRUE(rule) << "not a udev rule: " << lines[0];
 
-    EXPECT_EQ(valueOf(*rule, "SUBSYSTEM", "=="), "tty");
+    EXPECT_EQ(valueOf(*rule, "SUBSYSTEM", "=="), "tty"s);
     // The USB device is a parent of the tty, so its attribute is matched with ATTRS.
     EXPECT_EQ(valueOf(*rule, "ATTRS{product}", "=="), std::string(vexo::kVexoUsbProduct));
-    EXPECT_EQ(valueOf(*rule, "TAG", "+="), "uaccess");
+    EXPECT_EQ(valueOf(*rule, "TAG", "+="), "uaccess"s);
     // Giving the port to everybody or to a group is what the uaccess tag replaces.
     EXPECT_FALSE(valueOf(*rule, "MODE", "="));
     EXPECT_FALSE(valueOf(*rule, "GROUP", "="));
