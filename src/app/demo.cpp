@@ -6,6 +6,7 @@
 #include "siminstrument.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <string_view>
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         return *status;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("vexo-link-demo"));
+    // The installed icon, for window managers that do not take it from the desktop entry.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexo-link")));
     if (const auto status = vexo::rejectUnknownOptions(command, QApplication::arguments()))
         return *status;
     const vexo::MyApp root(app);

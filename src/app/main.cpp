@@ -4,6 +4,7 @@
 #include "myapp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     const vexo::CommandLine command{"vexo-link",
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         return *status;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("vexo-link"));
+    // The installed icon, for window managers that do not take it from the desktop entry.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexo-link")));
     if (const auto status = vexo::rejectUnknownOptions(command, QApplication::arguments()))
         return *status;
     const vexo::MyApp root(app);
