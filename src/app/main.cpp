@@ -1,11 +1,22 @@
 #include "clock.h"
+#include "commandline.h"
 #include "libserialportbackend.h"
 #include "myapp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
+    const vexo::CommandLine command{"vexo-link",
+                                    "Desktop companion of the Vexo cave-survey instrument."};
+    if (const auto status = vexo::answerHelpOrVersion(command, argc, argv))
+        return *status;
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexo-link"));
+    // The installed icon, for window managers that do not take it from the desktop entry.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexo-link")));
+    if (const auto status = vexo::rejectUnknownOptions(command, QApplication::arguments()))
+        return *status;
     const vexo::MyApp root(app);
     auto home = root.createHome(std::make_unique<vexo::LibSerialPortBackend>(),
                                 std::make_unique<vexo::SystemClock>());

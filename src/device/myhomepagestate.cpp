@@ -33,7 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kProduct = QStringLiteral("Nano RP2040 Connect");
+const QString kProduct = QString::fromUtf8(kVexoUsbProduct);
 constexpr std::string_view kTerminator = "VX2Over";
 constexpr unsigned kLineTimeoutMs = 1000;
 constexpr auto kPollPause = 20ms;

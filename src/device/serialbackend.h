@@ -6,9 +6,14 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
+
+// The USB product string of the instrument's serial port: the application looks for it, and the
+// udev rule gives the logged-in user the port that carries it.
+inline constexpr std::string_view kVexoUsbProduct = "Nano RP2040 Connect";
 
 // A libserialport call that failed with a non-zero error code ("raising" call).
 class SerialError : public std::runtime_error {

@@ -36,6 +36,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
     "                    [--th FILE] [--csv FILE|-] INPUT\n"
+    "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
     "  --json FILE|-  write the sections as JSON to FILE, or to standard output\n"
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "  --th FILE      write the centrelines as Therion data, and beside it a\n"
     "                 configuration of the same name ending in .thconfig\n"
     "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
     "Without an output option a summary is printed.\n"
     "Exit status: 0 decoded to the end, 1 the dump stopped early, 2 usage or input error.\n";
 
@@ -58,6 +61,7 @@ struct Options {
     std::optional<std::string> csv;
     std::optional<std::filesystem::path> input;
     bool help = false;
+    bool version = false;
 };
 
 void fail(const std::string& message) {
@@ -92,6 +96,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--raw") {
             o.raw = true;
         } else if (arg == "--json") {
@@ -129,7 +135,7 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (!o.help && !o.input) {
+    if (!o.help && !o.version && !o.input) {
         fail("no INPUT given");
         return std::nullopt;
     }
@@ -306,6 +312,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("vexo-convert (Vexo Link) %s\n", VEXO_VERSION);
         return 0;
     }
     const auto dump = loadDump(*options);

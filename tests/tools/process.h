@@ -33,6 +33,14 @@ inline std::string readText(const std::filesystem::path& path) {
     return s.str();
 }
 
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // Standard output and error go through files in `workDir`, which is also the working folder.
 inline Outcome runProcess(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& workDir) {

@@ -19,6 +19,7 @@
 #include <sstream>
 
 using namespace vexo;
+using vexo::test::linesOf;
 using vexo::test::Outcome;
 using vexo::test::readText;
 using vexo::testing::DumpBuilder;
@@ -39,14 +40,6 @@ constexpr double kScale = 100.0;
 bool mentionsTrouble(const std::string& text) {
     static const std::regex trouble("warning|error", std::regex::icase);
     return std::regex_search(text, trouble);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // Numbers (from 1) of the lines that carry the note on a leg without a plan position.
