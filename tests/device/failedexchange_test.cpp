@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -32,7 +33,7 @@ std::vector<ReadOperation> readOperations() {
         return ReadOperation{name, std::move(command), [read](S& s) { return (s.*read)(); },
                              [field](const S& s) { return number(s.*field); }};
     };
-    return {
+    std::vector<ReadOperation> operations{
         {"name", "getname", [](S& s) { return s.getCurrentName(); },
          [](const S& s) { return s.deviceName; }},
         numeric("time format", "eepromread 35", &S::getCurrentTimeFormat, &S::timeFormat),
@@ -49,18 +50,31 @@ std::vector<ReadOperation> readOperations() {
         numeric("y compass", "eepromread 33", &S::getCurrentYCompass, &S::yCompass),
         numeric("z compass", "eepromread 34", &S::getCurrentZCompass, &S::zCompass),
         numeric("calibration mode", "eepromread 37", &S::getCurrentCalMode, &S::calMode),
-        // The third of the five colour reads fails: it and the two after it keep their colours.
-        {"colours", "getcolor standby", [](S& s) { return s.getCurrentColorScheme(); },
-         [](const S& s) {
-             return QStringLiteral("%1 %2 %3")
-                 .arg(number(s.colorStandBy), number(s.colorReady), number(s.colorStabilize));
-         }},
         {"WIFI list", "listwifinet", [](S& s) { return s.getCurrentWifiList(); },
          [](const S& s) { return s.wifiList.join(QLatin1Char('|')); }},
         {"stabilisation read after its write", "getstabilizationfactor",
          [](S& s) { return s.setStabilizationFactor(20); },
          [](const S& s) { return number(s.stabilizationFactor); }},
     };
+    // Each of the five colour reads failing in turn: it and the ones after it keep their colours.
+    static const std::array<std::pair<const char*, Colour S::*>, 5> steps{{
+        {"readinga", &S::colorReadingA},
+        {"readingb", &S::colorReadingB},
+        {"standby", &S::colorStandBy},
+        {"ready", &S::colorReady},
+        {"stabilize", &S::colorStabilize},
+    }};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        operations.push_back({steps[k].first, std::string("getcolor ") + steps[k].first,
+                              [](S& s) { return s.getCurrentColorScheme(); },
+                              [k](const S& s) {
+                                  QStringList colours;
+                                  for (std::size_t i = k; i < steps.size(); ++i)
+                                      colours << number(s.*(steps[i].second));
+                                  return colours.join(QLatin1Char(' '));
+                              }});
+    }
+    return operations;
 }
 
 // Gives every setting on the instrument a value that no field holds yet, so that a read that
