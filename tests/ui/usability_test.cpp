@@ -668,34 +668,59 @@ TEST(Snackbar, ShowsSavesExportsAndErrorsAtTheBottomOfTheWindow) {
 // --- a download under way ---
 
 TEST(Download, TheToolbarShowsTheBytesReceivedAndTheRate) {
-    auto options = instantOptions();
-    options.memory.sections = 12;
-    options.timing.bytesPerSecond = 20000;
-    WindowRig rig(options);
+    const struct {
+        const char* from;
+        std::function<void(MyHomePage&)> start;
+    } cases[] = {
+        {"Data tab", [](MyHomePage& page) { page.dataPage()->readButton()->click(); }},
+        {"CLI tab",
+         [](MyHomePage& page) {
+             page.tabBar()->setCurrentIndex(2);
+             page.cliPage()->commandField()->setText("getdata");
+             QTest::keyClick(page.cliPage()->commandField(), Qt::Key_Return);
+             page.tabBar()->setCurrentIndex(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto options = instantOptions();
+        options.memory.sections = 12;
+        options.timing.bytesPerSecond = 20000;
+        WindowRig rig(options);
+        ASSERT_TRUE(rig.start());
+        DataPage* data = rig.page->dataPage();
+        EXPECT_FALSE(data->progressLabel()->isVisible());
+        c.start(*rig.page);
+        QStringList seen;
+        ASSERT_TRUE(processUntil([&] {
+            if (data->progressLabel()->isVisible() && !seen.contains(data->progressLabel()->text()))
+                seen << data->progressLabel()->text();
+            EXPECT_TRUE(data->cards().empty() || !rig.state().busy);
+            return !rig.state().busy;
+        }));
+        ASSERT_TRUE(rig.idle());
+        // Several readings while the bytes came in, each a size and a rate.
+        ASSERT_GE(seen.size(), 3);
+        for (const QString& text : seen)
+            EXPECT_TRUE(
+                QRegularExpression(R"(^Received [\d.,]+ (bytes|kB) \([\d.,]+ (bytes|kB)/s\)$)")
+                    .match(text)
+                    .hasMatch())
+                << text.toStdString();
+        EXPECT_FALSE(data->progressLabel()->isVisible());
+        EXPECT_FALSE(data->cards().empty());
+        // Nothing in the list area besides the cards.
+        for (const QLabel* label : data->list()->findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
+    }
+    // Other commands show no progress.
+    WindowRig rig(slowOptions());
     ASSERT_TRUE(rig.start());
-    DataPage* data = rig.page->dataPage();
-    EXPECT_FALSE(data->progressLabel()->isVisible());
-    data->readButton()->click();
-    QStringList seen;
-    ASSERT_TRUE(processUntil([&] {
-        if (data->progressLabel()->isVisible() && !seen.contains(data->progressLabel()->text()))
-            seen << data->progressLabel()->text();
-        EXPECT_TRUE(data->cards().empty() || !rig.state().busy);
-        return !rig.state().busy;
-    }));
+    rig.state().launch(rig.state().getCurrentClickThreshold());
+    ASSERT_TRUE(rig.repainted());
+    ASSERT_TRUE(rig.state().busy);
+    EXPECT_FALSE(rig.page->dataPage()->progressLabel()->isVisible());
     ASSERT_TRUE(rig.idle());
-    // Several readings while the bytes came in, each a size and a rate.
-    ASSERT_GE(seen.size(), 3);
-    for (const QString& text : seen)
-        EXPECT_TRUE(QRegularExpression(R"(^Received [\d.,]+ (bytes|kB) \([\d.,]+ (bytes|kB)/s\)$)")
-                        .match(text)
-                        .hasMatch())
-            << text.toStdString();
-    EXPECT_FALSE(data->progressLabel()->isVisible());
-    EXPECT_FALSE(data->cards().empty());
-    // Nothing in the list area besides the cards.
-    for (const QLabel* label : data->list()->findChildren<QLabel*>())
-        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
 }
 
 // --- the WIFI card ---
