@@ -536,6 +536,16 @@ TEST(Console, TextCanBeCopiedEntryByEntryOrAll) {
     ASSERT_NE(copyAll, nullptr);
     copyAll->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), rig.state().consoleLines.join('\n'));
+
+    // From the keyboard: the console itself takes the focus and has the menu too.
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(cli->console()->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(cli->console()->contextMenuPolicy(), Qt::CustomContextMenu);
+    std::unique_ptr<QMenu> consoleMenu(cli->consoleMenu());
+    ASSERT_EQ(consoleMenu->actions().size(), 1);
+    EXPECT_EQ(consoleMenu->actions().front()->text(), "Copy all");
+    consoleMenu->actions().front()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), rig.state().consoleLines.join('\n'));
 }
 
 // --- fitting the window ---
@@ -655,6 +665,9 @@ TEST(Snackbar, ShowsSavesExportsAndErrorsAtTheBottomOfTheWindow) {
         EXPECT_TRUE(snackbar->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_EQ(snackbar->focusPolicy(), Qt::NoFocus);
         EXPECT_GE(snackbar->shownMs(), Snackbar::minimumShownMs);
+        // It goes by itself.
+        EXPECT_GT(snackbar->remainingMs(), 0);
+        EXPECT_LE(snackbar->remainingMs(), snackbar->shownMs() * 21 / 20); // a coarse timer
         if (QString(c.what) == "save" || QString(c.what) == "export") {
             EXPECT_EQ(rig.state().consoleLines.size(), linesBefore); // the console as it was
         }
