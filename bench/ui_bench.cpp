@@ -2,6 +2,9 @@
 // a change of `busy` causes, beside the reference of a repaint that rebuilds every card with
 // its picture (what drawing the list afresh at each repaint would cost). Goals: list under 1 s,
 // repaint under 5 ms. Each repaint here includes the synchronous drawing of the visible window.
+// The CLI tab: one more entry in a console of 500 (wrapped, selectable text per entry), goal
+// one frame (16 ms).
+#include "clipage.h"
 #include "clock.h"
 #include "datapage.h"
 #include "myhomepage.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTabBar>
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +158,25 @@ void BM_Repaint_RebuildingAllCards_Reference(benchmark::State& st) {
     page->state().busy = false;
 }
 BENCHMARK(BM_Repaint_RebuildingAllCards_Reference)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CliTab_AppendToLongConsole(benchmark::State& st) {
+    auto page = window();
+    page->tabBar()->setCurrentIndex(2);
+    QStringList& lines = page->state().consoleLines;
+    const QString answer = QStringLiteral("getname\ngetdata\nreadfile <name>\nlistwifinet\n");
+    for (int i = 0; i < 250; ++i)
+        lines << QStringLiteral("listcommands") << answer;
+    page->updateFromState();
+    settle();
+    for (auto _ : st) {
+        lines << QStringLiteral("getclickthreshold");
+        page->updateFromState();
+        settle();
+        page->repaint();
+    }
+    st.counters["entries"] = static_cast<double>(page->cliPage()->consoleCards().size());
+}
+BENCHMARK(BM_CliTab_AppendToLongConsole)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

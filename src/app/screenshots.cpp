@@ -110,12 +110,12 @@ const Shot shots[] = {
     {"data-2x.png", true, download, {900, 640}, 2},
     {"downloading.png", true,
      [](MyHomePage& page, vexo::SimInstrument& sim) {
-         // A slow answer keeps the download running while the shot is taken.
-         vexo::SimTiming slow;
-         slow.latency = std::chrono::seconds(2);
+         // A slow link keeps the download running while the shot is taken, part-way in.
+         vexo::SimTiming slow = vexo::SimTiming::usb();
+         slow.bytesPerSecond = 2000;
          sim.setTiming(slow);
          page.state().onReadData();
-         QTest::qWait(300);
+         QTest::qWait(700);
      }},
     {"cli.png", true,
      [](MyHomePage& page, vexo::SimInstrument&) {

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -53,6 +54,14 @@ CliPage::CliPage(MyHomePageState& state, QWidget* parent)
     connect(m_field, &QLineEdit::returnPressed, this, &CliPage::submit);
 
     m_console = new CardList(this);
+    // Between the entries, and from the keyboard (the menu key on the focused console), the
+    // context menu offers "Copy all" too.
+    m_console->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_console, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = consoleMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_console->mapToGlobal(at));
+    });
     connect(m_console->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { m_state.cliScrollController.notifyOffsetChanged(); });
 
@@ -102,6 +111,12 @@ void CliPage::setLabelColour(const QColor& colour) {
 
 void CliPage::focusCommandField() {
     m_field->setFocus(Qt::OtherFocusReason);
+}
+
+QMenu* CliPage::consoleMenu() {
+    auto* menu = new QMenu(this);
+    menu->addAction(tr("Copy all"), this, &CliPage::copyAll);
+    return menu;
 }
 
 void CliPage::copyAll() const {

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 namespace vexo {
 
@@ -31,6 +32,8 @@ public:
     const std::vector<ConsoleText*>& consoleCards() const { return m_lines; }
     // Puts every console entry, oldest first, on the clipboard, one per line.
     void copyAll() const;
+    // The console's own context menu: "Copy all".
+    QMenu* consoleMenu();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -36,23 +36,25 @@ ConsoleText::ConsoleText(const QString& text, QWidget* parent)
 void ConsoleText::setText(const QString& text) {
     m_text = text;
     setPlainText(text);
-    m_measuredWidth = -1;
+    for (Measure& measure : m_measures)
+        measure = Measure{};
     updateGeometry();
 }
 
 int ConsoleText::heightForWidth(int width) const {
-    if (width == m_measuredWidth)
-        return m_measuredHeight;
+    for (const Measure& measure : m_measures)
+        if (measure.width == width)
+            return measure.height;
     // The layout asks before the width is given; measure on a copy of the text's layout rules.
-    QTextDocument measure;
-    measure.setDefaultFont(font());
-    measure.setDocumentMargin(document()->documentMargin());
-    measure.setDefaultTextOption(document()->defaultTextOption());
-    measure.setPlainText(toPlainText());
-    measure.setTextWidth(std::max(1, width));
-    m_measuredWidth = width;
-    m_measuredHeight = static_cast<int>(std::ceil(measure.size().height()));
-    return m_measuredHeight;
+    QTextDocument copy;
+    copy.setDefaultFont(font());
+    copy.setDocumentMargin(document()->documentMargin());
+    copy.setDefaultTextOption(document()->defaultTextOption());
+    copy.setPlainText(toPlainText());
+    copy.setTextWidth(std::max(1, width));
+    m_measures[1] = m_measures[0];
+    m_measures[0] = {width, static_cast<int>(std::ceil(copy.size().height()))};
+    return m_measures[0].height;
 }
 
 QSize ConsoleText::sizeHint() const {

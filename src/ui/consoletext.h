@@ -34,9 +34,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Measure {
+        int width = -1;
+        int height = 0;
+    };
+
     QString m_text;
-    mutable int m_measuredWidth = -1;
-    mutable int m_measuredHeight = 0;
+    // A layout asks for the height at the widths with and without a scroll bar in turn; the
+    // last two answers are kept.
+    mutable Measure m_measures[2];
 };
 
 } // namespace vexo

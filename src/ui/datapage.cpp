@@ -31,7 +31,7 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_save = bar->addIconButton(MaterialIcon::Save, QStringLiteral("Save as DMP"));
     m_export = bar->addIconButton(MaterialIcon::SaveAlt, QStringLiteral("Export as XLS"));
     // The handlers start the operation and return; the page does not wait for it.
-    connect(m_read, &QToolButton::clicked, this, &DataPage::startDownload);
+    connect(m_read, &QToolButton::clicked, this, [this] { m_state.onReadData(); });
     // As often as the window repaints; the total is not known in advance.
     m_progressTimer.setInterval(MyHomePage::frameMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &DataPage::showProgress);
@@ -53,17 +53,16 @@ void DataPage::refreshFromState() {
     m_read->setEnabled(idle);
     m_save->setEnabled(idle);
     m_export->setEnabled(idle);
+    // A download is under way while its echo is the console's last line (from here or from
+    // the CLI tab): the channel adds nothing else until the answer is complete.
+    const bool downloadStarted = m_state.busy && !m_state.consoleLines.isEmpty() &&
+                                 m_state.consoleLines.back() == QLatin1String("getdata");
+    if (downloadStarted && !m_progressTimer.isActive()) {
+        m_downloadClock.start();
+        m_progressTimer.start();
+    }
     showProgress();
     syncCards();
-}
-
-void DataPage::startDownload() {
-    m_downloadClock.start();
-    m_state.onReadData();
-    if (m_state.busy) {
-        m_progressTimer.start();
-        showProgress();
-    }
 }
 
 void DataPage::showProgress() {

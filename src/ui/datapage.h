@@ -17,8 +17,8 @@ class SectionCard;
 
 // The "Data" tab: a toolbar to download, save and export, and one SectionCard per section of
 // the last download. Cards are kept across repaints while their section is unchanged; from
-// the first section that differs on, they are replaced. While a download started here runs,
-// the start of the toolbar shows how many bytes have come in and how fast.
+// the first section that differs on, they are replaced. While a download runs, the start of
+// the toolbar shows how many bytes have come in and how fast.
 class DataPage : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +35,6 @@ public:
 
 private:
     void syncCards();
-    void startDownload();
     void showProgress();
 
     MyHomePageState& m_state;

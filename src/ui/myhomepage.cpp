@@ -209,7 +209,8 @@ void MyHomePage::buildTabs() {
     m_tabBar->setExpanding(true);
     m_tabBar->setDocumentMode(true);
     m_tabBar->setDrawBase(false);
-    m_tabBar->setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click on a tab leaves the focus where it was.
+    m_tabBar->setFocusPolicy(Qt::TabFocus);
     m_tabBar->setAccessibleName(QStringLiteral("Pages"));
     m_tabBar->installEventFilter(this);
     // Material tabs are 48 high; a fixed height also keeps the layout independent of when the

@@ -18,6 +18,8 @@ public:
     void showMessage(const QString& text);
     // How long the current message stays: longer messages stay longer.
     int shownMs() const;
+    // Until the message goes by itself; -1 when none is shown.
+    int remainingMs() const { return m_timer.remainingTime(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -268,6 +268,10 @@ TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 600) << name;
     }
+    // The smallest common screen, and twice the scale of the default shot.
+    EXPECT_EQ(QImage(QDir(dir.path()).filePath("data-800x600.png")).size(), QSize(800, 600));
+    EXPECT_EQ(QImage(QDir(dir.path()).filePath("data-2x.png")).size(),
+              QImage(QDir(dir.path()).filePath("data.png")).size() * 2);
 }
 
 } // namespace

@@ -536,6 +536,16 @@ TEST(Console, TextCanBeCopiedEntryByEntryOrAll) {
     ASSERT_NE(copyAll, nullptr);
     copyAll->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), rig.state().consoleLines.join('\n'));
+
+    // From the keyboard: the console itself takes the focus and has the menu too.
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(cli->console()->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(cli->console()->contextMenuPolicy(), Qt::CustomContextMenu);
+    std::unique_ptr<QMenu> consoleMenu(cli->consoleMenu());
+    ASSERT_EQ(consoleMenu->actions().size(), 1);
+    EXPECT_EQ(consoleMenu->actions().front()->text(), "Copy all");
+    consoleMenu->actions().front()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), rig.state().consoleLines.join('\n'));
 }
 
 // --- fitting the window ---
@@ -656,6 +666,9 @@ TEST(Snackbar, ShowsSavesExportsAndErrorsAtTheBottomOfTheWindow) {
         EXPECT_TRUE(snackbar->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_EQ(snackbar->focusPolicy(), Qt::NoFocus);
         EXPECT_GE(snackbar->shownMs(), Snackbar::minimumShownMs);
+        // It goes by itself.
+        EXPECT_GT(snackbar->remainingMs(), 0);
+        EXPECT_LE(snackbar->remainingMs(), snackbar->shownMs() * 21 / 20); // a coarse timer
         if (QString(c.what) == "save" || QString(c.what) == "export") {
             EXPECT_EQ(rig.state().consoleLines.size(), linesBefore); // the console as it was
         }
@@ -669,34 +682,59 @@ TEST(Snackbar, ShowsSavesExportsAndErrorsAtTheBottomOfTheWindow) {
 // --- a download under way ---
 
 TEST(Download, TheToolbarShowsTheBytesReceivedAndTheRate) {
-    auto options = instantOptions();
-    options.memory.sections = 12;
-    options.timing.bytesPerSecond = 20000;
-    WindowRig rig(options);
+    const struct {
+        const char* from;
+        std::function<void(MyHomePage&)> start;
+    } cases[] = {
+        {"Data tab", [](MyHomePage& page) { page.dataPage()->readButton()->click(); }},
+        {"CLI tab",
+         [](MyHomePage& page) {
+             page.tabBar()->setCurrentIndex(2);
+             page.cliPage()->commandField()->setText("getdata");
+             QTest::keyClick(page.cliPage()->commandField(), Qt::Key_Return);
+             page.tabBar()->setCurrentIndex(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto options = instantOptions();
+        options.memory.sections = 12;
+        options.timing.bytesPerSecond = 20000;
+        WindowRig rig(options);
+        ASSERT_TRUE(rig.start());
+        DataPage* data = rig.page->dataPage();
+        EXPECT_FALSE(data->progressLabel()->isVisible());
+        c.start(*rig.page);
+        QStringList seen;
+        ASSERT_TRUE(processUntil([&] {
+            if (data->progressLabel()->isVisible() && !seen.contains(data->progressLabel()->text()))
+                seen << data->progressLabel()->text();
+            EXPECT_TRUE(data->cards().empty() || !rig.state().busy);
+            return !rig.state().busy;
+        }));
+        ASSERT_TRUE(rig.idle());
+        // Several readings while the bytes came in, each a size and a rate.
+        ASSERT_GE(seen.size(), 3);
+        for (const QString& text : seen)
+            EXPECT_TRUE(
+                QRegularExpression(R"(^Received [\d.,]+ (bytes|kB) \([\d.,]+ (bytes|kB)/s\)$)")
+                    .match(text)
+                    .hasMatch())
+                << text.toStdString();
+        EXPECT_FALSE(data->progressLabel()->isVisible());
+        EXPECT_FALSE(data->cards().empty());
+        // Nothing in the list area besides the cards.
+        for (const QLabel* label : data->list()->findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
+    }
+    // Other commands show no progress.
+    WindowRig rig(slowOptions());
     ASSERT_TRUE(rig.start());
-    DataPage* data = rig.page->dataPage();
-    EXPECT_FALSE(data->progressLabel()->isVisible());
-    data->readButton()->click();
-    QStringList seen;
-    ASSERT_TRUE(processUntil([&] {
-        if (data->progressLabel()->isVisible() && !seen.contains(data->progressLabel()->text()))
-            seen << data->progressLabel()->text();
-        EXPECT_TRUE(data->cards().empty() || !rig.state().busy);
-        return !rig.state().busy;
-    }));
+    rig.state().launch(rig.state().getCurrentClickThreshold());
+    ASSERT_TRUE(rig.repainted());
+    ASSERT_TRUE(rig.state().busy);
+    EXPECT_FALSE(rig.page->dataPage()->progressLabel()->isVisible());
     ASSERT_TRUE(rig.idle());
-    // Several readings while the bytes came in, each a size and a rate.
-    ASSERT_GE(seen.size(), 3);
-    for (const QString& text : seen)
-        EXPECT_TRUE(QRegularExpression(R"(^Received [\d.,]+ (bytes|kB) \([\d.,]+ (bytes|kB)/s\)$)")
-                        .match(text)
-                        .hasMatch())
-            << text.toStdString();
-    EXPECT_FALSE(data->progressLabel()->isVisible());
-    EXPECT_FALSE(data->cards().empty());
-    // Nothing in the list area besides the cards.
-    for (const QLabel* label : data->list()->findChildren<QLabel*>())
-        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
 }
 
 // --- the WIFI card ---
