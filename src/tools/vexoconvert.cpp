@@ -4,6 +4,7 @@
 
 #include "centreline.h"
 #include "clock.h"
+#include "compassexport.h"
 #include "csvexport.h"
 #include "decoder.h"
 #include "dmpfile.h"
@@ -35,7 +36,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
-    "                    [--th FILE] [--csv FILE|-] INPUT\n"
+    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] INPUT\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
     "  --json FILE|-  write the sections as JSON to FILE, or to standard output\n"
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "  --th FILE      write the centrelines as Therion data, and beside it a\n"
     "                 configuration of the same name ending in .thconfig\n"
     "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
+    "  --dat FILE|-   write the centrelines as Compass data to FILE, and beside it a\n"
+    "                 project of the same name ending in .mak; or the data to standard output\n"
     "Without an output option a summary is printed.\n"
     "Exit status: 0 decoded to the end, 1 the dump stopped early, 2 usage or input error.\n";
 
@@ -56,6 +59,7 @@ struct Options {
     std::optional<std::filesystem::path> svx;
     std::optional<std::filesystem::path> th;
     std::optional<std::string> csv;
+    std::optional<std::string> dat;
     std::optional<std::filesystem::path> input;
     bool help = false;
 };
@@ -124,6 +128,11 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             if (!v)
                 return std::nullopt;
             o.csv = v;
+        } else if (arg == "--dat") {
+            const char* v = once(o.dat.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.dat = v;
         } else {
             fail("unknown option " + std::string(arg));
             return std::nullopt;
@@ -133,7 +142,7 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         fail("no INPUT given");
         return std::nullopt;
     }
-    if (o.json == "-" && o.csv == "-") {
+    if ((o.json == "-") + (o.csv == "-") + (o.dat == "-") > 1) {
         fail("only one output can go to standard output");
         return std::nullopt;
     }
@@ -153,6 +162,11 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                  ".thconfig or .lox");
             return std::nullopt;
         }
+    }
+    if (o.dat && *o.dat != "-" &&
+        !isCompassDataFileName(std::filesystem::path(*o.dat).filename().string())) {
+        fail("--dat needs a file name without , ; [ ] or control characters, not ending in .mak");
+        return std::nullopt;
     }
     return o;
 }
@@ -256,16 +270,32 @@ bool writeTherion(const std::filesystem::path& th, const std::vector<Centreline>
 
 // Legs the plan view cannot place are exported as measured; say which ones survey software
 // will object to rather than leave it to be found there.
-void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines) {
+void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines, bool survexOrTherion,
+                               bool compass) {
+    std::string consequence;
+    if (survexOrTherion)
+        consequence = "; cavern warns about this leg and therion refuses it";
+    if (compass)
+        consequence += "; the Compass data has it vertical, as long as the depth change";
     for (const Centreline& c : centrelines)
         for (const Leg& leg : c.legs)
             if (leg.exceedsLength)
                 std::fprintf(stderr,
                              "vexo-convert: survey %s, leg %zu-%zu: depth change %s m exceeds the "
-                             "length %s m; cavern warns about this leg and therion refuses it\n",
+                             "length %s m%s\n",
                              c.surveyName.c_str(), leg.from, leg.from + 1,
                              formatNumber(leg.toDepth - leg.fromDepth).c_str(),
-                             formatNumber(leg.tape).c_str());
+                             formatNumber(leg.tape).c_str(), consequence.c_str());
+}
+
+bool writeCompass(const std::string& dat, const std::vector<Centreline>& centrelines) {
+    const std::string data = toCompassDat(centrelines);
+    if (dat == "-")
+        return writeStandardOutput(data);
+    const std::filesystem::path path(dat);
+    return writeOutput(path, data) &&
+           writeOutput(std::filesystem::path(path).replace_extension(".mak"),
+                       toCompassMak(path.filename().string(), centrelines));
 }
 
 bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
@@ -317,7 +347,7 @@ int main(int argc, char** argv) {
     const auto stop = analyzeTransferBuffer(*dump, list, clock);
 
     const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
-                           options->th || options->csv;
+                           options->th || options->csv || options->dat;
     if (!anyOutput) {
         printSummary(list, stop);
     } else {
@@ -337,13 +367,16 @@ int main(int argc, char** argv) {
                                      : !writeOutput(std::filesystem::path(*options->csv), csv))
                 return kExitUsage;
         }
-        if (options->svx || options->th) {
+        if (options->svx || options->th || options->dat) {
             const auto centrelines = buildCentrelines(list);
             if (options->svx && !writeOutput(*options->svx, toSvx(centrelines)))
                 return kExitUsage;
             if (options->th && !writeTherion(*options->th, centrelines))
                 return kExitUsage;
-            reportLegsWithoutPosition(centrelines);
+            if (options->dat && !writeCompass(*options->dat, centrelines))
+                return kExitUsage;
+            reportLegsWithoutPosition(centrelines, options->svx || options->th,
+                                      options->dat.has_value());
         }
         if (stop)
             fail("the dump stopped early: " + stop->message);
