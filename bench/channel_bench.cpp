@@ -3,6 +3,7 @@
 // the 1 MiB time) and cheap beside the link (under 2 % of the 16.8 s a 1 MB/s link needs).
 
 #include "myhomepagestate.h"
+#include "nodialog.h"
 #include "quietport.h"
 #include "siminstrument.h"
 
@@ -24,13 +25,6 @@ using vexo::SimInstrument;
 
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kMiB = 1u << 20;
-
-class NoDialog final : public vexo::SaveDialog {
-public:
-    QCoro::Task<std::optional<QString>> getSaveFileName(QString) override {
-        co_return std::nullopt;
-    }
-};
 
 // Random bytes without the terminator in them.
 std::vector<std::uint8_t> randomBytes(std::size_t size, std::size_t seed) {
@@ -101,7 +95,7 @@ void BM_CollectAnswer(benchmark::State& state) {
     auto owned = std::make_unique<ChunkStream>(size);
     ChunkStream* stream = owned.get();
     MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
-                         std::make_unique<NoDialog>());
+                         std::make_unique<vexo::bench::NoDialog>());
     page.vexoPort = 1;
     collect(state, page, size, state.range(1) != 0, [&] { stream->restart(size); });
 }
@@ -128,7 +122,7 @@ void BM_CollectFromSimulator(benchmark::State& state) {
     SimInstrument* sim = owned.get();
     sim->addFile("survey.bin", randomBytes(size, size));
     MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
-                         std::make_unique<NoDialog>());
+                         std::make_unique<vexo::bench::NoDialog>());
     page.vexoPort = sim->getPortByName(options.portName);
     const std::string_view line = "readfile survey.bin\n";
     const std::vector<std::uint8_t> command(line.begin(), line.end());

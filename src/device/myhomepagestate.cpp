@@ -9,8 +9,11 @@
 #include "text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <array>
 #include <chrono>
@@ -125,6 +128,57 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
         state->consoleLines.append(QStringLiteral("Error: ") + failure);
         state->refresh();
     }
+}
+
+// The clock's reading taken on the GUI thread, for a decode on a worker.
+class FrozenClock final : public Clock {
+public:
+    explicit FrozenClock(LocalDateTime now)
+        : m_now(now) {}
+    LocalDateTime now() const override { return m_now; }
+
+private:
+    LocalDateTime m_now;
+};
+
+// A saved dump read and decoded away from the page state.
+struct OpenedDump {
+    std::vector<std::uint8_t> bytes;
+    SectionList list;
+    std::optional<DecodeStop> stop;
+    QString refusal; // why the file holds no dump; empty when it does
+};
+
+// Shared so that handing the result over copies a pointer, not the sections.
+std::shared_ptr<OpenedDump> readAndDecode(const QString& path, LocalDateTime now) {
+    auto result = std::make_shared<OpenedDump>();
+    OpenedDump& opened = *result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
+        return result;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
+        return result;
+    }
+    if (content.isEmpty()) {
+        opened.refusal = QStringLiteral("is empty");
+        return result;
+    }
+    auto dump = readSavedDump({content.begin(), content.end()});
+    if (const auto* error = std::get_if<DmpError>(&dump)) {
+        opened.refusal = QStringLiteral("is not a dump: ") + QString::fromStdString(error->message);
+        return result;
+    }
+    opened.bytes = std::get<std::vector<std::uint8_t>>(std::move(dump));
+    const FrozenClock clock(now);
+    opened.stop = vexo::analyzeTransferBuffer(opened.bytes, opened.list, clock);
+    if (opened.list.sections.empty() && opened.stop)
+        opened.refusal =
+            QStringLiteral("is not a dump: ") + QString::fromStdString(opened.stop->message);
+    return result;
 }
 
 } // namespace
@@ -575,6 +629,8 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 // --- survey data and files ---
 
 void MyHomePageState::analyzeTransferBuffer() {
+    openedDump.clear();
+    dumpMessage.clear();
     const auto stop =
         vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
     qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
@@ -633,6 +689,47 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
     } catch (const std::exception& e) {
         reportSaveError(path, e);
     }
+}
+
+QCoro::Task<> MyHomePageState::onOpenDMP() {
+    if (busy)
+        co_return;
+    const auto chosen = co_await m_saveDialog->getOpenFileName(
+        QStringLiteral("Open DMP"), QStringLiteral("Vexo dumps (*.dmp);;All files (*)"));
+    if (chosen)
+        co_await openDumpFile(*chosen);
+}
+
+QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
+    if (busy)
+        co_return;
+    busy = true;
+    refresh();
+    const QString name = QFileInfo(path).fileName();
+    QPointer<MyHomePageState> self(this);
+    const auto result = co_await QtConcurrent::run(readAndDecode, path, m_clock->now());
+    if (!self)
+        co_return;
+    OpenedDump& opened = *result;
+    if (!opened.refusal.isEmpty()) {
+        qCWarning(decoderLog) << path << opened.refusal;
+        dumpMessage = name + QLatin1Char(' ') + opened.refusal;
+    } else {
+        qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
+        transferBuffer = std::move(opened.bytes);
+        sectionList = std::move(opened.list);
+        openedDump = name;
+        const auto count = sectionList.sections.size();
+        dumpMessage = QStringLiteral("Opened %1: %2 section%3")
+                          .arg(name)
+                          .arg(count)
+                          .arg(count == 1 ? "" : "s");
+        if (opened.stop)
+            dumpMessage += QStringLiteral("; the dump stopped early: ") +
+                           QString::fromStdString(opened.stop->message);
+    }
+    busy = false;
+    refresh();
 }
 
 } // namespace vexo

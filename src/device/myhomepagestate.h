@@ -74,6 +74,10 @@ public:
     bool busy = false;
     qint64 dateFormat = -1;
     qint64 timeFormat = -1;
+    // The saved dump shown instead of a download: its file name ("" after a download), and
+    // what the last attempt to open one came to, for the Data page.
+    QString openedDump;
+    QString dumpMessage;
 
     // --- start-up ---
     void initState();
@@ -132,6 +136,12 @@ public:
     QCoro::Task<> onSaveDMP();
     QCoro::Task<> saveFile();
     QCoro::Task<> onExportXLS();
+    // Asks for a saved dump (.dmp text or the dump's bytes) and opens it.
+    QCoro::Task<> onOpenDMP();
+    // Reads and decodes the file on a worker thread; its bytes become transferBuffer and its
+    // sections replace the shown ones, as a download's do. A file that holds no dump changes
+    // nothing. Either way dumpMessage says what came of it.
+    QCoro::Task<> openDumpFile(QString path);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace vexo {
 
 // The platform's save-file dialog, given only a title: no suggested name, folder or filter.
@@ -13,8 +15,11 @@ class QtSaveDialog final : public SaveDialog {
 public:
     explicit QtSaveDialog(QWidget* parent = nullptr);
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title) override;
+    QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override;
 
 private:
+    QCoro::Task<std::optional<QString>> run(QFileDialog* dialog);
+
     QPointer<QWidget> m_parent;
 };
 

@@ -39,8 +39,13 @@ public:
         }
         co_return path;
     }
+    QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override {
+        filters.push_back(filter);
+        co_return co_await getSaveFileName(title);
+    }
     std::deque<std::optional<QString>> answers;
     std::vector<QString> titles;
+    std::vector<QString> filters; // of the open dialogs
 };
 
 // Waits for a task, running the event loop, and hands back what it threw (waitFor alone never
