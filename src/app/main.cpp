@@ -10,5 +10,8 @@ int main(int argc, char** argv) {
     auto home = root.createHome(std::make_unique<vexo::LibSerialPortBackend>(),
                                 std::make_unique<vexo::SystemClock>());
     home->show();
+    // A saved dump named on the command line opens at once, as the desktop entry asks.
+    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
+        home->openFile(arguments.at(1));
     return QApplication::exec();
 }

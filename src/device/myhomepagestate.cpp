@@ -630,7 +630,7 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 void MyHomePageState::analyzeTransferBuffer() {
     openedDump.clear();
-    dumpMessage.clear();
+    dataNotice.clear();
     const auto stop =
         vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
     qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
@@ -713,22 +713,51 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     OpenedDump& opened = *result;
     if (!opened.refusal.isEmpty()) {
         qCWarning(decoderLog) << path << opened.refusal;
-        dumpMessage = name + QLatin1Char(' ') + opened.refusal;
+        dataNotice = name + QLatin1Char(' ') + opened.refusal;
     } else {
         qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
         transferBuffer = std::move(opened.bytes);
         sectionList = std::move(opened.list);
         openedDump = name;
         const auto count = sectionList.sections.size();
-        dumpMessage = QStringLiteral("Opened %1: %2 section%3")
-                          .arg(name)
-                          .arg(count)
-                          .arg(count == 1 ? "" : "s");
+        dataNotice = QStringLiteral("Opened %1: %2 section%3")
+                         .arg(name)
+                         .arg(count)
+                         .arg(count == 1 ? "" : "s");
         if (opened.stop)
-            dumpMessage += QStringLiteral("; the dump stopped early: ") +
-                           QString::fromStdString(opened.stop->message);
+            dataNotice += QStringLiteral("; the dump stopped early: ") +
+                          QString::fromStdString(opened.stop->message);
     }
     busy = false;
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
+    static const QString titles[] = {
+        QStringLiteral("Export for Survex"), QStringLiteral("Export for Therion"),
+        QStringLiteral("Export as CSV"), QStringLiteral("Export for Compass")};
+    const auto chosen = co_await m_saveDialog->getSaveFileName(titles[static_cast<int>(format)]);
+    if (!chosen)
+        co_return;
+    const QString path = withExtension(*chosen, QString::fromLatin1(extensionOf(format)));
+    const QString name = QFileInfo(path).fileName();
+    if (const auto problem = fileNameProblem(format, name.toStdString())) {
+        dataNotice = QStringLiteral("Not saved: ") + QString::fromStdString(*problem);
+        refresh();
+        co_return;
+    }
+    QStringList written;
+    try {
+        for (const SurveyFile& file : surveyFiles(format, toFsPath(path), sectionList)) {
+            writeFileReplacing(file.path, file.content);
+            written << QString::fromStdU16String(file.path.filename().u16string());
+        }
+        qCInfo(exportLog) << "exported" << sectionList.sections.size() << "sections to" << written;
+        dataNotice = QStringLiteral("Saved ") + written.join(QStringLiteral(" and "));
+    } catch (const std::exception& e) {
+        reportSaveError(path, e);
+        dataNotice = QStringLiteral("Error saving %1: %2").arg(name, QString::fromUtf8(e.what()));
+    }
     refresh();
 }
 

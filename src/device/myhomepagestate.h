@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "sectionlist.h"
+#include "surveyfiles.h"
 
 #include <QObject>
 #include <QString>
@@ -74,10 +75,10 @@ public:
     bool busy = false;
     qint64 dateFormat = -1;
     qint64 timeFormat = -1;
-    // The saved dump shown instead of a download: its file name ("" after a download), and
-    // what the last attempt to open one came to, for the Data page.
+    // The saved dump shown instead of a download: its file name ("" after a download). And
+    // what the last opening or survey export came to, shown on the Data page.
     QString openedDump;
-    QString dumpMessage;
+    QString dataNotice;
 
     // --- start-up ---
     void initState();
@@ -140,8 +141,11 @@ public:
     QCoro::Task<> onOpenDMP();
     // Reads and decodes the file on a worker thread; its bytes become transferBuffer and its
     // sections replace the shown ones, as a download's do. A file that holds no dump changes
-    // nothing. Either way dumpMessage says what came of it.
+    // nothing. Either way dataNotice says what came of it.
     QCoro::Task<> openDumpFile(QString path);
+    // Asks where to save and writes the sections for survey software, with the companion file
+    // the format needs (Therion's configuration, Compass's project) beside it.
+    QCoro::Task<> onExportSurvey(SurveyFormat format);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);

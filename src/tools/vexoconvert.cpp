@@ -13,11 +13,9 @@
 #include "mapsurvey.h"
 #include "sectionjson.h"
 #include "sectionsvg.h"
-#include "surveyexport.h"
+#include "surveyfiles.h"
 #include "text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -146,28 +144,17 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         fail("only one output can go to standard output");
         return std::nullopt;
     }
-    if (o.th) {
-        // The configuration quotes the file name, and neither it nor the model therion writes
-        // may take the place of the data.
-        const std::string fileName = o.th->filename().string();
-        const bool quotable =
-            !fileName.empty() && std::none_of(fileName.begin(), fileName.end(), [](char c) {
-                return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-            });
-        std::string extension = o.th->extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (!quotable || extension == ".thconfig" || extension == ".lox") {
-            fail("--th needs a file name without quotes or control characters, not ending in "
-                 ".thconfig or .lox");
-            return std::nullopt;
-        }
-    }
-    if (o.dat && *o.dat != "-" &&
-        !isCompassDataFileName(std::filesystem::path(*o.dat).filename().string())) {
-        fail("--dat needs a file name without , ; [ ] or control characters, not ending in .mak");
+    // The files written beside the data must be able to name it.
+    const auto refused = [](const char* option, SurveyFormat format,
+                            const std::filesystem::path& path) {
+        const auto problem = fileNameProblem(format, path.filename().string());
+        if (problem)
+            fail(std::string(option) + ": " + *problem);
+        return problem.has_value();
+    };
+    if ((o.th && refused("--th", SurveyFormat::Therion, *o.th)) ||
+        (o.dat && *o.dat != "-" && refused("--dat", SurveyFormat::Compass, *o.dat)))
         return std::nullopt;
-    }
     return o;
 }
 
@@ -259,13 +246,12 @@ bool writeStandardOutput(std::string_view text) {
     return true;
 }
 
-bool writeTherion(const std::filesystem::path& th, const std::vector<Centreline>& centrelines) {
-    const auto sibling = [&th](const char* extension) {
-        return std::filesystem::path(th).replace_extension(extension);
-    };
-    return writeOutput(th, toTherion(centrelines)) &&
-           writeOutput(sibling(".thconfig"),
-                       toThconfig(th.filename().string(), sibling(".lox").filename().string()));
+// The data file and the files beside it that the format needs.
+bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const SectionList& list) {
+    for (const SurveyFile& file : surveyFiles(format, path, list))
+        if (!writeOutput(file.path, file.content))
+            return false;
+    return true;
 }
 
 // Legs the plan view cannot place are exported as measured; say which ones survey software
@@ -286,16 +272,6 @@ void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines, bool 
                              c.surveyName.c_str(), leg.from, leg.from + 1,
                              formatNumber(leg.toDepth - leg.fromDepth).c_str(),
                              formatNumber(leg.tape).c_str(), consequence.c_str());
-}
-
-bool writeCompass(const std::string& dat, const std::vector<Centreline>& centrelines) {
-    const std::string data = toCompassDat(centrelines);
-    if (dat == "-")
-        return writeStandardOutput(data);
-    const std::filesystem::path path(dat);
-    return writeOutput(path, data) &&
-           writeOutput(std::filesystem::path(path).replace_extension(".mak"),
-                       toCompassMak(path.filename().string(), centrelines));
 }
 
 bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
@@ -361,19 +337,19 @@ int main(int argc, char** argv) {
             return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
-        if (options->csv) {
-            const std::string csv = toCsv(list);
-            if (*options->csv == "-" ? !writeStandardOutput(csv)
-                                     : !writeOutput(std::filesystem::path(*options->csv), csv))
-                return kExitUsage;
-        }
+        if (options->csv &&
+            (*options->csv == "-" ? !writeStandardOutput(toCsv(list))
+                                  : !writeSurvey(SurveyFormat::Csv, *options->csv, list)))
+            return kExitUsage;
         if (options->svx || options->th || options->dat) {
             const auto centrelines = buildCentrelines(list);
-            if (options->svx && !writeOutput(*options->svx, toSvx(centrelines)))
+            if (options->svx && !writeSurvey(SurveyFormat::Survex, *options->svx, list))
                 return kExitUsage;
-            if (options->th && !writeTherion(*options->th, centrelines))
+            if (options->th && !writeSurvey(SurveyFormat::Therion, *options->th, list))
                 return kExitUsage;
-            if (options->dat && !writeCompass(*options->dat, centrelines))
+            if (options->dat &&
+                (*options->dat == "-" ? !writeStandardOutput(toCompassDat(centrelines))
+                                      : !writeSurvey(SurveyFormat::Compass, *options->dat, list)))
                 return kExitUsage;
             reportLegsWithoutPosition(centrelines, options->svx || options->th,
                                       options->dat.has_value());

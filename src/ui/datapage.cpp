@@ -6,6 +6,8 @@
 #include "toolbar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,14 +18,37 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     , m_state(state) {
     auto* bar = new ToolBar(this);
     bar->layout()->addStretch(1);
+    m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"));
+    m_open->setShortcut(QKeySequence::Open);
     m_read = bar->addIconButton(MaterialIcon::Refresh, QStringLiteral("Read Data from Device"));
     m_save = bar->addIconButton(MaterialIcon::Save, QStringLiteral("Save as DMP"));
     m_export = bar->addIconButton(MaterialIcon::SaveAlt, QStringLiteral("Export as XLS"));
+    m_surveyExport =
+        bar->addIconButton(MaterialIcon::Map, QStringLiteral("Export for survey software"));
+    m_surveyExport->setPopupMode(QToolButton::InstantPopup);
+    auto* formats = new QMenu(m_surveyExport);
+    const std::pair<const char*, SurveyFormat> entries[] = {
+        {"Survex (.svx)", SurveyFormat::Survex},
+        {"Therion (.th + .thconfig)", SurveyFormat::Therion},
+        {"CSV (.csv)", SurveyFormat::Csv},
+        {"Compass (.dat + .mak)", SurveyFormat::Compass}};
+    for (const auto& [text, format] : entries)
+        connect(formats->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
+                [this, format] { m_state.launch(m_state.onExportSurvey(format)); });
+    m_surveyExport->setMenu(formats);
+    connect(m_open, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onOpenDMP()); });
     // The handlers start the operation and return; the page does not wait for it.
     connect(m_read, &QToolButton::clicked, this, [this] { m_state.onReadData(); });
     connect(m_save, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onSaveDMP()); });
     connect(m_export, &QToolButton::clicked, this,
             [this] { m_state.launch(m_state.onExportXLS()); });
+
+    m_notice = new QLabel(this);
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(16, 8, 16, 8);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->setAccessibleName(QStringLiteral("Data notice"));
+    m_notice->hide();
 
     m_list = new CardList(this);
 
@@ -31,14 +56,27 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+    layout->addWidget(m_notice);
     layout->addWidget(m_list, 1);
 }
 
 void DataPage::refreshFromState() {
     const bool idle = !m_state.busy;
-    m_read->setEnabled(idle);
+    m_open->setEnabled(idle);
+    // Without the instrument there is nothing to read from: the tooltip says so.
+    m_read->setEnabled(idle && m_state.isConnected);
+    const QString readTip =
+        m_state.isConnected ? QStringLiteral("Read Data from Device")
+                            : QStringLiteral("Read Data from Device: no Vexo detected, connect it "
+                                             "and restart the application");
+    if (m_read->toolTip() != readTip)
+        m_read->setToolTip(readTip);
     m_save->setEnabled(idle);
     m_export->setEnabled(idle);
+    m_surveyExport->setEnabled(idle);
+    if (m_notice->text() != m_state.dataNotice)
+        m_notice->setText(m_state.dataNotice);
+    m_notice->setVisible(!m_state.dataNotice.isEmpty());
     syncCards();
 }
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace vexo {
@@ -12,8 +14,9 @@ class CardList;
 class MyHomePageState;
 class SectionCard;
 
-// The "Data" tab: a toolbar to download, save and export, and one SectionCard per section of
-// the last download. Cards are kept across repaints while their section is unchanged; from
+// The "Data" tab: a toolbar to open a saved dump, download, save and export, a line saying what
+// the last opening or survey export came to, and one SectionCard per section of the last
+// download or opened dump. Cards are kept across repaints while their section is unchanged; from
 // the first section that differs on, they are replaced.
 class DataPage : public QWidget {
     Q_OBJECT
@@ -22,9 +25,12 @@ public:
 
     void refreshFromState();
 
+    QToolButton* openButton() const { return m_open; }
     QToolButton* readButton() const { return m_read; }
     QToolButton* saveButton() const { return m_save; }
     QToolButton* exportButton() const { return m_export; }
+    QToolButton* surveyExportButton() const { return m_surveyExport; }
+    QLabel* noticeLabel() const { return m_notice; }
     const std::vector<SectionCard*>& cards() const { return m_cards; }
     CardList* list() const { return m_list; }
 
@@ -32,9 +38,12 @@ private:
     void syncCards();
 
     MyHomePageState& m_state;
+    QToolButton* m_open;
     QToolButton* m_read;
     QToolButton* m_save;
     QToolButton* m_export;
+    QToolButton* m_surveyExport;
+    QLabel* m_notice;
     CardList* m_list;
     std::vector<SectionCard*> m_cards;
 };

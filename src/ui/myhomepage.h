@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QTabBar;
 
@@ -45,9 +46,16 @@ public:
     bool repaintPending() const { return m_repaintTimer.isActive(); }
     int repaintCount() const { return m_repaints; }
 
+    // Opens a saved dump as the "Open DMP" button does, without asking: a file named on the
+    // command line or dropped on the window.
+    void openFile(const QString& path);
+
     TitleBar* titleBar() const { return m_titleBar; }
     QLabel* notConnectedLabel() const { return m_notConnected; }
-    // The tabs and their pages exist only while the instrument is connected.
+    QPushButton* openSavedButton() const { return m_openSaved; }
+    QLabel* notConnectedNotice() const { return m_notConnectedNotice; }
+    // The tabs and their pages exist only while the instrument is connected, or, with the Data
+    // tab alone, while a saved dump is shown without it.
     QTabBar* tabBar() const { return m_tabBar; }
     DataPage* dataPage() const { return m_data; }
     SettingsPage* settingsPage() const { return m_settings; }
@@ -55,10 +63,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void scheduleRepaint();
-    void buildTabs();
+    void buildTabs(bool withInstrument);
     void dropTabs();
     void selectTab(int index);
 
@@ -72,8 +82,12 @@ private:
     QWidget* m_header;
     QWidget* m_headerShadow;
     TitleBar* m_titleBar;
+    QWidget* m_notConnectedArea;
     QLabel* m_notConnected;
+    QPushButton* m_openSaved;
+    QLabel* m_notConnectedNotice;
     QTabBar* m_tabBar = nullptr;
+    bool m_tabsWithInstrument = false;
     QStackedWidget* m_pages = nullptr;
     DataPage* m_data = nullptr;
     SettingsPage* m_settings = nullptr;

@@ -86,7 +86,7 @@ TEST_F(OpenDumpTest, DmpTextAndRawBytesOpenAsADownloadDecodes) {
         expectSections(rig.state->sectionList, decoded(dump));
         const QString name = path.section('/', -1);
         EXPECT_EQ(rig.state->openedDump, name);
-        EXPECT_EQ(rig.state->dumpMessage, "Opened " + name + ": 2 sections");
+        EXPECT_EQ(rig.state->dataNotice, "Opened " + name + ": 2 sections");
     }
     EXPECT_EQ(rig.dialog->titles.back(), "Open DMP");
     EXPECT_TRUE(rig.dialog->filters.back().contains("(*.dmp)"));
@@ -122,15 +122,15 @@ TEST_F(OpenDumpTest, AFileWithoutADumpChangesNothing) {
     };
     for (const auto& c : cases) {
         open(c.path);
-        EXPECT_EQ(rig.state->dumpMessage, c.message);
+        EXPECT_EQ(rig.state->dataNotice, c.message);
         EXPECT_EQ(rig.state->transferBuffer, dump);
         EXPECT_EQ(rig.state->openedDump, "good.bin");
         expectSections(rig.state->sectionList, decoded(dump));
     }
     // A cancelled dialog does nothing at all.
-    const QString before = rig.state->dumpMessage;
+    const QString before = rig.state->dataNotice;
     EXPECT_EQ(rig.run(rig.state->onOpenDMP()), nullptr);
-    EXPECT_EQ(rig.state->dumpMessage, before);
+    EXPECT_EQ(rig.state->dataNotice, before);
 }
 
 TEST_F(OpenDumpTest, AnEarlyStopKeepsTheSectionsBeforeItAndSaysWhere) {
@@ -145,7 +145,7 @@ TEST_F(OpenDumpTest, AnEarlyStopKeepsTheSectionsBeforeItAndSaysWhere) {
     open(writeBytes("cut.bin", dump));
     ASSERT_EQ(rig.state->sectionList.sections.size(), 2u);
     EXPECT_EQ(rig.state->transferBuffer, dump);
-    EXPECT_EQ(rig.state->dumpMessage,
+    EXPECT_EQ(rig.state->dataNotice,
               QString("Opened cut.bin: 2 sections; the dump stopped early: The dump ends inside "
                       "the section that starts at byte %1 (%2 bytes in all)")
                   .arg(full)
@@ -192,7 +192,7 @@ TEST_F(OpenDumpTest, ADownloadReplacesTheOpenedDump) {
     ASSERT_TRUE(connected.idle());
     EXPECT_EQ(connected.state->transferBuffer, connected.sim->dump());
     EXPECT_EQ(connected.state->openedDump, "");
-    EXPECT_EQ(connected.state->dumpMessage, "");
+    EXPECT_EQ(connected.state->dataNotice, "");
 }
 
 } // namespace
