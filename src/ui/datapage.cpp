@@ -3,11 +3,14 @@
 #include "cardlist.h"
 #include "myhomepagestate.h"
 #include "sectioncard.h"
+#include "sectionview.h"
 #include "toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,13 +54,15 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_notice->hide();
 
     m_list = new CardList(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_list);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_notice);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_stack, 1);
 }
 
 void DataPage::refreshFromState() {
@@ -87,16 +92,45 @@ void DataPage::syncCards() {
         ++kept;
     if (kept == m_cards.size() && kept == sections.size())
         return;
+    // The section in detail belongs to the list being replaced.
+    if (m_sectionView && m_shownSection >= kept)
+        showList();
     m_list->edit([&] {
         for (std::size_t i = kept; i < m_cards.size(); ++i)
             delete m_cards[i];
         m_cards.resize(kept);
         for (std::size_t i = kept; i < sections.size(); ++i) {
             auto* card = new SectionCard(sections[i], m_list->column());
+            connect(card, &SectionCard::activated, this, [this, i] { showSection(i); });
             m_list->insertCard(static_cast<int>(i), card);
             m_cards.push_back(card);
         }
     });
+}
+
+void DataPage::showSection(std::size_t index) {
+    if (index >= m_cards.size())
+        return;
+    if (!m_sectionView)
+        m_listScroll = m_list->verticalScrollBar()->value();
+    delete m_sectionView;
+    m_shownSection = index;
+    m_sectionView = new SectionView(m_cards[index]->section(), m_stack);
+    connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
+    m_stack->addWidget(m_sectionView);
+    m_stack->setCurrentWidget(m_sectionView);
+    m_sectionView->backButton()->setFocus();
+}
+
+void DataPage::showList() {
+    if (!m_sectionView)
+        return;
+    m_stack->setCurrentWidget(m_list);
+    m_sectionView->deleteLater();
+    m_sectionView = nullptr;
+    m_list->verticalScrollBar()->setValue(m_listScroll);
+    if (m_shownSection < m_cards.size())
+        m_cards[m_shownSection]->setFocus();
 }
 
 } // namespace vexo

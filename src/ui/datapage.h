@@ -6,6 +6,7 @@
 
 class QLabel;
 class QMenu;
+class QStackedWidget;
 class QToolButton;
 
 namespace vexo {
@@ -13,6 +14,7 @@ namespace vexo {
 class CardList;
 class MyHomePageState;
 class SectionCard;
+class SectionView;
 
 // The "Data" tab: a toolbar to open a saved dump, download, save and export, a line saying what
 // the last opening or survey export came to, and one SectionCard per section of the last
@@ -33,6 +35,11 @@ public:
     QLabel* noticeLabel() const { return m_notice; }
     const std::vector<SectionCard*>& cards() const { return m_cards; }
     CardList* list() const { return m_list; }
+    // The section shown in detail instead of the list, or null.
+    SectionView* sectionView() const { return m_sectionView; }
+    void showSection(std::size_t index);
+    // Back to the list at the scroll position it was left at, the card focused again.
+    void showList();
 
 private:
     void syncCards();
@@ -45,6 +52,10 @@ private:
     QToolButton* m_surveyExport;
     QLabel* m_notice;
     CardList* m_list;
+    QStackedWidget* m_stack;
+    SectionView* m_sectionView = nullptr;
+    std::size_t m_shownSection = 0;
+    int m_listScroll = 0;
     std::vector<SectionCard*> m_cards;
 };
 
