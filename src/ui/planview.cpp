@@ -104,7 +104,7 @@ void PlanView::paintEvent(QPaintEvent*) {
     painter.save();
     painter.translate(m_offset);
     painter.scale(m_scale, m_scale);
-    QPen line(Theme::primaryDark, 2.0);
+    QPen line(Theme::primaryDark, 1.0);
     line.setCosmetic(true);
     painter.setPen(line);
     painter.drawPath(m_traverse);
