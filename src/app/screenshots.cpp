@@ -4,6 +4,8 @@
 #include "cardlist.h"
 #include "clipage.h"
 #include "clock.h"
+#include "datapage.h"
+#include "dmpfile.h"
 #include "myapp.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
@@ -13,12 +15,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -78,12 +85,37 @@ void showSettings(MyHomePage& page) {
     waitIdle(page);
 }
 
+// The simulator's survey saved as a .dmp, opened in a window without the instrument.
+void openSavedDump(MyHomePage& page, vexo::SimInstrument& sim) {
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cave-2026-05-18.dmp"));
+    std::ofstream(path.toStdString(), std::ios::binary) << vexo::toDmpText(sim.dump());
+    page.openFile(path);
+    waitIdle(page);
+}
+
 struct Shot {
     const char* file;
     bool pluggedIn;
     // Brings the window into the state to show; the shot is taken right after it returns.
     std::function<void(MyHomePage&, vexo::SimInstrument&)> prepare;
+    // The picture, when it is more than the window (an open menu is a window of its own).
+    std::function<QImage(MyHomePage&)> take = {};
 };
+
+// The window with the survey-software menu open over it.
+QImage withExportMenu(MyHomePage& page) {
+    QToolButton* button = page.dataPage()->surveyExportButton();
+    QMenu* menu = button->menu();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QTest::qWait(100);
+    QImage image = page.grab().toImage();
+    QPainter painter(&image);
+    painter.drawPixmap(page.mapFromGlobal(menu->pos()), menu->grab());
+    painter.end();
+    menu->hide();
+    return image;
+}
 
 const Shot shots[] = {
     {"data.png", true,
@@ -111,6 +143,16 @@ const Shot shots[] = {
      }},
     {"settings.png", true, [](MyHomePage& page, vexo::SimInstrument&) { showSettings(page); }},
     {"not-connected.png", false, [](MyHomePage&, vexo::SimInstrument&) {}},
+    {"opened-without-instrument.png", false, openSavedDump},
+    {"section-view.png", true,
+     [](MyHomePage& page, vexo::SimInstrument&) {
+         page.resize(1100, 800);
+         page.state().onReadData();
+         waitIdle(page);
+         page.dataPage()->showSection(1);
+         QTest::qWait(100);
+     }},
+    {"export-menu.png", false, openSavedDump, withExportMenu},
 };
 
 vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {
@@ -147,7 +189,8 @@ int main(int argc, char** argv) {
         waitIdle(*page);
         shot.prepare(*page, sim);
         const QString path = folder.filePath(QString::fromLatin1(shot.file));
-        if (!page->grab().save(path)) {
+        const QImage image = shot.take ? shot.take(*page) : page->grab().toImage();
+        if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ++failures;
         } else {

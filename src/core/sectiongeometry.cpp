@@ -20,6 +20,9 @@ SectionGeometry sectionGeometry(const Section& section) {
     double distance = 0.0;
     g.profile.push_back({0.0, section.shots.empty() ? 0.0 : section.shots.front().depthIn});
     for (const Shot& shot : section.shots) {
+        // The record that closes a section carries no measurement (the instrument sends zeros).
+        if (shot.typeShot == TypeShot::EOC)
+            break;
         const double dz = shot.depthOut - shot.depthIn;
         const double squared = shot.length * shot.length - dz * dz;
         distance += squared > 0.0 ? std::sqrt(squared) : 0.0;

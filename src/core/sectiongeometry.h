@@ -29,7 +29,8 @@ struct SectionGeometry {
 };
 
 // A shot whose depth change exceeds its length has no plan position from there on; in the
-// profile it adds no distance, so the depths stay drawn.
+// profile it adds no distance, so the depths stay drawn. The EOC record that closes a section
+// is left out of the profile and the figures.
 SectionGeometry sectionGeometry(const Section& section);
 
 // The scale bar's length: the largest 1, 2 or 5 times a power of ten metres that is at most

@@ -63,6 +63,18 @@ TEST(SectionGeometry, LegWithoutPlanPositionStaysInTheProfile) {
     EXPECT_EQ(g.deepest, 2u);
 }
 
+// The closing record's zeros are no station at the surface.
+TEST(SectionGeometry, TheClosingRecordIsNoStation) {
+    Section section;
+    section.shots = {shot(5.0, 0, 3.0, 4.0), shot(0.0, 0, 0.0, 0.0)};
+    section.shots.back().typeShot = TypeShot::EOC;
+    const SectionGeometry g = sectionGeometry(section);
+    ASSERT_EQ(g.profile.size(), 2u);
+    EXPECT_EQ(g.profile.back().depth, 4.0);
+    EXPECT_EQ(g.totalLength, 5.0);
+    EXPECT_EQ(g.plan.points.size(), 3u); // the plan is the card's, record for record
+}
+
 TEST(SectionGeometry, ScaleBarIsOneTwoOrFiveTimesAPowerOfTen) {
     const struct {
         double max;
