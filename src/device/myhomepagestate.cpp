@@ -701,13 +701,23 @@ QCoro::Task<> MyHomePageState::onOpenDMP() {
 }
 
 QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
-    if (busy)
+    const QString name = QFileInfo(path).fileName();
+    if (busy) {
+        dataNotice = name + QStringLiteral(" was not opened: another operation is under way");
+        refresh();
         co_return;
+    }
     busy = true;
     refresh();
-    const QString name = QFileInfo(path).fileName();
     QPointer<MyHomePageState> self(this);
-    const auto result = co_await QtConcurrent::run(readAndDecode, path, m_clock->now());
+    std::shared_ptr<OpenedDump> result;
+    try {
+        result = co_await QtConcurrent::run(readAndDecode, path, m_clock->now());
+    } catch (const std::exception& e) {
+        // Running out of memory on a huge file, say: busy must still be cleared.
+        result = std::make_shared<OpenedDump>();
+        result->refusal = QStringLiteral("could not be opened: ") + QString::fromUtf8(e.what());
+    }
     if (!self)
         co_return;
     OpenedDump& opened = *result;

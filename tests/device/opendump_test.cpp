@@ -173,6 +173,7 @@ TEST_F(OpenDumpTest, TheEventLoopRunsWhileALargeDumpDecodes) {
     rig.state->launch(rig.state->openDumpFile(path));
     EXPECT_TRUE(rig.state->busy);
     rig.state->launch(rig.state->openDumpFile(write("other.dmp", "2;")));
+    EXPECT_EQ(rig.state->dataNotice, "other.dmp was not opened: another operation is under way");
     ASSERT_TRUE(rig.idle());
     EXPECT_TRUE(busyWhileTicking);
     EXPECT_GT(ticks, 0);
