@@ -103,6 +103,8 @@ void BM_DataTab_BuildList(benchmark::State& st) {
         page->state().sectionList.sections = sections;
         st.ResumeTiming();
         page->dataPage()->refreshFromState();
+        while (page->dataPage()->cardsPending())
+            QCoreApplication::processEvents();
         settle();
         page->repaint(); // first drawing of the visible cards
     }
@@ -201,7 +203,8 @@ void BM_Window_OpenSavedDump16MiB(benchmark::State& st) {
         ticker.start(1);
         page->openFile(path);
         const QDeadlineTimer deadline(60000);
-        while ((page->state().busy || page->repaintPending() || !page->dataPage()) &&
+        while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
+                page->dataPage()->cardsPending()) &&
                !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         longest = std::max(longest, clock.nsecsElapsed() - lastTick);

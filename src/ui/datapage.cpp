@@ -11,8 +11,11 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
+
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
@@ -82,30 +85,66 @@ void DataPage::refreshFromState() {
     if (m_notice->text() != m_state.dataNotice)
         m_notice->setText(m_state.dataNotice);
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
+    m_verified = 0;
     syncCards();
 }
 
 void DataPage::syncCards() {
+    // A block of cards takes some 15 ms to make; the event loop runs between blocks.
+    constexpr std::size_t kCardsPerBlock = 50;
     const auto& sections = m_state.sectionList.sections;
-    std::size_t kept = 0;
+    // Cards compared with the sections before need no second look while the list is the same
+    // one: a continuing block comes straight from the timer, any change of the state comes
+    // through refreshFromState, which forgets them.
+    if (sections.data() != m_verifiedSections)
+        m_verified = 0;
+    std::size_t kept = std::min({m_verified, m_cards.size(), sections.size()});
     while (kept < m_cards.size() && kept < sections.size() && m_cards[kept]->shows(sections[kept]))
         ++kept;
+    m_cardsPending = false;
     if (kept == m_cards.size() && kept == sections.size())
         return;
     // The section in detail belongs to the list being replaced.
     if (m_sectionView && m_shownSection >= kept)
         showList();
-    m_list->edit([&] {
-        for (std::size_t i = kept; i < m_cards.size(); ++i)
-            delete m_cards[i];
-        m_cards.resize(kept);
-        for (std::size_t i = kept; i < sections.size(); ++i) {
-            auto* card = new SectionCard(sections[i], m_list->column());
-            connect(card, &SectionCard::activated, this, [this, i] { showSection(i); });
-            m_list->insertCard(static_cast<int>(i), card);
-            m_cards.push_back(card);
-        }
-    });
+    for (std::size_t i = kept; i < m_cards.size(); ++i)
+        delete m_cards[i];
+    m_cards.resize(kept);
+    const std::size_t blocksKept = (kept + kCardsPerBlock - 1) / kCardsPerBlock;
+    for (std::size_t b = blocksKept; b < m_blocks.size(); ++b)
+        delete m_blocks[b];
+    m_blocks.resize(blocksKept);
+    if (kept == sections.size()) {
+        m_list->settle();
+        return;
+    }
+
+    // The last block while it has room, else a new one, filled before it is shown.
+    QWidget* block = kept % kCardsPerBlock != 0 ? m_blocks.back() : nullptr;
+    const bool newBlock = block == nullptr;
+    if (newBlock) {
+        block = new QWidget(m_list->column());
+        auto* blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(m_list->column()->layout()->spacing());
+    }
+    const std::size_t end = std::min(sections.size(), (kept / kCardsPerBlock + 1) * kCardsPerBlock);
+    for (std::size_t i = kept; i < end; ++i) {
+        auto* card = new SectionCard(sections[i], block);
+        connect(card, &SectionCard::activated, this, [this, i] { showSection(i); });
+        block->layout()->addWidget(card);
+        m_cards.push_back(card);
+    }
+    if (newBlock) {
+        m_list->insertCard(static_cast<int>(m_blocks.size()), block);
+        m_blocks.push_back(block);
+    }
+    m_list->settle();
+    m_verified = m_cards.size();
+    m_verifiedSections = sections.data();
+    m_cardsPending = m_cards.size() < sections.size();
+    if (m_cardsPending)
+        QTimer::singleShot(0, this, &DataPage::syncCards);
 }
 
 void DataPage::showSection(std::size_t index) {

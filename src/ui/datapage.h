@@ -15,6 +15,7 @@ class CardList;
 class MyHomePageState;
 class SectionCard;
 class SectionView;
+struct Section;
 
 // The "Data" tab: a toolbar to open a saved dump, download, save and export, a line saying what
 // the last opening or survey export came to, and one SectionCard per section of the last
@@ -34,6 +35,9 @@ public:
     QToolButton* surveyExportButton() const { return m_surveyExport; }
     QLabel* noticeLabel() const { return m_notice; }
     const std::vector<SectionCard*>& cards() const { return m_cards; }
+    // Whether cards are still to be made: a long list is made a block at a time, the event
+    // loop running between blocks.
+    bool cardsPending() const { return m_cardsPending; }
     CardList* list() const { return m_list; }
     // The section shown in detail instead of the list, or null.
     SectionView* sectionView() const { return m_sectionView; }
@@ -56,6 +60,12 @@ private:
     SectionView* m_sectionView = nullptr;
     std::size_t m_shownSection = 0;
     int m_listScroll = 0;
+    // The cards in blocks of kCardsPerBlock, each block one widget of the list: showing a new
+    // block shows its cards only, not every card before it.
+    std::vector<QWidget*> m_blocks;
+    bool m_cardsPending = false;
+    std::size_t m_verified = 0; // leading cards known to show the sections at m_verifiedSections
+    const Section* m_verifiedSections = nullptr;
     std::vector<SectionCard*> m_cards;
 };
 

@@ -5,6 +5,7 @@
 #include "windowrig.h"
 
 #include "datapage.h"
+#include "decoder.h"
 #include "dmpfile.h"
 #include "process.h"
 #include "sectioncard.h"
@@ -205,6 +206,55 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
     ASSERT_TRUE(rig.idle());
     EXPECT_TRUE(rig.page->dataPage()->noticeLabel()->text().startsWith("Not saved: Compass"));
     EXPECT_FALSE(QFile::exists(dir.filePath("a,b.dat")));
+}
+
+} // namespace
+} // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+std::vector<QString> cardNames(const DataPage& data) {
+    std::vector<QString> names;
+    for (const SectionCard* card : data.cards())
+        names.push_back(card->title());
+    return names;
+}
+
+std::vector<QString> sectionNames(const SectionList& list) {
+    std::vector<QString> names;
+    for (const Section& s : list.sections)
+        names.push_back(QString::fromStdString(s.name));
+    return names;
+}
+
+// A long list is made a block at a time with the event loop running between; a list that
+// replaces it meanwhile is the one shown in the end, and a repaint keeps finished cards.
+TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(writeDmp("first.dmp", sampleDump(2)));
+    ASSERT_TRUE(rig.idle());
+    DataPage* data = rig.page->dataPage();
+    ASSERT_NE(data, nullptr);
+
+    // The repaint after a long list arrives makes the first block only.
+    analyzeTransferBuffer(sampleDump(130), rig.state().sectionList, FixedClock(kNow));
+    rig.page->updateFromState();
+    EXPECT_TRUE(data->cardsPending());
+    EXPECT_LT(data->cards().size(), 100u);
+
+    // Another dump opened before the first list is finished is the one shown in the end.
+    rig.page->openFile(writeDmp("other.dmp", sampleDump(70)));
+    ASSERT_TRUE(processUntil([&] { return !rig.state().busy && !data->cardsPending(); }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(cardNames(*data), sectionNames(rig.state().sectionList));
+    EXPECT_EQ(data->cards().size(), 70u);
+
+    const std::vector<SectionCard*> built = data->cards();
+    rig.page->updateFromState();
+    EXPECT_EQ(data->cards(), built);
+    EXPECT_FALSE(data->cardsPending());
 }
 
 } // namespace
