@@ -214,20 +214,6 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
 namespace vexo::test {
 namespace {
 
-std::vector<QString> cardNames(const DataPage& data) {
-    std::vector<QString> names;
-    for (const SectionCard* card : data.cards())
-        names.push_back(card->title());
-    return names;
-}
-
-std::vector<QString> sectionNames(const SectionList& list) {
-    std::vector<QString> names;
-    for (const Section& s : list.sections)
-        names.push_back(QString::fromStdString(s.name));
-    return names;
-}
-
 // A long list is made a block at a time with the event loop running between; a list that
 // replaces it meanwhile is the one shown in the end, and a repaint keeps finished cards.
 TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
@@ -248,7 +234,7 @@ TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
     rig.page->openFile(writeDmp("other.dmp", sampleDump(70)));
     ASSERT_TRUE(processUntil([&] { return !rig.state().busy && !data->cardsPending(); }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(cardNames(*data), sectionNames(rig.state().sectionList));
+    EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
     EXPECT_EQ(data->cards().size(), 70u);
 
     const std::vector<SectionCard*> built = data->cards();
