@@ -91,6 +91,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_notConnected->setWordWrap(true);
     m_openSaved = new QPushButton(QStringLiteral("Open a saved dump"), m_notConnectedArea);
     m_openSaved->setAccessibleName(m_openSaved->text());
+    m_openSaved->setShortcut(QKeySequence::Open);
     m_openSaved->setCursor(Qt::PointingHandCursor);
     connect(m_openSaved, &QPushButton::clicked, this,
             [this] { m_state->launch(m_state->onOpenDMP()); });

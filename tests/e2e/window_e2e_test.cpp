@@ -2,11 +2,14 @@
 
 #include "clipage.h"
 #include "datapage.h"
+#include "dmpfile.h"
 #include "myhomepage.h"
 #include "sectioncard.h"
+#include "surveymemory.h"
 #include "titlebar.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -165,6 +168,39 @@ TEST(WindowEndToEnd, DemoStartsAndKeepsRunning) {
     EXPECT_EQ(demo.state(), QProcess::Running);
     demo.kill();
     demo.waitForFinished();
+}
+
+// vexo-link FILE opens the saved dump at start-up; the log says what it decoded.
+TEST(WindowEndToEnd, VexoLinkOpensTheDumpNamedOnTheCommandLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SurveyMemoryOptions options;
+    options.sections = 3;
+    const QString path = QDir(dir.path()).filePath("cave.dmp");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(toDmpText(encodeDump(generateSurveyMemory(options)))));
+    file.close();
+
+    QProcess app;
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "vexo.decoder.info=true");
+    app.setProcessEnvironment(env);
+    app.start(VEXO_LINK_EXE, {path});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray output;
+    QDeadlineTimer deadline(15000);
+    while (!output.contains("3 sections from") && !deadline.hasExpired() &&
+           app.state() == QProcess::Running) {
+        app.waitForReadyRead(100);
+        output += app.readAll();
+    }
+    EXPECT_TRUE(output.contains("3 sections from")) << output.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+    app.kill();
+    app.waitForFinished();
 }
 
 TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {

@@ -66,6 +66,7 @@ TEST_F(OpenInWindow, WithoutTheInstrumentOpeningShowsTheDataPageAlone) {
     MyHomePage& page = *rig.page;
     ASSERT_TRUE(page.openSavedButton()->isVisible());
     EXPECT_EQ(page.openSavedButton()->text(), "Open a saved dump");
+    EXPECT_EQ(page.openSavedButton()->shortcut(), QKeySequence(QKeySequence::Open));
 
     // A file that holds no dump: said under the button, nothing else changes.
     rig.dialog->answers.push_back(dir.filePath("missing.dmp"));
