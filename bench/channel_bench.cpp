@@ -7,6 +7,7 @@
 // about 1.6 s here).
 
 #include "myhomepagestate.h"
+#include "nodialog.h"
 #include "quietport.h"
 #include "siminstrument.h"
 
@@ -31,13 +32,6 @@ using vexo::SimInstrument;
 
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kMiB = 1u << 20;
-
-class NoDialog final : public vexo::SaveDialog {
-public:
-    QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString, QString) override {
-        co_return std::nullopt;
-    }
-};
 
 // Random bytes without the terminator in them.
 std::vector<std::uint8_t> randomBytes(std::size_t size, std::size_t seed) {
@@ -108,7 +102,7 @@ void BM_CollectAnswer(benchmark::State& state) {
     auto owned = std::make_unique<ChunkStream>(size);
     ChunkStream* stream = owned.get();
     MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
-                         std::make_unique<NoDialog>());
+                         std::make_unique<vexo::bench::NoDialog>());
     page.vexoPort = 1;
     collect(state, page, size, state.range(1) != 0, [&] { stream->restart(size); });
 }
@@ -135,7 +129,7 @@ void BM_CollectFromSimulator(benchmark::State& state) {
     SimInstrument* sim = owned.get();
     sim->addFile("survey.bin", randomBytes(size, size));
     MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
-                         std::make_unique<NoDialog>());
+                         std::make_unique<vexo::bench::NoDialog>());
     page.vexoPort = sim->getPortByName(options.portName);
     const std::string_view line = "readfile survey.bin\n";
     const std::vector<std::uint8_t> command(line.begin(), line.end());
@@ -155,6 +149,9 @@ public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString, QString) override {
         const QString path = m_path; // a copy: the member must survive every call
         co_return path;
+    }
+    QCoro::Task<std::optional<QString>> getOpenFileName(QString, QString) override {
+        co_return std::nullopt;
     }
 
 private:

@@ -1,8 +1,8 @@
 // Decoding a 16 MiB dump of version-2 and version-3 sections, beside memcpy of the same buffer.
 // A counting operator new measures the decoder's allocation peak relative to the dump size.
 
+#include "benchdump.h"
 #include "decoder.h"
-#include "dumpbuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,44 +45,8 @@ void countedFree(void* p) noexcept {
     std::free(block);
 }
 
-constexpr std::size_t kDumpSize = 16u << 20;
-
-// Sections of 20 to 299 shots with plausible values, alternating versions 2 and 3.
-std::vector<std::uint8_t> makeDump() {
-    vexo::testing::DumpBuilder b;
-    std::uint32_t seed = 12345;
-    const auto next = [&](std::uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
-    for (int s = 0; b.data().size() < kDumpSize - 8000; ++s) {
-        const std::uint8_t version = s % 2 == 0 ? 2 : 3;
-        const char name[3] = {char('A' + s % 26), char('A' + s / 26 % 26), char('0' + s % 10)};
-        b.header(version, 20 + s % 5, 1 + s % 12, 1 + s % 28, s % 24, s % 60, {name, 3}, s % 2);
-        const std::uint32_t shots = 20 + next(280);
-        for (std::uint32_t i = 0; i < shots; ++i) {
-            const auto heading = static_cast<std::int16_t>(next(3600));
-            b.record({.kind = std::uint8_t(next(3)),
-                      .headingIn = heading,
-                      .headingOut = static_cast<std::int16_t>((heading + next(20)) % 3600),
-                      .lengthCm = static_cast<std::int16_t>(50 + next(2000)),
-                      .depthInCm = static_cast<std::int16_t>(next(5000)),
-                      .depthOutCm = static_cast<std::int16_t>(next(5000)),
-                      .pitchIn = static_cast<std::int16_t>(int(next(1800)) - 900),
-                      .pitchOut = static_cast<std::int16_t>(int(next(1800)) - 900),
-                      .temperature = static_cast<std::int16_t>(100 + next(100)),
-                      .hr = std::uint8_t(next(24)),
-                      .min = std::uint8_t(next(60)),
-                      .sec = std::uint8_t(next(60)),
-                      .marker = std::uint8_t(next(4))});
-        }
-        b.eoc();
-    }
-    return b.data();
-}
-
 const std::vector<std::uint8_t>& dump() {
-    static const std::vector<std::uint8_t> bytes = makeDump();
+    static const std::vector<std::uint8_t> bytes = vexo::bench::makeDump();
     return bytes;
 }
 

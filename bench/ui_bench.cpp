@@ -4,21 +4,32 @@
 // repaint under 5 ms. Each repaint here includes the synchronous drawing of the visible window.
 // The CLI tab: one more entry in a console of 500 (wrapped, selectable text per entry), goal
 // one frame (16 ms).
+// Opening a saved 16 MiB dump in the window without an instrument: the time until its cards
+// are there and the event loop's longest stall meanwhile (goal: none over 100 ms). The section
+// view of a 10,000-shot section: a repaint while panning the plan (goal: under 16 ms).
+#include "benchdump.h"
 #include "clipage.h"
 #include "clock.h"
 #include "datapage.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
+#include "planview.h"
 #include "sectioncard.h"
+#include "sectionview.h"
 #include "siminstrument.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -96,6 +107,8 @@ void BM_DataTab_BuildList(benchmark::State& st) {
         page->state().sectionList.sections = sections;
         st.ResumeTiming();
         page->dataPage()->refreshFromState();
+        while (page->dataPage()->cardsPending())
+            QCoreApplication::processEvents();
         settle();
         page->repaint(); // first drawing of the visible cards
     }
@@ -177,6 +190,90 @@ void BM_CliTab_AppendToLongConsole(benchmark::State& st) {
     st.counters["entries"] = static_cast<double>(page->cliPage()->consoleCards().size());
 }
 BENCHMARK(BM_CliTab_AppendToLongConsole)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_Window_OpenSavedDump16MiB(benchmark::State& st) {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("survey.bin");
+    {
+        const auto bytes = vexo::bench::makeDump();
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    double longestStallMs = 0;
+    std::size_t cards = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        SimInstrument::Options options;
+        options.pluggedIn = false;
+        auto page = std::make_unique<MyHomePage>(std::make_unique<SimInstrument>(options),
+                                                 std::make_unique<FixedClock>());
+        page->resize(960, 720);
+        page->show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTick);
+            lastTick = now;
+        });
+        st.ResumeTiming();
+        clock.start();
+        ticker.start(1);
+        page->openFile(path);
+        const QDeadlineTimer deadline(60000);
+        while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
+                page->dataPage()->cardsPending()) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+        st.PauseTiming();
+        cards = page->dataPage() ? page->dataPage()->cards().size() : 0;
+        longestStallMs = std::max(longestStallMs, double(longest) / 1e6);
+        page.reset();
+        st.ResumeTiming();
+    }
+    if (cards == 0)
+        st.SkipWithError("nothing opened");
+    st.counters["cards"] = double(cards);
+    st.counters["longest_stall_ms"] = longestStallMs;
+}
+BENCHMARK(BM_Window_OpenSavedDump16MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// A passage of 10,000 shots, panned a few pixels at each repaint, at the fitted zoom.
+void BM_SectionView_PanRepaint10000Shots(benchmark::State& st) {
+    Section section = survey().front();
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> turn(-300, 300);
+    section.shots.clear();
+    int heading = 0;
+    for (int k = 0; k < 10000; ++k) {
+        Shot shot;
+        heading = ((heading + turn(random)) % 3600 + 3600) % 3600;
+        shot.headingOut = static_cast<std::int16_t>(heading);
+        shot.length = 3.0 + k % 7;
+        section.shots.push_back(shot);
+    }
+    SectionView view(section);
+    view.resize(1280, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    view.planView()->fit();
+    int step = 0;
+    for (auto _ : st) {
+        view.planView()->panBy(QPointF(step % 2 ? 3 : -3, 2 * (step % 3 - 1)));
+        view.planView()->repaint();
+        ++step;
+    }
+}
+BENCHMARK(BM_SectionView_PanRepaint10000Shots)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,7 +10,7 @@ namespace {
 constexpr int kExitUsage = 2;
 
 void printHelp(const CommandLine& command) {
-    std::printf("Usage: %.*s [OPTION]...\n"
+    std::printf("Usage: %.*s [OPTION]...%s%.*s\n"
                 "%.*s\n"
                 "\n"
                 "  -h, --help     show this help and exit\n"
@@ -19,7 +19,9 @@ void printHelp(const CommandLine& command) {
                 "Qt's own options (-platform NAME, -style NAME, ...) are taken as well.\n"
                 "Exit status: 0 when the window was closed, 2 on a usage error.\n",
                 static_cast<int>(command.program.size()), command.program.data(),
-                static_cast<int>(command.purpose.size()), command.purpose.data());
+                command.operand.empty() ? "" : " ", static_cast<int>(command.operand.size()),
+                command.operand.data(), static_cast<int>(command.purpose.size()),
+                command.purpose.data());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "cardlist.h"
 #include "clipage.h"
 #include "clock.h"
+#include "datapage.h"
+#include "dmpfile.h"
 #include "myapp.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
@@ -13,13 +15,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -79,6 +86,15 @@ void showSettings(MyHomePage& page) {
     waitIdle(page);
 }
 
+// The simulator's survey saved as a .dmp, opened in a window without the instrument.
+void openSavedDump(MyHomePage& page, vexo::SimInstrument& sim) {
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cave-2026-05-18.dmp"));
+    std::ofstream(path.toStdString(), std::ios::binary) << vexo::toDmpText(sim.dump());
+    page.openFile(path);
+    waitIdle(page);
+}
+
 struct Shot {
     const char* file;
     bool pluggedIn;
@@ -87,6 +103,8 @@ struct Shot {
     QSize size{900, 640};
     // Device pixels per logical pixel, as on a high-density screen.
     qreal scale = 1;
+    // The picture, when it is more than the window (an open menu is a window of its own).
+    std::function<QImage(MyHomePage&)> take = {};
 };
 
 void download(MyHomePage& page, vexo::SimInstrument&) {
@@ -101,6 +119,20 @@ QPixmap render(MyHomePage& page, qreal scale) {
     pixmap.setDevicePixelRatio(scale);
     page.render(&pixmap);
     return pixmap;
+}
+
+// The window with the survey-software menu open over it.
+QImage withExportMenu(MyHomePage& page) {
+    QToolButton* button = page.dataPage()->surveyExportButton();
+    QMenu* menu = button->menu();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QTest::qWait(100);
+    QImage image = page.grab().toImage();
+    QPainter painter(&image);
+    painter.drawPixmap(page.mapFromGlobal(menu->pos()), menu->grab());
+    painter.end();
+    menu->hide();
+    return image;
 }
 
 const Shot shots[] = {
@@ -128,6 +160,16 @@ const Shot shots[] = {
      }},
     {"settings.png", true, [](MyHomePage& page, vexo::SimInstrument&) { showSettings(page); }},
     {"not-connected.png", false, [](MyHomePage&, vexo::SimInstrument&) {}},
+    {"opened-without-instrument.png", false, openSavedDump},
+    {"section-view.png", true,
+     [](MyHomePage& page, vexo::SimInstrument&) {
+         page.resize(1100, 800);
+         page.state().onReadData();
+         waitIdle(page);
+         page.dataPage()->showSection(1);
+         QTest::qWait(100);
+     }},
+    {"export-menu.png", false, openSavedDump, {900, 640}, 1, withExportMenu},
 };
 
 vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {
@@ -164,7 +206,8 @@ int main(int argc, char** argv) {
         waitIdle(*page);
         shot.prepare(*page, sim);
         const QString path = folder.filePath(QString::fromLatin1(shot.file));
-        if (!render(*page, shot.scale).save(path)) {
+        const QImage image = shot.take ? shot.take(*page) : render(*page, shot.scale).toImage();
+        if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ++failures;
         } else {

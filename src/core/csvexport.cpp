@@ -35,9 +35,9 @@ std::string toCsv(const SectionList& list) {
             out += prefix;
             out += std::string(name(shot.typeShot)) + ",";
             out += formatNumber(shot.length) + ",";
-            for (const std::int64_t v :
-                 {shot.headingIn, shot.headingOut, shot.pitchIn, shot.pitchOut, shot.temperature,
-                  shot.hr, shot.min, shot.sec, shot.marker})
+            for (const std::int64_t v : std::initializer_list<std::int64_t>{
+                     shot.headingIn, shot.headingOut, shot.pitchIn, shot.pitchOut, shot.temperature,
+                     shot.hr, shot.min, shot.sec, shot.marker})
                 out += formatNumber(v) + ",";
             out += formatNumber(shot.depthIn) + ",";
             out += formatNumber(shot.depthOut) + ",";

@@ -89,4 +89,20 @@ std::variant<std::vector<std::uint8_t>, DmpError> readDmpText(std::string_view t
     }
 }
 
+bool isDmpText(std::span<const std::uint8_t> content) {
+    for (const std::uint8_t b : content) {
+        if (b == ' ' || (b >= '\t' && b <= '\r'))
+            continue;
+        return b == '-' || (b >= '0' && b <= '9');
+    }
+    return false;
+}
+
+std::variant<std::vector<std::uint8_t>, DmpError> readSavedDump(std::vector<std::uint8_t> content) {
+    if (!isDmpText(content))
+        return content;
+    return readDmpText(
+        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+}
+
 } // namespace vexo

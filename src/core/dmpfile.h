@@ -25,4 +25,13 @@ struct DmpError {
 // else is refused with the offset of the first offending byte.
 std::variant<std::vector<std::uint8_t>, DmpError> readDmpText(std::string_view text);
 
+// A saved dump is .dmp text when its first byte that is not ASCII white space is a digit or
+// '-', as every .dmp entry begins; otherwise it is the dump's bytes themselves, which begin
+// with the version byte 2 or 3 or with bytes the decoder skips. Text is read strictly, so a
+// .dmp with a fault is refused at the fault's offset rather than decoded as bytes.
+bool isDmpText(std::span<const std::uint8_t> content);
+
+// The dump in a saved file of either kind, or where and why .dmp text was refused.
+std::variant<std::vector<std::uint8_t>, DmpError> readSavedDump(std::vector<std::uint8_t> content);
+
 } // namespace vexo

@@ -84,6 +84,10 @@ void writeTitleOnSheet(Sheet& sheet, const Section& section) {
     sheet.setText("A3", "Date: " + formatDate(section.dateSurvey));
 }
 
+const std::array<std::string_view, 11>& shotColumnHeaders() {
+    return headers;
+}
+
 void writeHeaderOnSheet(Sheet& sheet, int row) {
     for (std::size_t i = 0; i < headers.size(); ++i)
         sheet.setText(reference(static_cast<char>('A' + i), row), headers[i]);

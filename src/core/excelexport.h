@@ -3,7 +3,9 @@
 #include "sectionlist.h"
 #include "workbook.h"
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 namespace vexo {
 
@@ -14,6 +16,8 @@ void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& 
 
 // A1: the name, A2: "Direction: …", B2: "Unit: METRIC", A3: "Date: yyyy-MM-dd".
 void writeTitleOnSheet(Sheet& sheet, const Section& section);
+// The workbook's eleven column headers, A to K; the section view's shot table uses them too.
+const std::array<std::string_view, 11>& shotColumnHeaders();
 // The eleven column headers in A to K of `row`.
 void writeHeaderOnSheet(Sheet& sheet, int row);
 // The eleven values of `shot` in A to K of `row`; the section gives the date of column J.

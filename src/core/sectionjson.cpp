@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace vexo {
 namespace {
@@ -20,7 +21,10 @@ void appendShot(std::string& out, const Shot& s) {
         out += ",\"";
         out += key;
         out += "\":";
-        out += formatNumber(value);
+        if constexpr (std::is_integral_v<decltype(value)>)
+            out += formatNumber(static_cast<std::int64_t>(value));
+        else
+            out += formatNumber(value);
     };
     out += "{\"typeShot\":\"";
     out += name(s.typeShot);

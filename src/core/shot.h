@@ -17,18 +17,21 @@ std::string_view name(TypeShot t);     // "EOC"
 std::string_view textForm(TypeShot t); // "TypeShot.EOC"
 
 // One survey shot. Angles and temperature are tenths as sent; lengths and depths are metres.
+// Each whole-number member is as wide as the dump's value (a 16-bit word or a byte): a dump
+// decodes into about 2.5 times its size instead of 6. Lengths and depths stay double, the
+// value every output uses.
 struct Shot {
     TypeShot typeShot = TypeShot::STD;
     double length = 0.0;
-    std::int64_t headingIn = 0;
-    std::int64_t headingOut = 0;
-    std::int64_t pitchIn = 0;
-    std::int64_t pitchOut = 0;
-    std::int64_t temperature = 0;
-    std::int64_t hr = 0;
-    std::int64_t min = 0;
-    std::int64_t sec = 0;
-    std::int64_t marker = 0;
+    std::int16_t headingIn = 0;
+    std::int16_t headingOut = 0;
+    std::int16_t pitchIn = 0;
+    std::int16_t pitchOut = 0;
+    std::int16_t temperature = 0;
+    std::uint8_t hr = 0;
+    std::uint8_t min = 0;
+    std::uint8_t sec = 0;
+    std::uint8_t marker = 0;
     double depthIn = 0.0;
     double depthOut = 0.0;
 };

@@ -153,6 +153,57 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
     }
 }
 
+// The clock's reading taken on the GUI thread, for a decode on a worker.
+class FrozenClock final : public Clock {
+public:
+    explicit FrozenClock(LocalDateTime now)
+        : m_now(now) {}
+    LocalDateTime now() const override { return m_now; }
+
+private:
+    LocalDateTime m_now;
+};
+
+// A saved dump read and decoded away from the page state.
+struct OpenedDump {
+    std::vector<std::uint8_t> bytes;
+    SectionList list;
+    std::optional<DecodeStop> stop;
+    QString refusal; // why the file holds no dump; empty when it does
+};
+
+// Shared so that handing the result over copies a pointer, not the sections.
+std::shared_ptr<OpenedDump> readAndDecode(const QString& path, LocalDateTime now) {
+    auto result = std::make_shared<OpenedDump>();
+    OpenedDump& opened = *result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
+        return result;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
+        return result;
+    }
+    if (content.isEmpty()) {
+        opened.refusal = QStringLiteral("is empty");
+        return result;
+    }
+    auto dump = readSavedDump({content.begin(), content.end()});
+    if (const auto* error = std::get_if<DmpError>(&dump)) {
+        opened.refusal = QStringLiteral("is not a dump: ") + QString::fromStdString(error->message);
+        return result;
+    }
+    opened.bytes = std::get<std::vector<std::uint8_t>>(std::move(dump));
+    const FrozenClock clock(now);
+    opened.stop = vexo::analyzeTransferBuffer(opened.bytes, opened.list, clock);
+    if (opened.list.sections.empty() && opened.stop)
+        opened.refusal =
+            QStringLiteral("is not a dump: ") + QString::fromStdString(opened.stop->message);
+    return result;
+}
+
 } // namespace
 
 MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
@@ -740,6 +791,8 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 // --- survey data and files ---
 
 std::optional<DecodeStop> MyHomePageState::decodeTransferBuffer() {
+    openedDump.clear();
+    dataNotice.clear();
     const auto stop =
         vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
     qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
@@ -809,6 +862,86 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
     reportSave(path, co_await written,
                QStringLiteral("Exported %1 sections to %2")
                    .arg(QString::number(sectionList.sections.size()), QFileInfo(path).fileName()));
+}
+
+QCoro::Task<> MyHomePageState::onOpenDMP() {
+    if (busy)
+        co_return;
+    const auto chosen = co_await m_saveDialog->getOpenFileName(
+        QStringLiteral("Open DMP"), QStringLiteral("Vexo dumps (*.dmp);;All files (*)"));
+    if (chosen)
+        co_await openDumpFile(*chosen);
+}
+
+QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
+    const QString name = QFileInfo(path).fileName();
+    if (busy) {
+        dataNotice = name + QStringLiteral(" was not opened: another operation is under way");
+        refresh();
+        co_return;
+    }
+    busy = true;
+    refresh();
+    QPointer<MyHomePageState> self(this);
+    std::shared_ptr<OpenedDump> result;
+    try {
+        result = co_await QtConcurrent::run(readAndDecode, path, m_clock->now());
+    } catch (const std::exception& e) {
+        // Running out of memory on a huge file, say: busy must still be cleared.
+        result = std::make_shared<OpenedDump>();
+        result->refusal = QStringLiteral("could not be opened: ") + QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    OpenedDump& opened = *result;
+    if (!opened.refusal.isEmpty()) {
+        qCWarning(decoderLog) << path << opened.refusal;
+        dataNotice = name + QLatin1Char(' ') + opened.refusal;
+    } else {
+        qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
+        transferBuffer = std::move(opened.bytes);
+        sectionList = std::move(opened.list);
+        openedDump = name;
+        const auto count = sectionList.sections.size();
+        dataNotice = QStringLiteral("Opened %1: %2 section%3")
+                         .arg(name)
+                         .arg(count)
+                         .arg(count == 1 ? "" : "s");
+        if (opened.stop)
+            dataNotice += QStringLiteral("; the dump stopped early: ") +
+                          QString::fromStdString(opened.stop->message);
+    }
+    busy = false;
+    refresh();
+}
+
+QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
+    static const QString titles[] = {
+        QStringLiteral("Export for Survex"), QStringLiteral("Export for Therion"),
+        QStringLiteral("Export as CSV"), QStringLiteral("Export for Compass")};
+    static const QString filters[] = {
+        QStringLiteral("Survex files (*.svx)"), QStringLiteral("Therion files (*.th)"),
+        QStringLiteral("CSV files (*.csv)"), QStringLiteral("Compass files (*.dat)")};
+    const QString extension = QString::fromLatin1(extensionOf(format));
+    const auto chosen = co_await m_saveDialog->getSaveFileName(
+        titles[static_cast<int>(format)], filters[static_cast<int>(format)], extension.mid(1));
+    if (!chosen)
+        co_return;
+    const QString path = withExtension(*chosen, extension);
+    if (const auto problem = fileNameProblem(format, QFileInfo(path).fileName().toStdString())) {
+        reportSave(path, QString::fromStdString(*problem), QString());
+        co_return;
+    }
+    QStringList names;
+    const std::vector<SurveyFile> files = surveyFiles(format, toFsPath(path), sectionList);
+    for (const SurveyFile& file : files)
+        names << QString::fromStdU16String(file.path.filename().u16string());
+    const QFuture<QString> written = writeOnWorker([files] {
+        for (const SurveyFile& file : files)
+            writeFileReplacing(file.path, file.content);
+    });
+    reportSave(path, co_await written,
+               QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")));
 }
 
 } // namespace vexo

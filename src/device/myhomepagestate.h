@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "decoder.h"
 #include "sectionlist.h"
+#include "surveyfiles.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,10 @@ public:
     bool busy = false;
     qint64 dateFormat = -1;
     qint64 timeFormat = -1;
+    // The saved dump shown instead of a download: its file name ("" after a download). And
+    // what the last opening came to, shown on the Data page.
+    QString openedDump;
+    QString dataNotice;
 
     // --- start-up ---
     void initState();
@@ -132,6 +137,15 @@ public:
     QCoro::Task<> onSaveDMP();
     QCoro::Task<> saveFile();
     QCoro::Task<> onExportXLS();
+    // Asks for a saved dump (.dmp text or the dump's bytes) and opens it.
+    QCoro::Task<> onOpenDMP();
+    // Reads and decodes the file on a worker thread; its bytes become transferBuffer and its
+    // sections replace the shown ones, as a download's do. A file that holds no dump changes
+    // nothing. Either way dataNotice says what came of it.
+    QCoro::Task<> openDumpFile(QString path);
+    // Asks where to save and writes the sections for survey software, with the companion file
+    // the format needs (Therion's configuration, Compass's project) beside it.
+    QCoro::Task<> onExportSurvey(SurveyFormat format);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);

@@ -15,6 +15,9 @@ public:
     virtual ~SaveDialog() = default;
     virtual QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString nameFilter,
                                                                 QString defaultSuffix) = 0;
+    // The open-file dialog with a name filter ("Dumps (*.dmp);;All files (*)"): an existing
+    // file's path or nothing.
+    virtual QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) = 0;
 };
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 
 #include "centreline.h"
 #include "clock.h"
+#include "compassexport.h"
 #include "csvexport.h"
 #include "decoder.h"
 #include "dmpfile.h"
@@ -12,11 +13,9 @@
 #include "mapsurvey.h"
 #include "sectionjson.h"
 #include "sectionsvg.h"
-#include "surveyexport.h"
+#include "surveyfiles.h"
 #include "text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +34,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
-    "                    [--th FILE] [--csv FILE|-] INPUT\n"
+    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] INPUT\n"
     "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
@@ -46,6 +45,8 @@ constexpr const char* kUsage =
     "  --th FILE      write the centrelines as Therion data, and beside it a\n"
     "                 configuration of the same name ending in .thconfig\n"
     "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
+    "  --dat FILE|-   write the centrelines as Compass data to FILE, and beside it a\n"
+    "                 project of the same name ending in .mak; or the data to standard output\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "Without an output option a summary is printed.\n"
@@ -59,6 +60,7 @@ struct Options {
     std::optional<std::filesystem::path> svx;
     std::optional<std::filesystem::path> th;
     std::optional<std::string> csv;
+    std::optional<std::string> dat;
     std::optional<std::filesystem::path> input;
     bool help = false;
     bool version = false;
@@ -130,6 +132,11 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             if (!v)
                 return std::nullopt;
             o.csv = v;
+        } else if (arg == "--dat") {
+            const char* v = once(o.dat.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.dat = v;
         } else {
             fail("unknown option " + std::string(arg));
             return std::nullopt;
@@ -139,27 +146,21 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         fail("no INPUT given");
         return std::nullopt;
     }
-    if (o.json == "-" && o.csv == "-") {
+    if ((o.json == "-") + (o.csv == "-") + (o.dat == "-") > 1) {
         fail("only one output can go to standard output");
         return std::nullopt;
     }
-    if (o.th) {
-        // The configuration quotes the file name, and neither it nor the model therion writes
-        // may take the place of the data.
-        const std::string fileName = o.th->filename().string();
-        const bool quotable =
-            !fileName.empty() && std::none_of(fileName.begin(), fileName.end(), [](char c) {
-                return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-            });
-        std::string extension = o.th->extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (!quotable || extension == ".thconfig" || extension == ".lox") {
-            fail("--th needs a file name without quotes or control characters, not ending in "
-                 ".thconfig or .lox");
-            return std::nullopt;
-        }
-    }
+    // The files written beside the data must be able to name it.
+    const auto refused = [](const char* option, SurveyFormat format,
+                            const std::filesystem::path& path) {
+        const auto problem = fileNameProblem(format, path.filename().string());
+        if (problem)
+            fail(std::string(option) + ": " + *problem);
+        return problem.has_value();
+    };
+    if ((o.th && refused("--th", SurveyFormat::Therion, *o.th)) ||
+        (o.dat && *o.dat != "-" && refused("--dat", SurveyFormat::Compass, *o.dat)))
+        return std::nullopt;
     return o;
 }
 
@@ -251,27 +252,32 @@ bool writeStandardOutput(std::string_view text) {
     return true;
 }
 
-bool writeTherion(const std::filesystem::path& th, const std::vector<Centreline>& centrelines) {
-    const auto sibling = [&th](const char* extension) {
-        return std::filesystem::path(th).replace_extension(extension);
-    };
-    return writeOutput(th, toTherion(centrelines)) &&
-           writeOutput(sibling(".thconfig"),
-                       toThconfig(th.filename().string(), sibling(".lox").filename().string()));
+// The data file and the files beside it that the format needs.
+bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const SectionList& list) {
+    for (const SurveyFile& file : surveyFiles(format, path, list))
+        if (!writeOutput(file.path, file.content))
+            return false;
+    return true;
 }
 
 // Legs the plan view cannot place are exported as measured; say which ones survey software
 // will object to rather than leave it to be found there.
-void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines) {
+void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines, bool survexOrTherion,
+                               bool compass) {
+    std::string consequence;
+    if (survexOrTherion)
+        consequence = "; cavern warns about this leg and therion refuses it";
+    if (compass)
+        consequence += "; the Compass data has it vertical, as long as the depth change";
     for (const Centreline& c : centrelines)
         for (const Leg& leg : c.legs)
             if (leg.exceedsLength)
                 std::fprintf(stderr,
                              "vexo-convert: survey %s, leg %zu-%zu: depth change %s m exceeds the "
-                             "length %s m; cavern warns about this leg and therion refuses it\n",
+                             "length %s m%s\n",
                              c.surveyName.c_str(), leg.from, leg.from + 1,
                              formatNumber(leg.toDepth - leg.fromDepth).c_str(),
-                             formatNumber(leg.tape).c_str());
+                             formatNumber(leg.tape).c_str(), consequence.c_str());
 }
 
 bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
@@ -327,7 +333,7 @@ int main(int argc, char** argv) {
     const auto stop = analyzeTransferBuffer(*dump, list, clock);
 
     const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
-                           options->th || options->csv;
+                           options->th || options->csv || options->dat;
     if (!anyOutput) {
         printSummary(list, stop);
     } else {
@@ -341,19 +347,22 @@ int main(int argc, char** argv) {
             return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
-        if (options->csv) {
-            const std::string csv = toCsv(list);
-            if (*options->csv == "-" ? !writeStandardOutput(csv)
-                                     : !writeOutput(std::filesystem::path(*options->csv), csv))
-                return kExitUsage;
-        }
-        if (options->svx || options->th) {
+        if (options->csv &&
+            (*options->csv == "-" ? !writeStandardOutput(toCsv(list))
+                                  : !writeSurvey(SurveyFormat::Csv, *options->csv, list)))
+            return kExitUsage;
+        if (options->svx || options->th || options->dat) {
             const auto centrelines = buildCentrelines(list);
-            if (options->svx && !writeOutput(*options->svx, toSvx(centrelines)))
+            if (options->svx && !writeSurvey(SurveyFormat::Survex, *options->svx, list))
                 return kExitUsage;
-            if (options->th && !writeTherion(*options->th, centrelines))
+            if (options->th && !writeSurvey(SurveyFormat::Therion, *options->th, list))
                 return kExitUsage;
-            reportLegsWithoutPosition(centrelines);
+            if (options->dat &&
+                (*options->dat == "-" ? !writeStandardOutput(toCompassDat(centrelines))
+                                      : !writeSurvey(SurveyFormat::Compass, *options->dat, list)))
+                return kExitUsage;
+            reportLegsWithoutPosition(centrelines, options->svx || options->th,
+                                      options->dat.has_value());
         }
         if (stop)
             fail("the dump stopped early: " + stop->message);

@@ -32,6 +32,10 @@ void CardList::edit(const std::function<void()>& change) {
     change();
     if (visible)
         cards->show();
+    settle();
+}
+
+void CardList::settle() {
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &request);
 }

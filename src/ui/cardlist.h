@@ -22,6 +22,8 @@ public:
     // costs one layout. The scroll range is settled on return, so the largest offset already
     // counts the new cards.
     void edit(const std::function<void()>& change);
+    // Settles the scroll range now, after cards were added without edit().
+    void settle();
 
 private:
     QVBoxLayout* m_layout;

@@ -4,14 +4,21 @@
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "sectioncard.h"
+#include "sectionview.h"
 #include "theme.h"
 #include "toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
@@ -27,30 +34,64 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_progress->hide();
     bar->layout()->addWidget(m_progress);
     bar->layout()->addStretch(1);
+    m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"));
+    m_open->setShortcut(QKeySequence::Open);
     m_read = bar->addIconButton(MaterialIcon::Refresh, QStringLiteral("Read Data from Device"));
     m_save = bar->addIconButton(MaterialIcon::Save, QStringLiteral("Save as DMP"));
     m_export = bar->addIconButton(MaterialIcon::SaveAlt, QStringLiteral("Export as XLS"));
+    m_surveyExport =
+        bar->addIconButton(MaterialIcon::Map, QStringLiteral("Export for survey software"));
+    m_surveyExport->setPopupMode(QToolButton::InstantPopup);
+    auto* formats = new QMenu(m_surveyExport);
+    const std::pair<const char*, SurveyFormat> entries[] = {
+        {"Survex (.svx)", SurveyFormat::Survex},
+        {"Therion (.th + .thconfig)", SurveyFormat::Therion},
+        {"CSV (.csv)", SurveyFormat::Csv},
+        {"Compass (.dat + .mak)", SurveyFormat::Compass}};
+    for (const auto& [text, format] : entries)
+        connect(formats->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
+                [this, format] { m_state.launch(m_state.onExportSurvey(format)); });
+    m_surveyExport->setMenu(formats);
+    connect(m_open, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onOpenDMP()); });
     // The handlers start the operation and return; the page does not wait for it.
     connect(m_read, &QToolButton::clicked, this, [this] { m_state.onReadData(); });
-    // As often as the window repaints; the total is not known in advance.
-    m_progressTimer.setInterval(MyHomePage::frameMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &DataPage::showProgress);
     connect(m_save, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onSaveDMP()); });
     connect(m_export, &QToolButton::clicked, this,
             [this] { m_state.launch(m_state.onExportXLS()); });
+    // As often as the window repaints; the total is not known in advance.
+    m_progressTimer.setInterval(MyHomePage::frameMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &DataPage::showProgress);
+
+    m_notice = new QLabel(this);
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(16, 8, 16, 8);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->setAccessibleName(QStringLiteral("Data notice"));
+    m_notice->hide();
 
     m_list = new CardList(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_list);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_notice);
+    layout->addWidget(m_stack, 1);
 }
 
 void DataPage::refreshFromState() {
     const bool idle = !m_state.busy;
-    m_read->setEnabled(idle);
+    m_open->setEnabled(idle);
+    // Without the instrument there is nothing to read from: the tooltip says so.
+    m_read->setEnabled(idle && m_state.isConnected);
+    const QString readTip =
+        m_state.isConnected ? QStringLiteral("Read Data from Device")
+                            : QStringLiteral("Read Data from Device: no Vexo detected, connect it "
+                                             "and restart the application");
+    if (m_read->toolTip() != readTip)
+        m_read->setToolTip(readTip);
     m_save->setEnabled(idle);
     m_export->setEnabled(idle);
     // A download is under way while its echo is the console's last line (from here or from
@@ -62,6 +103,11 @@ void DataPage::refreshFromState() {
         m_progressTimer.start();
     }
     showProgress();
+    m_surveyExport->setEnabled(idle);
+    if (m_notice->text() != m_state.dataNotice)
+        m_notice->setText(m_state.dataNotice);
+    m_notice->setVisible(!m_state.dataNotice.isEmpty());
+    m_verified = 0;
     syncCards();
 }
 
@@ -82,22 +128,86 @@ void DataPage::showProgress() {
 }
 
 void DataPage::syncCards() {
+    // A block of cards takes some 15 ms to make; the event loop runs between blocks.
+    constexpr std::size_t kCardsPerBlock = 50;
     const auto& sections = m_state.sectionList.sections;
-    std::size_t kept = 0;
+    // Cards compared with the sections before need no second look while the list is the same
+    // one: a continuing block comes straight from the timer, any change of the state comes
+    // through refreshFromState, which forgets them.
+    if (sections.data() != m_verifiedSections)
+        m_verified = 0;
+    std::size_t kept = std::min({m_verified, m_cards.size(), sections.size()});
     while (kept < m_cards.size() && kept < sections.size() && m_cards[kept]->shows(sections[kept]))
         ++kept;
+    m_cardsPending = false;
     if (kept == m_cards.size() && kept == sections.size())
         return;
-    m_list->edit([&] {
-        for (std::size_t i = kept; i < m_cards.size(); ++i)
-            delete m_cards[i];
-        m_cards.resize(kept);
-        for (std::size_t i = kept; i < sections.size(); ++i) {
-            auto* card = new SectionCard(sections[i], m_list->column());
-            m_list->insertCard(static_cast<int>(i), card);
-            m_cards.push_back(card);
-        }
-    });
+    // The section in detail belongs to the list being replaced.
+    if (m_sectionView && m_shownSection >= kept)
+        showList();
+    for (std::size_t i = kept; i < m_cards.size(); ++i)
+        delete m_cards[i];
+    m_cards.resize(kept);
+    const std::size_t blocksKept = (kept + kCardsPerBlock - 1) / kCardsPerBlock;
+    for (std::size_t b = blocksKept; b < m_blocks.size(); ++b)
+        delete m_blocks[b];
+    m_blocks.resize(blocksKept);
+    if (kept == sections.size()) {
+        m_list->settle();
+        return;
+    }
+
+    // The last block while it has room, else a new one, filled before it is shown.
+    QWidget* block = kept % kCardsPerBlock != 0 ? m_blocks.back() : nullptr;
+    const bool newBlock = block == nullptr;
+    if (newBlock) {
+        block = new QWidget(m_list->column());
+        auto* blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(m_list->column()->layout()->spacing());
+    }
+    const std::size_t end = std::min(sections.size(), (kept / kCardsPerBlock + 1) * kCardsPerBlock);
+    for (std::size_t i = kept; i < end; ++i) {
+        auto* card = new SectionCard(sections[i], block);
+        connect(card, &SectionCard::activated, this, [this, i] { showSection(i); });
+        block->layout()->addWidget(card);
+        m_cards.push_back(card);
+    }
+    if (newBlock) {
+        m_list->insertCard(static_cast<int>(m_blocks.size()), block);
+        m_blocks.push_back(block);
+    }
+    m_list->settle();
+    m_verified = m_cards.size();
+    m_verifiedSections = sections.data();
+    m_cardsPending = m_cards.size() < sections.size();
+    if (m_cardsPending)
+        QTimer::singleShot(0, this, &DataPage::syncCards);
+}
+
+void DataPage::showSection(std::size_t index) {
+    if (index >= m_cards.size())
+        return;
+    if (!m_sectionView)
+        m_listScroll = m_list->verticalScrollBar()->value();
+    delete m_sectionView;
+    m_shownSection = index;
+    m_sectionView = new SectionView(m_cards[index]->section(), m_stack);
+    connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
+    m_stack->addWidget(m_sectionView);
+    m_stack->setCurrentWidget(m_sectionView);
+    m_sectionView->backButton()->setFocus();
+}
+
+void DataPage::showList() {
+    if (!m_sectionView)
+        return;
+    m_stack->setCurrentWidget(m_list);
+    m_sectionView->deleteLater();
+    m_sectionView = nullptr;
+    m_list->verticalScrollBar()->setValue(m_listScroll);
+    if (m_shownSection < m_cards.size())
+        m_cards[m_shownSection]->setFocus();
 }
 
 } // namespace vexo

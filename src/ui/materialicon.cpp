@@ -51,6 +51,14 @@ QStyle::StandardPixmap fallbackFor(MaterialIcon icon) {
         return QStyle::SP_DialogYesButton;
     case MaterialIcon::Delete:
         return QStyle::SP_TrashIcon;
+    case MaterialIcon::FolderOpen:
+        return QStyle::SP_DialogOpenButton;
+    case MaterialIcon::Map:
+        return QStyle::SP_FileDialogDetailedView;
+    case MaterialIcon::ArrowBack:
+        return QStyle::SP_ArrowBack;
+    case MaterialIcon::ZoomOutMap:
+        return QStyle::SP_TitleBarMaxButton;
     }
     return QStyle::SP_CustomBase;
 }

@@ -19,6 +19,10 @@ enum class MaterialIcon : char16_t {
     Lock = 0xe897,
     LockOpen = 0xe898,
     Delete = 0xe872,
+    FolderOpen = 0xe2c8,
+    Map = 0xe55b,
+    ArrowBack = 0xe5c4,
+    ZoomOutMap = 0xe56b,
 };
 
 // Outlined draws the glyph's contour only, the look of the outlined icon set.

@@ -9,9 +9,13 @@
 #include "theme.h"
 #include "titlebar.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -84,17 +88,38 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     headerLayout->setSpacing(0);
     headerLayout->addWidget(m_titleBar);
 
-    m_notConnected = new QLabel(
-        QStringLiteral("Connect the Vexo to your computer and restart the application"), this);
+    // Without the instrument: the request to connect it, and a way to work on saved dumps.
+    m_notConnectedArea = new QWidget(this);
+    m_notConnectedArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_notConnected =
+        new QLabel(QStringLiteral("Connect the Vexo to your computer and restart the application"),
+                   m_notConnectedArea);
     m_notConnected->setAlignment(Qt::AlignCenter);
     m_notConnected->setWordWrap(true);
-    m_notConnected->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_openSaved = new QPushButton(QStringLiteral("Open a saved dump"), m_notConnectedArea);
+    m_openSaved->setAccessibleName(m_openSaved->text());
+    m_openSaved->setShortcut(QKeySequence::Open);
+    m_openSaved->setCursor(Qt::PointingHandCursor);
+    connect(m_openSaved, &QPushButton::clicked, this,
+            [this] { m_state->launch(m_state->onOpenDMP()); });
+    m_notConnectedNotice = new QLabel(m_notConnectedArea);
+    m_notConnectedNotice->setAlignment(Qt::AlignCenter);
+    m_notConnectedNotice->setWordWrap(true);
+    m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* areaLayout = new QVBoxLayout(m_notConnectedArea);
+    areaLayout->setSpacing(16);
+    areaLayout->addStretch(1);
+    areaLayout->addWidget(m_notConnected);
+    areaLayout->addWidget(m_openSaved, 0, Qt::AlignHCenter);
+    areaLayout->addWidget(m_notConnectedNotice);
+    areaLayout->addStretch(1);
+    setAcceptDrops(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
-    layout->addWidget(m_notConnected, 1);
+    layout->addWidget(m_notConnectedArea, 1);
 
     m_headerShadow = new HeaderShadow(this);
     m_header->installEventFilter(this);
@@ -170,17 +195,25 @@ void MyHomePage::updateFromState() {
     ++m_repaints;
     m_drawnBusy = m_state->busy;
     m_titleBar->refreshFromState(*m_state);
-    if (!m_state->isConnected) {
+    const bool withInstrument = m_state->isConnected;
+    if (!withInstrument && m_state->openedDump.isEmpty()) {
         dropTabs();
-        m_notConnected->show();
+        m_notConnectedArea->show();
+        m_openSaved->setEnabled(!m_state->busy);
+        m_notConnectedNotice->setText(m_state->dataNotice);
+        m_notConnectedNotice->setVisible(!m_state->dataNotice.isEmpty());
         return;
     }
+    if (m_tabBar && m_tabsWithInstrument != withInstrument)
+        dropTabs();
     if (!m_tabBar)
-        buildTabs();
+        buildTabs(withInstrument);
     noteFocusBeforeCommand();
     m_data->refreshFromState();
-    m_settings->refreshFromState();
-    m_cli->refreshFromState();
+    if (m_settings)
+        m_settings->refreshFromState();
+    if (m_cli)
+        m_cli->refreshFromState();
     restoreFocusAfterCommand();
 }
 
@@ -202,8 +235,29 @@ void MyHomePage::restoreFocusAfterCommand() {
     }
 }
 
-void MyHomePage::buildTabs() {
-    m_notConnected->hide();
+void MyHomePage::openFile(const QString& path) {
+    m_state->launch(m_state->openDumpFile(path));
+}
+
+void MyHomePage::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!m_state->busy && urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    openFile(urls.first().toLocalFile());
+}
+
+void MyHomePage::buildTabs(bool withInstrument) {
+    m_notConnectedArea->hide();
+    m_tabsWithInstrument = withInstrument;
+    if (!withInstrument)
+        m_selectedTab = 0;
     m_tabBar = new QTabBar(m_header);
     m_tabBar->setStyleSheet(QString::fromLatin1(tabStyle).arg(Theme::primary.name()));
     m_tabBar->setExpanding(true);
@@ -216,17 +270,22 @@ void MyHomePage::buildTabs() {
     // Material tabs are 48 high; a fixed height also keeps the layout independent of when the
     // style sheet reaches the bar.
     m_tabBar->setFixedHeight(48);
-    for (const char* name : {"Data", "Settings", "CLI"})
-        m_tabBar->addTab(QString::fromLatin1(name));
+    m_tabBar->addTab(QStringLiteral("Data"));
+    if (withInstrument) {
+        m_tabBar->addTab(QStringLiteral("Settings"));
+        m_tabBar->addTab(QStringLiteral("CLI"));
+    }
     m_header->layout()->addWidget(m_tabBar);
 
     m_pages = new QStackedWidget(this);
     m_data = new DataPage(*m_state, m_pages);
-    m_settings = new SettingsPage(*m_state, m_pages);
-    m_cli = new CliPage(*m_state, m_pages);
     m_pages->addWidget(m_data);
-    m_pages->addWidget(m_settings);
-    m_pages->addWidget(m_cli);
+    if (withInstrument) {
+        m_settings = new SettingsPage(*m_state, m_pages);
+        m_cli = new CliPage(*m_state, m_pages);
+        m_pages->addWidget(m_settings);
+        m_pages->addWidget(m_cli);
+    }
     static_cast<QVBoxLayout*>(layout())->addWidget(m_pages, 1);
 
     m_tabBar->setCurrentIndex(m_selectedTab);
@@ -256,7 +315,7 @@ void MyHomePage::stepTab(int step) {
 void MyHomePage::selectTab(int index) {
     m_selectedTab = index;
     m_pages->setCurrentIndex(index);
-    if (m_pages->currentWidget() == m_cli)
+    if (m_cli && m_pages->currentWidget() == m_cli)
         m_cli->focusCommandField();
 }
 

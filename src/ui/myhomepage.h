@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QTabBar;
 
@@ -51,9 +52,16 @@ public:
     bool repaintPending() const { return m_repaintTimer.isActive(); }
     int repaintCount() const { return m_repaints; }
 
+    // Opens a saved dump as the "Open DMP" button does, without asking: a file named on the
+    // command line or dropped on the window.
+    void openFile(const QString& path);
+
     TitleBar* titleBar() const { return m_titleBar; }
     QLabel* notConnectedLabel() const { return m_notConnected; }
-    // The tabs and their pages exist only while the instrument is connected.
+    QPushButton* openSavedButton() const { return m_openSaved; }
+    QLabel* notConnectedNotice() const { return m_notConnectedNotice; }
+    // The tabs and their pages exist only while the instrument is connected, or, with the Data
+    // tab alone, while a saved dump is shown without it.
     QTabBar* tabBar() const { return m_tabBar; }
     DataPage* dataPage() const { return m_data; }
     SettingsPage* settingsPage() const { return m_settings; }
@@ -62,10 +70,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void scheduleRepaint();
-    void buildTabs();
+    void buildTabs(bool withInstrument);
     void dropTabs();
     void selectTab(int index);
     void stepTab(int step);
@@ -84,8 +94,12 @@ private:
     QWidget* m_header;
     QWidget* m_headerShadow;
     TitleBar* m_titleBar;
+    QWidget* m_notConnectedArea;
     QLabel* m_notConnected;
+    QPushButton* m_openSaved;
+    QLabel* m_notConnectedNotice;
     QTabBar* m_tabBar = nullptr;
+    bool m_tabsWithInstrument = false;
     QStackedWidget* m_pages = nullptr;
     DataPage* m_data = nullptr;
     SettingsPage* m_settings = nullptr;

@@ -18,6 +18,18 @@ QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title,
     // The dialog adds the suffix before it asks about replacing an existing file.
     if (!defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(defaultSuffix);
+    co_return co_await run(dialog);
+}
+
+QCoro::Task<std::optional<QString>> QtSaveDialog::getOpenFileName(QString title, QString filter) {
+    auto* dialog = new QFileDialog(m_parent, title);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(filter);
+    co_return co_await run(dialog);
+}
+
+QCoro::Task<std::optional<QString>> QtSaveDialog::run(QFileDialog* dialog) {
     dialog->open();
     // The signal arrives queued and only while the dialog exists, so it is alive here.
     const int result = co_await qCoro(dialog, &QFileDialog::finished);

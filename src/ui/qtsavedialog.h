@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace vexo {
 
 // The platform's save-file dialog: a title, and the file type's filter and suffix when given; no
@@ -15,8 +17,11 @@ public:
     explicit QtSaveDialog(QWidget* parent = nullptr);
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString nameFilter,
                                                         QString defaultSuffix) override;
+    QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override;
 
 private:
+    QCoro::Task<std::optional<QString>> run(QFileDialog* dialog);
+
     QPointer<QWidget> m_parent;
 };
 

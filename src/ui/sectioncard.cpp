@@ -4,6 +4,7 @@
 #include "svgthumbnail.h"
 #include "theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <bit>
@@ -50,6 +51,18 @@ SectionCard::SectionCard(const Section& section, QWidget* parent)
     , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap())) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(accessibleText());
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SectionCard::mouseDoubleClickEvent(QMouseEvent*) {
+    emit activated();
+}
+
+void SectionCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        emit activated();
+    else
+        CardFrame::keyPressEvent(event);
 }
 
 const QPicture& SectionCard::thumbnail() const {
@@ -135,6 +148,12 @@ void SectionCard::paintEvent(QPaintEvent* event) {
     painter.drawText(QRect(textLeft, top + titleHeight + 2, textWidth, bodyHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, subtitle());
     painter.drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter, date);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::primaryDark, 2));
+        painter.drawRoundedRect(QRectF(cardRect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
 }
 
 } // namespace vexo

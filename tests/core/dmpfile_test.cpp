@@ -92,3 +92,27 @@ TEST(DmpText, ReaderRefusesWithTheOffset) {
             << e.message;
     }
 }
+
+// A saved dump of either kind: .dmp text begins with a digit or '-' after white space; the
+// dump's own bytes begin with the version byte or bytes the decoder skips.
+TEST(SavedDump, TextAndRawBytesAreToldApartByTheirFirstByte) {
+    const auto bytes = [](std::string_view s) {
+        return std::vector<std::uint8_t>(s.begin(), s.end());
+    };
+    const std::vector<std::uint8_t> raw = {3, 24, 5, 0xFF, '1', ';'};
+    const struct {
+        std::vector<std::uint8_t> content;
+        bool text;
+    } cases[] = {{bytes("2;24;5;-1;"), true},  {bytes(" \r\n-1;"), true}, {raw, false},
+                 {bytes("\t\x02\x18"), false}, {bytes(""), false},        {bytes("x;1;"), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isDmpText(c.content), c.text) << c.content.size();
+
+    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(readSavedDump(bytes("2;24;5;-1;"))),
+              (std::vector<std::uint8_t>{2, 24, 5, 0xFF}));
+    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(readSavedDump(raw)), raw);
+    // A .dmp with a fault is refused where it is, not taken for bytes.
+    const auto refused = readSavedDump(bytes("2;24;x;"));
+    ASSERT_TRUE(std::holds_alternative<DmpError>(refused));
+    EXPECT_EQ(std::get<DmpError>(refused).offset, 5u);
+}

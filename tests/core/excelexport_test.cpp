@@ -220,7 +220,7 @@ TEST_F(ExportAsExcel, ManySectionsKeepTheirOwnRows) {
         Section section = sectionNamed("S" + std::to_string(s));
         section.shots.resize(300 + s);
         for (std::size_t i = 0; i < section.shots.size(); ++i)
-            section.shots[i].marker = s * 1000 + static_cast<int>(i);
+            section.shots[i].marker = static_cast<std::uint8_t>(s + static_cast<int>(i));
         list.sections.push_back(section);
     }
     const auto read = exportAndRead(list);
@@ -231,7 +231,7 @@ TEST_F(ExportAsExcel, ManySectionsKeepTheirOwnRows) {
         EXPECT_EQ(read.sheets[s].name, "S" + std::to_string(s));
         EXPECT_EQ(cells.size(), 4u + 11u + 11u * (300 + s));
         for (int i = 0; i < 300 + s; ++i)
-            ASSERT_EQ(cells.at(ref('K', 6 + i)).value, std::to_string(s * 1000 + i));
+            ASSERT_EQ(cells.at(ref('K', 6 + i)).value, std::to_string((s + i) % 256));
     }
 }
 

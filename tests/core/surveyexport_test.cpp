@@ -1,5 +1,7 @@
 #include "surveyexport.h"
 
+#include "samplecentreline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <vector>
 
 using namespace vexo;
+using vexo::testing::sampleCentreline;
 
 namespace {
 
@@ -23,21 +26,10 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-Centreline sample() {
-    Centreline c;
-    c.surveyName = "AB1";
-    c.description = "section \"AB1\", SURVEY_IN, 2024-05-20 10:45";
-    c.date = LocalDateTime::fromComponents(2024, 5, 20, 10, 45);
-    c.legs = {{0, 5.0, 902, 1.5, 2.0, false, false},
-              {1, 3.0, 2700, 2.0, 2.5, true, false},
-              {2, 1.0, 0, 2.5, 4.0, false, true}};
-    return c;
-}
-
 } // namespace
 
 TEST(SurveyExport, SvxBlockHoldsDateCalibrationFixAndOneLegPerShot) {
-    const auto lines = linesOf(toSvx({sample()}));
+    const auto lines = linesOf(toSvx({sampleCentreline()}));
     for (const char* expected :
          {"; section \"AB1\", SURVEY_IN, 2024-05-20 10:45", "*begin AB1", "*date 2024.05.20",
           "*calibrate depth 0 -1", "*fix 0 0.0 0.0 -1.5",
@@ -48,7 +40,7 @@ TEST(SurveyExport, SvxBlockHoldsDateCalibrationFixAndOneLegPerShot) {
 }
 
 TEST(SurveyExport, TherionCentrelineCarriesTheSameLegs) {
-    const auto lines = linesOf(toTherion({sample()}));
+    const auto lines = linesOf(toTherion({sampleCentreline()}));
     EXPECT_EQ(lines.front(), "encoding utf-8");
     for (const char* expected :
          {"# section \"AB1\", SURVEY_IN, 2024-05-20 10:45", "survey AB1", "  centreline",
@@ -59,7 +51,7 @@ TEST(SurveyExport, TherionCentrelineCarriesTheSameLegs) {
 }
 
 TEST(SurveyExport, SurfaceStartIsFixedAtPlusZero) {
-    Centreline c = sample();
+    Centreline c = sampleCentreline();
     c.legs.front().fromDepth = 0.0;
     EXPECT_TRUE(contains(linesOf(toSvx({c})), "*fix 0 0.0 0.0 0.0"));
     EXPECT_TRUE(contains(linesOf(toTherion({c})), "    fix 0 0.0 0.0 0.0"));

@@ -27,23 +27,33 @@ private:
 };
 
 // Answers each save dialog with the next queued path (nothing when the queue is empty) and
-// remembers the titles and the default suffixes it was shown with.
+// remembers the titles, default suffixes and filters it was shown with.
 class ScriptedSaveDialog final : public SaveDialog {
 public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
                                                         QString defaultSuffix) override {
-        titles.push_back(title);
         suffixes.push_back(defaultSuffix);
+        co_return next(title);
+    }
+    QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override {
+        filters.push_back(filter);
+        co_return next(title);
+    }
+    std::deque<std::optional<QString>> answers;
+    std::vector<QString> titles;
+    std::vector<QString> suffixes; // of the save dialogs
+    std::vector<QString> filters;  // of the open dialogs
+
+private:
+    std::optional<QString> next(const QString& title) {
+        titles.push_back(title);
         std::optional<QString> path;
         if (!answers.empty()) {
             path = answers.front();
             answers.pop_front();
         }
-        co_return path;
+        return path;
     }
-    std::deque<std::optional<QString>> answers;
-    std::vector<QString> titles;
-    std::vector<QString> suffixes;
 };
 
 // Waits for a task, running the event loop, and hands back what it threw (waitFor alone never

@@ -3,12 +3,15 @@
 #include "clipage.h"
 #include "consoletext.h"
 #include "datapage.h"
+#include "dmpfile.h"
 #include "myhomepage.h"
 #include "sectioncard.h"
 #include "settingspage.h"
+#include "surveymemory.h"
 #include "titlebar.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -252,6 +255,39 @@ TEST(WindowEndToEnd, DemoStartsAndKeepsRunning) {
     demo.waitForFinished();
 }
 
+// vexo-link FILE opens the saved dump at start-up; the log says what it decoded.
+TEST(WindowEndToEnd, VexoLinkOpensTheDumpNamedOnTheCommandLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SurveyMemoryOptions options;
+    options.sections = 3;
+    const QString path = QDir(dir.path()).filePath("cave.dmp");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(toDmpText(encodeDump(generateSurveyMemory(options)))));
+    file.close();
+
+    QProcess app;
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "vexo.decoder.info=true");
+    app.setProcessEnvironment(env);
+    app.start(VEXO_LINK_EXE, {path});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray output;
+    QDeadlineTimer deadline(15000);
+    while (!output.contains("3 sections from") && !deadline.hasExpired() &&
+           app.state() == QProcess::Running) {
+        app.waitForReadyRead(100);
+        output += app.readAll();
+    }
+    EXPECT_TRUE(output.contains("3 sections from")) << output.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+    app.kill();
+    app.waitForFinished();
+}
+
 TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -263,7 +299,8 @@ TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
     ASSERT_TRUE(shots.waitForFinished(60000));
     EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
     for (const char* name :
-         {"data.png", "downloading.png", "settings.png", "cli.png", "not-connected.png"}) {
+         {"data.png", "downloading.png", "settings.png", "cli.png", "not-connected.png",
+          "opened-without-instrument.png", "section-view.png", "export-menu.png"}) {
         const QImage image(QDir(dir.path()).filePath(name));
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 600) << name;

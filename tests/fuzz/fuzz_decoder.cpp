@@ -3,6 +3,7 @@
 // exports keep to one statement per line and unique, valid survey names.
 
 #include "centreline.h"
+#include "compassexport.h"
 #include "csvexport.h"
 #include "decoder.h"
 #include "mapsurvey.h"
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -52,6 +54,17 @@ void checkSurveyExports(const vexo::SectionList& list) {
               (line[0] >= '0' && line[0] <= '9'));
     check(!vexo::toTherion(centrelines).empty());
     check(!vexo::toCsv(list).empty());
+    // Every Compass line ends in CRLF and each survey in a form feed.
+    const std::string dat = vexo::toCompassDat(centrelines);
+    std::size_t surveys = 0;
+    for (std::size_t start = 0, end; start < dat.size(); start = end + 2) {
+        end = dat.find("\r\n", start);
+        check(end != std::string::npos);
+        const std::string_view line(dat.data() + start, end - start);
+        check(line.find('\n') == std::string_view::npos);
+        surveys += line == "\f";
+    }
+    check(surveys == centrelines.size());
 }
 
 } // namespace

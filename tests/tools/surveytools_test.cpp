@@ -1,6 +1,7 @@
-// vexo-convert's Survex and Therion files processed by the real survey tools: cavern and therion
-// must take them without a warning, and the stations cavern computes must stand where the
-// app's plan view puts them. Legs the plan view cannot place must be exported and flagged.
+// vexo-convert's Survex, Therion and Compass files processed by the real survey tools: cavern
+// and therion must take them without a warning, and the stations cavern computes must stand
+// where the app's plan view puts them. Legs the plan view cannot place must be exported and
+// flagged.
 
 #include "centreline.h"
 #include "clock.h"
@@ -57,8 +58,8 @@ protected:
     // Writes the dump as a .dmp file, converts it, and decodes it as the app would.
     SectionList convert(const std::vector<std::uint8_t>& dump) {
         std::ofstream(m_dir / "in.dmp", std::ios::binary) << toDmpText(dump);
-        m_convert = run(VEXO_CONVERT,
-                        {"--svx", "cave.svx", "--th", "cave.th", "--csv", "cave.csv", "in.dmp"});
+        m_convert = run(VEXO_CONVERT, {"--svx", "cave.svx", "--th", "cave.th", "--csv", "cave.csv",
+                                       "--dat", "compass.dat", "in.dmp"});
         EXPECT_EQ(m_convert.exitCode, 0) << m_convert.err;
         SectionList list;
         const SystemClock clock;
@@ -83,15 +84,10 @@ protected:
 
     // cavern's positions of the survey scaled by kScale, brought back to metres. The fixed
     // first station is not scaled, so only the offsets from it are.
-    std::map<std::string, Position> preciseStations() {
-        std::string scaled = readText(m_dir / "cave.svx");
-        const std::string units = "*units tape depth metres";
-        for (std::size_t at; (at = scaled.find(units)) != std::string::npos;)
-            scaled.replace(at, units.size(), "*units tape depth 100 metres");
-        std::ofstream(m_dir / "scaled.svx") << scaled;
-        const Outcome cavern = run("cavern", {"scaled.svx"});
+    std::map<std::string, Position> preciseStations(const std::string& scaledInput) {
+        const Outcome cavern = run("cavern", {scaledInput});
         EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
-        auto positions = stations("scaled.svx");
+        auto positions = stations(scaledInput);
         std::map<std::string, Position> fixed;
         for (const auto& [name, p] : positions)
             if (name.ends_with(".0"))
@@ -105,10 +101,42 @@ protected:
         return positions;
     }
 
-    // Every station the plan view places must be where cavern puts it, within 1 mm: east is
-    // the plan's -x, north its y, and z minus the depth.
-    void expectPositionsMatchPlanView(const SectionList& list) {
-        const auto positions = preciseStations();
+    std::map<std::string, Position> preciseSurvexStations() {
+        std::string scaled = readText(m_dir / "cave.svx");
+        const std::string units = "*units tape depth metres";
+        for (std::size_t at; (at = scaled.find(units)) != std::string::npos;)
+            scaled.replace(at, units.size(), "*units tape depth 100 metres");
+        std::ofstream(m_dir / "scaled.svx") << scaled;
+        return preciseStations("scaled.svx");
+    }
+
+    // The Compass legs with their lengths, as written, multiplied by kScale; the project
+    // beside them fixes the same stations.
+    std::map<std::string, Position> preciseCompassStations() {
+        static const std::regex leg(R"(^(\S+ \S+ )(\S+)( .*)$)");
+        std::string scaled;
+        bool inLegs = false;
+        for (std::string line : linesOf(readText(m_dir / "compass.dat"))) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::smatch m;
+            if (inLegs && std::regex_match(line, m, leg)) {
+                char length[32];
+                std::snprintf(length, sizeof length, "%.2f", std::stod(m[2]) * kScale);
+                line = m[1].str() + length + m[3].str();
+            }
+            inLegs = (inLegs || line.starts_with("FROM TO")) && !line.starts_with("\f");
+            scaled += line + "\r\n";
+        }
+        std::ofstream(m_dir / "compass.dat", std::ios::binary) << scaled;
+        return preciseStations("compass.mak");
+    }
+
+    // Every station the plan view places must be where cavern puts it, within `tolerance`
+    // metres: east is the plan's -x, north its y, and z minus the depth.
+    void expectPositionsMatchPlanView(const SectionList& list,
+                                      const std::map<std::string, Position>& positions,
+                                      double tolerance) {
         const auto centrelines = buildCentrelines(list);
         std::size_t compared = 0;
         for (std::size_t s = 0; s < list.sections.size(); ++s) {
@@ -125,13 +153,13 @@ protected:
                 const auto found = positions.find(station);
                 ASSERT_NE(found, positions.end()) << station;
                 const Position& p = found->second;
-                EXPECT_NEAR(p.east, -plan.points[k].x, 0.001) << station;
-                EXPECT_NEAR(p.north, plan.points[k].y, 0.001) << station;
-                EXPECT_NEAR(p.z, z, 0.001) << station;
+                EXPECT_NEAR(p.east, -plan.points[k].x, tolerance) << station;
+                EXPECT_NEAR(p.north, plan.points[k].y, tolerance) << station;
+                EXPECT_NEAR(p.z, z, tolerance) << station;
                 // Where the readings chain, z is minus the depth the instrument measured.
                 if (k > 0 && k < section.shots.size() &&
                     section.shots[k].depthIn == section.shots[k - 1].depthOut) {
-                    EXPECT_NEAR(p.z, -section.shots[k].depthIn, 0.001) << station;
+                    EXPECT_NEAR(p.z, -section.shots[k].depthIn, tolerance) << station;
                 }
                 ++compared;
             }
@@ -139,8 +167,8 @@ protected:
         EXPECT_GT(compared, 0u);
     }
 
-    void expectCavernAccepts() {
-        const Outcome cavern = run("cavern", {"cave.svx"});
+    void expectCavernAccepts(const std::string& input) {
+        const Outcome cavern = run("cavern", {input});
         EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
         EXPECT_FALSE(mentionsTrouble(cavern.out + cavern.err)) << cavern.out << cavern.err;
     }
@@ -162,9 +190,12 @@ protected:
         const SectionList list = convert(dump);
         ASSERT_FALSE(list.sections.empty());
         EXPECT_EQ(m_convert.err, "");
-        expectCavernAccepts();
+        expectCavernAccepts("cave.svx");
+        expectCavernAccepts("compass.mak");
         expectTherionAccepts();
-        expectPositionsMatchPlanView(list);
+        expectPositionsMatchPlanView(list, preciseSurvexStations(), 0.001);
+        // Compass keeps two decimals of feet and degrees.
+        expectPositionsMatchPlanView(list, preciseCompassStations(), 0.01);
     }
 
     Outcome m_convert;
@@ -244,9 +275,11 @@ TEST_F(SurveyTools, LegsWithoutPlanPositionAreExportedAndTheToolsVerdictIsReport
     const SectionList list = convert(dump);
     EXPECT_EQ(m_convert.err,
               "vexo-convert: survey NAN, leg 1-2: depth change 3.0 m exceeds the length 1.0 m; "
-              "cavern warns about this leg and therion refuses it\n"
+              "cavern warns about this leg and therion refuses it; the Compass data has it "
+              "vertical, as long as the depth change\n"
               "vexo-convert: survey NAN, leg 3-4: depth change 0.5 m exceeds the length 0.0 m; "
-              "cavern warns about this leg and therion refuses it\n");
+              "cavern warns about this leg and therion refuses it; the Compass data has it "
+              "vertical, as long as the depth change\n");
 
     const std::string svx = readText(m_dir / "cave.svx");
     const std::vector<int> svxLines = flaggedLines(svx);
@@ -271,8 +304,14 @@ TEST_F(SurveyTools, LegsWithoutPlanPositionAreExportedAndTheToolsVerdictIsReport
               std::string::npos)
         << therion.out << therion.err;
 
+    // Compass has no depth readings: such a leg goes vertical, its comment keeps the length, and
+    // cavern takes the file as it is.
+    EXPECT_EQ(flaggedLines(readText(m_dir / "compass.dat")).size(), 2u);
+    expectCavernAccepts("compass.mak");
+
     // The stations before the first such leg still match.
-    expectPositionsMatchPlanView(list);
+    expectPositionsMatchPlanView(list, preciseSurvexStations(), 0.001);
+    expectPositionsMatchPlanView(list, preciseCompassStations(), 0.01);
 }
 
 TEST_F(SurveyTools, CsvHasARowPerShotAndTheThconfigIsBesideTheData) {

@@ -171,14 +171,15 @@ TEST_F(VexoConvert, BadInputIsRefusedAndNothingWritten) {
     };
     for (const auto& c : cases) {
         writeBytes(path("bad.dmp"), c.text);
-        const Outcome r = convert({"--json", path("out.json").string(), "--svg-dir",
-                                   path("svg").string(), "--svx", "out.svx", "--th", "out.th",
-                                   "--csv", "out.csv", path("bad.dmp").string()});
+        const Outcome r =
+            convert({"--json", path("out.json").string(), "--svg-dir", path("svg").string(),
+                     "--svx", "out.svx", "--th", "out.th", "--csv", "out.csv", "--dat", "out.dat",
+                     path("bad.dmp").string()});
         EXPECT_EQ(r.exitCode, 2) << c.text;
         EXPECT_NE(r.err.find("offset " + std::to_string(c.offset)), std::string::npos)
             << c.text << ": " << r.err;
-        for (const char* written :
-             {"out.json", "svg", "out.svx", "out.th", "out.thconfig", "out.csv"})
+        for (const char* written : {"out.json", "svg", "out.svx", "out.th", "out.thconfig",
+                                    "out.csv", "out.dat", "out.mak"})
             EXPECT_FALSE(fs::exists(path(written))) << c.text << " " << written;
     }
 }
@@ -199,6 +200,9 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         {"--th", "cave.LOX", in},      // so would the model therion writes
         {"--th", "say\"hi\".th", in},  // the configuration could not quote the name
         {"--th", "a\nb.th", in},
+        {"--dat", "-", "--csv", "-", in},
+        {"--dat", "cave.MAK", in}, // the project would replace the data
+        {"--dat", "a,b.dat", in},  // the project could not list the data
     };
     for (const auto& args : cases) {
         const Outcome r = convert(args);
@@ -213,18 +217,23 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
 
 TEST_F(VexoConvert, EveryOutputInOneRun) {
     writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
-    Outcome r = convert({"--json", "out.json", "--xlsx", "out.xlsx", "--svg-dir", "svg", "--svx",
-                         "out.svx", "--th", "out.th", "--csv", "out.csv", "ab1.dmp"});
+    Outcome r =
+        convert({"--json", "out.json", "--xlsx", "out.xlsx", "--svg-dir", "svg", "--svx", "out.svx",
+                 "--th", "out.th", "--csv", "out.csv", "--dat", "out.dat", "ab1.dmp"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const char* written : {"out.json", "out.xlsx", "svg/section-001.svg", "out.svx", "out.th",
-                                "out.thconfig", "out.csv"})
+                                "out.thconfig", "out.csv", "out.dat", "out.mak"})
         EXPECT_TRUE(fs::exists(path(written))) << written;
     EXPECT_NE(readText(path("out.svx")).find("*begin AB1"), std::string::npos);
     EXPECT_NE(readText(path("out.th")).find("survey AB1"), std::string::npos);
 
-    r = convert({"--csv", "-", "ab1.dmp"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, readText(path("out.csv")));
+    EXPECT_NE(readText(path("out.mak")).find("#out.dat,"), std::string::npos);
+
+    for (const auto& [option, file] : {std::pair{"--csv", "out.csv"}, {"--dat", "out.dat"}}) {
+        r = convert({option, "-", "ab1.dmp"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, readText(path(file))) << option;
+    }
 }
 
 TEST_F(VexoConvert, OsReasonsForUnreadableInputAndUnwritableOutput) {

@@ -205,20 +205,6 @@ TEST(MainWindow, ToolbarButtonsCarryTheirTooltipsAndOperations) {
     EXPECT_EQ(rig.sim->commandsReceived().back(), "getdata");
 }
 
-std::vector<QString> cardTitles(const DataPage& data) {
-    std::vector<QString> titles;
-    for (const SectionCard* card : data.cards())
-        titles.push_back(card->title());
-    return titles;
-}
-
-std::vector<QString> sectionNames(const MyHomePageState& state) {
-    std::vector<QString> names;
-    for (const Section& s : state.sectionList.sections)
-        names.push_back(QString::fromStdString(s.name));
-    return names;
-}
-
 TEST(MainWindow, ASecondDownloadReplacesTheCards) {
     auto options = instantOptions();
     options.memory.sections = 3;

@@ -95,5 +95,30 @@ TEST(QtSaveDialog, AsksWithTheTitleAndFileTypeAndReturnsThePathOrNothing) {
     }
 }
 
+// The open dialog takes an existing file only, offering the filters it is given.
+TEST(QtSaveDialog, OpenDialogTakesAnExistingFileWithTheFilters) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = QDir(dir.path()).filePath("cave.dmp");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QWidget window;
+    QtSaveDialog dialogs(&window);
+    auto task = dialogs.getOpenFileName("Open DMP", "Vexo dumps (*.dmp);;All files (*)");
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Open DMP");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"Vexo dumps (*.dmp)", "All files (*)"}));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(existing);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), std::optional<QString>(existing));
+}
+
 } // namespace
 } // namespace vexo::test

@@ -2,13 +2,16 @@
 
 #include "rig.h"
 
+#include "datapage.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
+#include "sectioncard.h"
 
 #include <QLabel>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace vexo::test {
 
@@ -57,6 +60,21 @@ inline QStringList visibleTexts(const QWidget* root) {
         if (label->isVisibleTo(root) && !label->text().isEmpty())
             texts << label->text();
     return texts;
+}
+
+// The titles of the Data tab's cards, and the names of the sections they should show.
+inline std::vector<QString> cardTitles(const DataPage& data) {
+    std::vector<QString> titles;
+    for (const SectionCard* card : data.cards())
+        titles.push_back(card->title());
+    return titles;
+}
+
+inline std::vector<QString> sectionNames(const MyHomePageState& state) {
+    std::vector<QString> names;
+    for (const Section& s : state.sectionList.sections)
+        names.push_back(QString::fromStdString(s.name));
+    return names;
 }
 
 } // namespace vexo::test

@@ -1,0 +1,19 @@
+#pragma once
+
+// A file dialog that is always cancelled, for benchmarks of the page state.
+
+#include "savedialog.h"
+
+namespace vexo::bench {
+
+class NoDialog final : public SaveDialog {
+public:
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> getOpenFileName(QString, QString) override {
+        co_return std::nullopt;
+    }
+};
+
+} // namespace vexo::bench

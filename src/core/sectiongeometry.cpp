@@ -1,0 +1,49 @@
+#include "sectiongeometry.h"
+
+#include <cmath>
+
+namespace vexo {
+
+SectionGeometry sectionGeometry(const Section& section) {
+    SectionGeometry g;
+    g.plan.buildMap(section);
+    bool placed = false;
+    for (const Point& p : g.plan.points) {
+        if (std::isnan(p.x) || std::isnan(p.y))
+            continue;
+        g.min = placed ? Point{std::fmin(g.min.x, p.x), std::fmin(g.min.y, p.y)} : p;
+        g.max = placed ? Point{std::fmax(g.max.x, p.x), std::fmax(g.max.y, p.y)} : p;
+        placed = true;
+    }
+
+    g.profile.reserve(section.shots.size() + 1);
+    double distance = 0.0;
+    g.profile.push_back({0.0, section.shots.empty() ? 0.0 : section.shots.front().depthIn});
+    for (const Shot& shot : section.shots) {
+        // The record that closes a section carries no measurement (the instrument sends zeros).
+        if (shot.typeShot == TypeShot::EOC)
+            break;
+        const double dz = shot.depthOut - shot.depthIn;
+        const double squared = shot.length * shot.length - dz * dz;
+        distance += squared > 0.0 ? std::sqrt(squared) : 0.0;
+        g.profile.push_back({distance, shot.depthOut});
+        g.totalLength += std::fabs(shot.length);
+    }
+    for (std::size_t i = 0; i < g.profile.size(); ++i)
+        if (g.profile[i].depth > g.profile[g.deepest].depth)
+            g.deepest = i;
+    g.maxDepth = g.profile[g.deepest].depth;
+    return g;
+}
+
+double scaleBarMetres(double maxMetres) {
+    if (!(maxMetres > 0.0))
+        return 0.0;
+    const double power = std::pow(10.0, std::floor(std::log10(maxMetres)));
+    for (const double step : {5.0, 2.0, 1.0})
+        if (step * power <= maxMetres)
+            return step * power;
+    return power;
+}
+
+} // namespace vexo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "section.h"
+#include "sectiongeometry.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+class QToolButton;
+
+namespace vexo {
+
+class PlanView;
+class ProfileView;
+class ShotTableModel;
+
+// One section in detail, inside the Data page: a back button, the header (name, direction,
+// date, shots, total length, deepest depth), the plan to scale, the depth profile and the shot
+// table. Esc or the back button asks to return to the list. It keeps its own copy of the
+// section, as a card does.
+class SectionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SectionView(const Section& section, QWidget* parent = nullptr);
+    ~SectionView() override;
+
+    const Section& section() const { return m_section; }
+    QString headerText() const;
+    QToolButton* backButton() const { return m_back; }
+    QToolButton* fitButton() const { return m_fit; }
+    PlanView* planView() const { return m_plan; }
+    ProfileView* profileView() const { return m_profile; }
+    QTableView* shotTable() const { return m_table; }
+    ShotTableModel* shotModel() const { return m_model; }
+    // The selected rows as copyText gives them, also put on the clipboard by Ctrl+C.
+    QString selectedRowsText() const;
+
+signals:
+    void backRequested();
+
+private:
+    Section m_section;
+    SectionGeometry m_geometry;
+    QToolButton* m_back;
+    QToolButton* m_fit;
+    QLabel* m_header;
+    PlanView* m_plan;
+    ProfileView* m_profile;
+    ShotTableModel* m_model;
+    QTableView* m_table;
+};
+
+} // namespace vexo

@@ -1,0 +1,86 @@
+#include "sectiongeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vexo;
+
+namespace {
+
+Shot shot(double length, std::int16_t heading, double depthIn, double depthOut) {
+    Shot s;
+    s.length = length;
+    s.headingOut = heading;
+    s.depthIn = depthIn;
+    s.depthOut = depthOut;
+    return s;
+}
+
+} // namespace
+
+// East 4 m at 3 m deeper (a 5 m shot), north 10 m level, then 2 m straight up.
+TEST(SectionGeometry, PlanProfileAndHeaderFigures) {
+    Section section;
+    section.shots = {shot(5.0, 900, 1.0, 4.0), shot(-10.0, 0, 4.0, 4.0), shot(2.0, 0, 4.0, 2.0)};
+    const SectionGeometry g = sectionGeometry(section);
+
+    MapSurvey card;
+    card.buildMap(section);
+    ASSERT_EQ(g.plan.points.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.plan.points[i].x, card.points[i].x) << i;
+        EXPECT_EQ(g.plan.points[i].y, card.points[i].y) << i;
+    }
+    EXPECT_NEAR(g.min.x, -4.0, 1e-9);
+    EXPECT_NEAR(g.max.x, 0.0, 1e-9);
+    EXPECT_NEAR(g.min.y, 0.0, 1e-9);
+    EXPECT_NEAR(g.max.y, 10.0, 1e-9);
+
+    const double distances[] = {0.0, 4.0, 14.0, 14.0};
+    const double depths[] = {1.0, 4.0, 4.0, 2.0};
+    ASSERT_EQ(g.profile.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(g.profile[i].distance, distances[i], 1e-9) << i;
+        EXPECT_EQ(g.profile[i].depth, depths[i]) << i;
+    }
+    EXPECT_EQ(g.deepest, 1u); // the first station at the largest depth
+    EXPECT_EQ(g.maxDepth, 4.0);
+    EXPECT_EQ(g.totalLength, 17.0);
+}
+
+// A depth change beyond the length: no plan position from there on, the extents keep the
+// stations before it and the profile goes straight down.
+TEST(SectionGeometry, LegWithoutPlanPositionStaysInTheProfile) {
+    Section section;
+    section.shots = {shot(3.0, 0, 0.0, 0.0), shot(1.0, 900, 0.0, 5.0), shot(2.0, 0, 5.0, 5.0)};
+    const SectionGeometry g = sectionGeometry(section);
+    EXPECT_TRUE(std::isnan(g.plan.points[2].x));
+    EXPECT_NEAR(g.max.y, 3.0, 1e-9);
+    EXPECT_NEAR(g.profile[2].distance, 3.0, 1e-9);
+    EXPECT_NEAR(g.profile[3].distance, 5.0, 1e-9);
+    EXPECT_EQ(g.maxDepth, 5.0);
+    EXPECT_EQ(g.deepest, 2u);
+}
+
+// The closing record's zeros are no station at the surface.
+TEST(SectionGeometry, TheClosingRecordIsNoStation) {
+    Section section;
+    section.shots = {shot(5.0, 0, 3.0, 4.0), shot(0.0, 0, 0.0, 0.0)};
+    section.shots.back().typeShot = TypeShot::EOC;
+    const SectionGeometry g = sectionGeometry(section);
+    ASSERT_EQ(g.profile.size(), 2u);
+    EXPECT_EQ(g.profile.back().depth, 4.0);
+    EXPECT_EQ(g.totalLength, 5.0);
+    EXPECT_EQ(g.plan.points.size(), 3u); // the plan is the card's, record for record
+}
+
+TEST(SectionGeometry, ScaleBarIsOneTwoOrFiveTimesAPowerOfTen) {
+    const struct {
+        double max;
+        double bar;
+    } cases[] = {{0.0, 0.0}, {-3.0, 0.0}, {0.7, 0.5},   {1.0, 1.0},    {1.99, 1.0},
+                 {3.0, 2.0}, {9.9, 5.0},  {10.0, 10.0}, {420.0, 200.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(scaleBarMetres(c.max), c.bar) << c.max;
+}

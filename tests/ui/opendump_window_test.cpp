@@ -1,0 +1,253 @@
+// Working without the instrument in the window: opening a saved dump from the not-connected
+// layout, the toolbar, a drop or the command line, and exporting for survey software through
+// the same files vexo-convert writes.
+
+#include "windowrig.h"
+
+#include "datapage.h"
+#include "decoder.h"
+#include "dmpfile.h"
+#include "process.h"
+#include "sectioncard.h"
+#include "snackbar.h"
+#include "surveymemory.h"
+#include "titlebar.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vexo::test {
+namespace {
+
+SimInstrument::Options withoutInstrument() {
+    auto options = instantOptions();
+    options.pluggedIn = false;
+    return options;
+}
+
+std::vector<std::uint8_t> sampleDump(int sections) {
+    SurveyMemoryOptions options;
+    options.now = kNow;
+    options.sections = sections;
+    options.maxShots = 40;
+    return encodeDump(generateSurveyMemory(options));
+}
+
+struct OpenInWindow : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString writeDmp(const QString& name, const std::vector<std::uint8_t>& dump) {
+        const QString path = dir.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << toDmpText(dump);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+void click(QAbstractButton* button) {
+    ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST_F(OpenInWindow, WithoutTheInstrumentOpeningShowsTheDataPageAlone) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    MyHomePage& page = *rig.page;
+    ASSERT_TRUE(page.openSavedButton()->isVisible());
+    EXPECT_EQ(page.openSavedButton()->text(), "Open a saved dump");
+    EXPECT_EQ(page.openSavedButton()->shortcut(), QKeySequence(QKeySequence::Open));
+
+    // A file that holds no dump: said under the button, nothing else changes.
+    rig.dialog->answers.push_back(dir.filePath("missing.dmp"));
+    click(page.openSavedButton());
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(page.tabBar(), nullptr);
+    EXPECT_TRUE(page.notConnectedNotice()->isVisible());
+    EXPECT_TRUE(page.notConnectedNotice()->text().startsWith("missing.dmp cannot be read"));
+
+    const auto dump = sampleDump(3);
+    rig.dialog->answers.push_back(writeDmp("cave.dmp", dump));
+    click(page.openSavedButton());
+    ASSERT_TRUE(rig.idle());
+    ASSERT_NE(page.tabBar(), nullptr);
+    EXPECT_EQ(page.tabBar()->count(), 1);
+    EXPECT_EQ(page.tabBar()->tabText(0), "Data");
+    EXPECT_EQ(page.settingsPage(), nullptr);
+    EXPECT_EQ(page.cliPage(), nullptr);
+    EXPECT_FALSE(page.notConnectedLabel()->isVisible());
+    const DataPage* data = page.dataPage();
+    ASSERT_NE(data, nullptr);
+    // The layout shows a page added to a visible window from the event loop.
+    EXPECT_TRUE(processUntil([&] { return data->isVisible(); }));
+    EXPECT_EQ(data->cards().size(), rig.state().sectionList.sections.size());
+    EXPECT_EQ(data->cards().size(), 3u);
+    EXPECT_FALSE(data->readButton()->isEnabled());
+    EXPECT_TRUE(data->readButton()->toolTip().contains("no Vexo detected"));
+    EXPECT_TRUE(data->saveButton()->isEnabled());
+    EXPECT_TRUE(page.titleBar()->notDetectedLabel()->isVisible());
+    EXPECT_EQ(data->noticeLabel()->text(), "Opened cave.dmp: 3 sections");
+}
+
+TEST_F(OpenInWindow, OpenIsFirstInTheDataToolbarWithCtrlO) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    DataPage* data = rig.page->dataPage();
+    QToolButton* open = data->openButton();
+    EXPECT_EQ(open->toolTip(), "Open DMP");
+    EXPECT_EQ(open->accessibleName(), "Open DMP");
+    EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_FALSE(open->icon().isNull());
+    const auto* bar = open->parentWidget()->layout();
+    EXPECT_LT(bar->indexOf(open), bar->indexOf(data->readButton()));
+
+    // Opening replaces the downloaded sections, as a second download does.
+    click(data->readButton());
+    ASSERT_TRUE(rig.idle());
+    ASSERT_FALSE(data->cards().empty());
+    rig.dialog->answers.push_back(writeDmp("two.dmp", sampleDump(2)));
+    rig.page->activateWindow();
+    QTest::keyClick(rig.page.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(processUntil([&] { return !rig.dialog->filters.empty(); }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(data->cards().size(), 2u);
+    EXPECT_EQ(rig.state().openedDump, "two.dmp");
+    // With the instrument the other tabs stay.
+    EXPECT_EQ(rig.page->tabBar()->count(), 3);
+
+    // Disabled while busy, like its neighbours.
+    rig.state().busy = true;
+    rig.page->updateFromState();
+    EXPECT_FALSE(open->isEnabled());
+    rig.state().busy = false;
+}
+
+TEST_F(OpenInWindow, ADroppedFileAndTheCommandLineFileOpen) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    const QString dropped = writeDmp("dropped.dmp", sampleDump(2));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.page.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.page.get(), &drop);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.state().openedDump, "dropped.dmp");
+    EXPECT_EQ(rig.page->dataPage()->cards().size(), 2u);
+
+    rig.page->openFile(writeDmp("named.dmp", sampleDump(4)));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.state().openedDump, "named.dmp");
+    EXPECT_EQ(rig.page->dataPage()->cards().size(), 4u);
+}
+
+// Each format through the menu and the save dialog: the files equal vexo-convert's for the
+// same dump, and the outcome is said on the Data page.
+TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    const QString dmp = writeDmp("cave.dmp", sampleDump(3));
+    rig.page->openFile(dmp);
+    ASSERT_TRUE(rig.idle());
+    const Outcome converted = runProcess(VEXO_CONVERT,
+                                         {"--svx", "ref.svx", "--th", "ref.th", "--csv", "ref.csv",
+                                          "--dat", "ref.dat", dmp.toStdString()},
+                                         dir.path().toStdString());
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+    QToolButton* button = rig.page->dataPage()->surveyExportButton();
+    EXPECT_EQ(button->toolTip(), "Export for survey software");
+    ASSERT_NE(button->menu(), nullptr);
+    const QList<QAction*> actions = button->menu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    const struct {
+        const char* title;
+        QStringList files; // written, then vexo-convert's of the same kind
+        QStringList reference;
+    } cases[] = {
+        {"Export for Survex", {"out.svx"}, {"ref.svx"}},
+        {"Export for Therion", {"out.th", "out.thconfig"}, {"ref.th", "ref.thconfig"}},
+        {"Export as CSV", {"out.csv"}, {"ref.csv"}},
+        {"Export for Compass", {"out.dat", "out.mak"}, {"ref.dat", "ref.mak"}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const auto& c = cases[i];
+        // The dialog's name without the extension: the format adds it.
+        rig.dialog->answers.push_back(dir.filePath("out"));
+        actions[i]->trigger();
+        // Written on a worker: the message at the bottom of the window says when it is done.
+        const QString saved = "Saved " + c.files.join(" and ");
+        ASSERT_TRUE(processUntil([&] { return rig.page->snackbar()->text() == saved; }))
+            << rig.page->snackbar()->text().toStdString();
+        EXPECT_EQ(rig.dialog->titles.back(), c.title);
+        for (int f = 0; f < c.files.size(); ++f) {
+            std::string written = readText(dir.filePath(c.files[f]).toStdString());
+            std::string reference = readText(dir.filePath(c.reference[f]).toStdString());
+            // The configuration and the project name the files beside them.
+            for (const char* name : {"ref.th", "ref.lox", "ref.dat"})
+                for (std::size_t at; (at = reference.find(name)) != std::string::npos;)
+                    reference.replace(at, 3, "out");
+            EXPECT_EQ(written, reference) << c.files[f].toStdString();
+        }
+    }
+
+    // A name the Compass project could not list is refused and said so.
+    rig.dialog->answers.push_back(dir.filePath("a,b.dat"));
+    actions[3]->trigger();
+    const QString refused = "Error saving " + dir.filePath("a,b.dat") + ": Compass";
+    ASSERT_TRUE(processUntil([&] { return rig.page->snackbar()->text().startsWith(refused); }))
+        << rig.page->snackbar()->text().toStdString();
+    EXPECT_TRUE(rig.state().consoleLines.back().startsWith(refused));
+    EXPECT_FALSE(QFile::exists(dir.filePath("a,b.dat")));
+}
+
+} // namespace
+} // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// A long list is made a block at a time with the event loop running between; a list that
+// replaces it meanwhile is the one shown in the end, and a repaint keeps finished cards.
+TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(writeDmp("first.dmp", sampleDump(2)));
+    ASSERT_TRUE(rig.idle());
+    DataPage* data = rig.page->dataPage();
+    ASSERT_NE(data, nullptr);
+
+    // The repaint after a long list arrives makes the first block only.
+    analyzeTransferBuffer(sampleDump(130), rig.state().sectionList, FixedClock(kNow));
+    rig.page->updateFromState();
+    EXPECT_TRUE(data->cardsPending());
+    EXPECT_LT(data->cards().size(), 100u);
+
+    // Another dump opened before the first list is finished is the one shown in the end.
+    rig.page->openFile(writeDmp("other.dmp", sampleDump(70)));
+    ASSERT_TRUE(processUntil([&] { return !rig.state().busy && !data->cardsPending(); }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
+    EXPECT_EQ(data->cards().size(), 70u);
+
+    const std::vector<SectionCard*> built = data->cards();
+    rig.page->updateFromState();
+    EXPECT_EQ(data->cards(), built);
+    EXPECT_FALSE(data->cardsPending());
+}
+
+} // namespace
+} // namespace vexo::test
