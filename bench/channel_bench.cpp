@@ -10,6 +10,7 @@
 #include "nodialog.h"
 #include "quietport.h"
 #include "siminstrument.h"
+#include "stallmeter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -166,19 +167,9 @@ void BM_SaveDmpLongestStall(benchmark::State& state) {
     page.transferBuffer = randomBytes(16 * kMiB, 16);
     double longestMs = 0;
     for (auto _ : state) {
-        QElapsedTimer sinceTurn;
-        double stallMs = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stallMs = std::max(stallMs, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
-            sinceTurn.restart();
-        });
-        ticker.start();
-        sinceTurn.start();
+        vexo::bench::StallMeter meter;
         QCoro::waitFor(page.onSaveDMP());
-        stallMs = std::max(stallMs, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
-        ticker.stop();
+        const double stallMs = meter.longestMs();
         longestMs = std::max(longestMs, stallMs);
     }
     state.counters["longest_stall_ms"] = longestMs;

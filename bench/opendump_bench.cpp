@@ -7,6 +7,7 @@
 #include "myhomepagestate.h"
 #include "nodialog.h"
 #include "siminstrument.h"
+#include "stallmeter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,25 +49,14 @@ void BM_OpenDump(benchmark::State& state) {
                                std::make_unique<vexo::bench::NoDialog>());
     double longestStallMs = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTick);
-            lastTick = now;
-        });
-        clock.start();
-        ticker.start(1);
+        vexo::bench::StallMeter meter;
         page.launch(page.openDumpFile(path));
         while (page.busy)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+        const double stallMs = meter.longestMs();
         if (page.sectionList.sections.empty())
             state.SkipWithError("nothing opened");
-        longestStallMs = std::max(longestStallMs, double(longest) / 1e6);
+        longestStallMs = std::max(longestStallMs, stallMs);
     }
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["sections"] = double(page.sectionList.sections.size());

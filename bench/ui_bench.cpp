@@ -17,6 +17,7 @@
 #include "sectioncard.h"
 #include "sectionview.h"
 #include "siminstrument.h"
+#include "stallmeter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -211,29 +212,18 @@ void BM_Window_OpenSavedDump16MiB(benchmark::State& st) {
         page->resize(960, 720);
         page->show();
         QCoreApplication::processEvents();
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTick);
-            lastTick = now;
-        });
         st.ResumeTiming();
-        clock.start();
-        ticker.start(1);
+        vexo::bench::StallMeter meter;
         page->openFile(path);
         const QDeadlineTimer deadline(60000);
         while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
                 page->dataPage()->cardsPending()) &&
                !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+        const double stallMs = meter.longestMs();
         st.PauseTiming();
         cards = page->dataPage() ? page->dataPage()->cards().size() : 0;
-        longestStallMs = std::max(longestStallMs, double(longest) / 1e6);
+        longestStallMs = std::max(longestStallMs, stallMs);
         page.reset();
         st.ResumeTiming();
     }
