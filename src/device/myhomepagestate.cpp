@@ -932,14 +932,15 @@ QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
         reportSave(path, QString::fromStdString(*problem), QString());
         co_return;
     }
+    // The files an empty list gives have the same names; the content is built on the worker.
     QStringList names;
-    const std::vector<SurveyFile> files = surveyFiles(format, toFsPath(path), sectionList);
-    for (const SurveyFile& file : files)
+    for (const SurveyFile& file : surveyFiles(format, toFsPath(path), SectionList()))
         names << QString::fromStdU16String(file.path.filename().u16string());
-    const QFuture<QString> written = writeOnWorker([files] {
-        for (const SurveyFile& file : files)
-            writeFileReplacing(file.path, file.content);
-    });
+    const QFuture<QString> written =
+        writeOnWorker([format, sections = sectionList, target = toFsPath(path)] {
+            for (const SurveyFile& file : surveyFiles(format, target, sections))
+                writeFileReplacing(file.path, file.content);
+        });
     reportSave(path, co_await written,
                QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")));
 }
