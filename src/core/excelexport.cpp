@@ -93,22 +93,35 @@ void writeHeaderOnSheet(Sheet& sheet, int row) {
         sheet.setText(reference(static_cast<char>('A' + i), row), headers[i]);
 }
 
-void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row) {
+std::array<ShotCell, 11> shotRow(const Section& section, const Shot& shot) {
     const auto tenths = [](std::int64_t value) { return static_cast<double>(value) / 10.0; };
     const LocalDateTime& date = section.dateSurvey;
     const auto time =
         LocalDateTime::fromComponents(date.year, date.month, date.day, shot.hr, shot.min, shot.sec);
-    sheet.setText(reference('A', row), name(shot.typeShot));
-    sheet.setDouble(reference('B', row), shot.length);
-    sheet.setDouble(reference('C', row), shot.depthIn);
-    sheet.setDouble(reference('D', row), shot.depthOut);
-    sheet.setDouble(reference('E', row), tenths(shot.headingIn));
-    sheet.setDouble(reference('F', row), tenths(shot.headingOut));
-    sheet.setDouble(reference('G', row), tenths(shot.pitchIn));
-    sheet.setDouble(reference('H', row), tenths(shot.pitchOut));
-    sheet.setDouble(reference('I', row), tenths(shot.temperature));
-    sheet.setText(reference('J', row), formatIsoMilliseconds(time));
-    sheet.setInteger(reference('K', row), shot.marker);
+    return {std::string(name(shot.typeShot)),
+            shot.length,
+            shot.depthIn,
+            shot.depthOut,
+            tenths(shot.headingIn),
+            tenths(shot.headingOut),
+            tenths(shot.pitchIn),
+            tenths(shot.pitchOut),
+            tenths(shot.temperature),
+            formatIsoMilliseconds(time),
+            std::int64_t{shot.marker}};
+}
+
+void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row) {
+    const auto cells = shotRow(section, shot);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string ref = reference(static_cast<char>('A' + i), row);
+        if (const auto* text = std::get_if<std::string>(&cells[i]))
+            sheet.setText(ref, *text);
+        else if (const auto* number = std::get_if<double>(&cells[i]))
+            sheet.setDouble(ref, *number);
+        else
+            sheet.setInteger(ref, std::get<std::int64_t>(cells[i]));
+    }
 }
 
 void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file) {

@@ -4,8 +4,11 @@
 #include "workbook.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <variant>
 
 namespace vexo {
 
@@ -20,7 +23,12 @@ void writeTitleOnSheet(Sheet& sheet, const Section& section);
 const std::array<std::string_view, 11>& shotColumnHeaders();
 // The eleven column headers in A to K of `row`.
 void writeHeaderOnSheet(Sheet& sheet, int row);
-// The eleven values of `shot` in A to K of `row`; the section gives the date of column J.
+// One cell of a shot's row: text, a number, or a whole number.
+using ShotCell = std::variant<std::string, double, std::int64_t>;
+// The eleven values of `shot` under the headers, in the workbook's units; the section gives the
+// date of column J. The section view's shot table shows the same values.
+std::array<ShotCell, 11> shotRow(const Section& section, const Shot& shot);
+// The eleven values of `shot` in A to K of `row`.
 void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int row);
 
 } // namespace vexo

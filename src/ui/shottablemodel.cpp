@@ -21,38 +21,12 @@ int ShotTableModel::columnCount(const QModelIndex& parent) const {
 
 QString ShotTableModel::cellText(int row, int column) const {
     const Shot& shot = m_section.shots[static_cast<std::size_t>(row)];
-    const auto number = [](double value) { return QString::fromStdString(formatNumber(value)); };
-    const auto tenths = [&](std::int64_t value) {
-        return number(static_cast<double>(value) / 10.0);
-    };
-    switch (column) {
-    case 0:
-        return QString::fromLatin1(name(shot.typeShot));
-    case 1:
-        return number(shot.length);
-    case 2:
-        return number(shot.depthIn);
-    case 3:
-        return number(shot.depthOut);
-    case 4:
-        return tenths(shot.headingIn);
-    case 5:
-        return tenths(shot.headingOut);
-    case 6:
-        return tenths(shot.pitchIn);
-    case 7:
-        return tenths(shot.pitchOut);
-    case 8:
-        return tenths(shot.temperature);
-    case 9: {
-        const LocalDateTime& d = m_section.dateSurvey;
-        return QString::fromStdString(formatIsoMilliseconds(
-            LocalDateTime::fromComponents(d.year, d.month, d.day, shot.hr, shot.min, shot.sec)));
-    }
-    case 10:
-        return QString::number(shot.marker);
-    }
-    return {};
+    const ShotCell cell = shotRow(m_section, shot).at(static_cast<std::size_t>(column));
+    if (const auto* text = std::get_if<std::string>(&cell))
+        return QString::fromStdString(*text);
+    if (const auto* number = std::get_if<double>(&cell))
+        return QString::fromStdString(formatNumber(*number));
+    return QString::number(std::get<std::int64_t>(cell));
 }
 
 QVariant ShotTableModel::data(const QModelIndex& index, int role) const {
