@@ -36,6 +36,7 @@ public:
     QToolButton* saveButton() const { return m_save; }
     QToolButton* exportButton() const { return m_export; }
     QToolButton* surveyExportButton() const { return m_surveyExport; }
+    QToolButton* recentButton() const { return m_recent; }
     QLabel* noticeLabel() const { return m_notice; }
     const std::vector<SectionCard*>& cards() const { return m_cards; }
     // Whether cards are still to be made: a long list is made a block at a time, the event
@@ -51,6 +52,7 @@ public:
 
 private:
     void syncCards();
+    void markNewCards();
     void showProgress();
 
     MyHomePageState& m_state;
@@ -62,6 +64,7 @@ private:
     QTimer m_progressTimer;
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;
+    QToolButton* m_recent;
     QLabel* m_notice;
     CardList* m_list;
     QStackedWidget* m_stack;

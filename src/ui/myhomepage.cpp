@@ -4,6 +4,7 @@
 #include "datapage.h"
 #include "myhomepagestate.h"
 #include "qtsavedialog.h"
+#include "recentdownloadsmenu.h"
 #include "settingspage.h"
 #include "snackbar.h"
 #include "theme.h"
@@ -102,6 +103,10 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_openSaved->setCursor(Qt::PointingHandCursor);
     connect(m_openSaved, &QPushButton::clicked, this,
             [this] { m_state->launch(m_state->onOpenDMP()); });
+    m_recentDownloads = new QPushButton(QStringLiteral("Recent downloads"), m_notConnectedArea);
+    m_recentDownloads->setAccessibleName(m_recentDownloads->text());
+    m_recentDownloads->setCursor(Qt::PointingHandCursor);
+    m_recentDownloads->setMenu(new RecentDownloadsMenu(*m_state, m_recentDownloads));
     m_notConnectedNotice = new QLabel(m_notConnectedArea);
     m_notConnectedNotice->setAlignment(Qt::AlignCenter);
     m_notConnectedNotice->setWordWrap(true);
@@ -111,6 +116,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     areaLayout->addStretch(1);
     areaLayout->addWidget(m_notConnected);
     areaLayout->addWidget(m_openSaved, 0, Qt::AlignHCenter);
+    areaLayout->addWidget(m_recentDownloads, 0, Qt::AlignHCenter);
     areaLayout->addWidget(m_notConnectedNotice);
     areaLayout->addStretch(1);
     setAcceptDrops(true);
@@ -200,6 +206,7 @@ void MyHomePage::updateFromState() {
         dropTabs();
         m_notConnectedArea->show();
         m_openSaved->setEnabled(!m_state->busy);
+        m_recentDownloads->setEnabled(!m_state->busy);
         m_notConnectedNotice->setText(m_state->dataNotice);
         m_notConnectedNotice->setVisible(!m_state->dataNotice.isEmpty());
         return;
