@@ -160,6 +160,22 @@ TEST_F(FileWriterTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names(), std::set<std::string>{"big.dmp"});
 }
 
+// A file shared with others keeps its owner and group when it is replaced, as far as the user
+// may set them: all of it for root, who can test it here.
+TEST_F(FileWriterTest, ReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file another owner";
+    const fs::path target = dir / "shared.dmp";
+    writeRaw(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    writeFileReplacing(target, std::string_view("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(readAll(target), "new");
+}
+
 // Makes `folder` take no new entries: its write permission off, or for root, who ignores that,
 // the immutable attribute. False when neither holds on this file system.
 bool lockFolder(const fs::path& folder, bool locked) {
