@@ -19,6 +19,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace vexo::test {
 namespace {
 
@@ -112,6 +114,23 @@ TEST(KeepDataWindow, WithoutTheInstrumentRecentDownloadsIsOffered) {
     EXPECT_TRUE(recent->isVisible());
     EXPECT_EQ(recent->accessibleName(), "Recent downloads");
     EXPECT_NE(qobject_cast<RecentDownloadsMenu*>(recent->menu()), nullptr);
+}
+
+// A FIFO named on the command line is refused at once: nothing waits for a writer that never
+// comes, so the window closes as soon as it is asked to.
+TEST(KeepDataWindow, AFifoIsRefusedAndTheWindowStillCloses) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("pipe.dmp");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    auto rig = std::make_unique<WindowRig>();
+    ASSERT_TRUE(rig->start());
+    rig->page->openFile(fifo);
+    ASSERT_TRUE(processUntil([&] { return rig->state().dataNotice.startsWith("pipe.dmp"); }));
+    EXPECT_EQ(rig->state().dataNotice, "pipe.dmp is not a Vexo dump: it is not a regular file");
+    EXPECT_FALSE(rig->state().busy);
+    rig->page->close();
+    rig.reset();
 }
 
 } // namespace
