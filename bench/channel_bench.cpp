@@ -154,6 +154,7 @@ public:
     QCoro::Task<std::optional<QString>> getOpenFileName(QString, QString) override {
         co_return std::nullopt;
     }
+    QCoro::Task<bool> confirmReplace(QString, QStringList) override { co_return true; }
 
 private:
     QString m_path;
@@ -193,6 +194,9 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Downloads are archived under the user's data folder: this run keeps its own.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vexo.*=false"));
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-// A file dialog that is always cancelled, for benchmarks of the page state.
+// A file dialog that is always cancelled and never replaces, for benchmarks of the page state.
 
 #include "savedialog.h"
 
@@ -14,6 +14,7 @@ public:
     QCoro::Task<std::optional<QString>> getOpenFileName(QString, QString) override {
         co_return std::nullopt;
     }
+    QCoro::Task<bool> confirmReplace(QString, QStringList) override { co_return false; }
 };
 
 } // namespace vexo::bench

@@ -28,6 +28,12 @@ DmpError errorAt(std::size_t offset, const std::string& what) {
     return {offset, what + " at byte offset " + std::to_string(offset)};
 }
 
+DmpError cutAt(std::size_t offset) {
+    DmpError error = errorAt(offset, "The text ends inside an entry");
+    error.cut = true;
+    return error;
+}
+
 } // namespace
 
 std::string toDmpText(std::span<const std::uint8_t> bytes) {
@@ -59,7 +65,7 @@ std::variant<std::vector<std::uint8_t>, DmpError> readDmpText(std::string_view t
         if (negative)
             ++i;
         if (i == n)
-            return errorAt(start, "Last entry has no number and no ';'");
+            return cutAt(start);
         if (text[i] == ';')
             return errorAt(start, "Entry without a number");
         if (!isDigit(text[i]))
@@ -81,7 +87,7 @@ std::variant<std::vector<std::uint8_t>, DmpError> readDmpText(std::string_view t
             return errorAt(start, "Value " + shown + " is outside -128..127");
         }
         if (i == n)
-            return errorAt(start, "Last entry has no ';'");
+            return cutAt(start);
         if (text[i] != ';')
             return errorAt(i, "Expected ';' but found " + describe(text[i]));
         ++i;
@@ -96,6 +102,22 @@ bool isDmpText(std::span<const std::uint8_t> content) {
         return b == '-' || (b >= '0' && b <= '9');
     }
     return false;
+}
+
+std::optional<std::string> rawDumpProblem(std::span<const std::uint8_t> bytes, int currentYear) {
+    // Version, year, month, day, hour, minute, three name bytes, direction.
+    constexpr std::size_t kHeader = 10;
+    if (bytes.size() < kHeader)
+        return "it is " + std::to_string(bytes.size()) + " bytes long, shorter than one header";
+    if (bytes[0] != 2 && bytes[0] != 3)
+        return "it does not begin with the version byte 2 or 3";
+    const int year = 2000 + bytes[1];
+    if (bytes[1] < 16 || year > currentYear || bytes[2] < 1 || bytes[2] > 12 || bytes[3] < 1 ||
+        bytes[3] > 31 || bytes[4] > 23 || bytes[5] > 59)
+        return std::string("its first header holds no valid date");
+    if (bytes[9] > 1)
+        return std::string("its first header holds no survey direction");
+    return std::nullopt;
 }
 
 std::variant<std::vector<std::uint8_t>, DmpError> readSavedDump(std::vector<std::uint8_t> content) {

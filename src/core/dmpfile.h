@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ std::string toDmpText(std::span<const std::uint8_t> bytes);
 struct DmpError {
     std::size_t offset; // byte offset in the text
     std::string message;
+    // The text ends inside the entry at `offset` (a file cut short): the entries before it are
+    // whole.
+    bool cut = false;
 };
 
 // Strict reader of .dmp text: values -128..127 each followed by ";", optional ASCII white space
@@ -30,6 +34,11 @@ std::variant<std::vector<std::uint8_t>, DmpError> readDmpText(std::string_view t
 // with the version byte 2 or 3 or with bytes the decoder skips. Text is read strictly, so a
 // .dmp with a fault is refused at the fault's offset rather than decoded as bytes.
 bool isDmpText(std::span<const std::uint8_t> content);
+
+// Why the dump's bytes of a saved file do not begin as the instrument's dumps do (the version
+// byte 2 or 3, then a header whose date and direction are in range), or nothing when they do.
+// `currentYear` bounds the header's year.
+std::optional<std::string> rawDumpProblem(std::span<const std::uint8_t> bytes, int currentYear);
 
 // The dump in a saved file of either kind, or where and why .dmp text was refused.
 std::variant<std::vector<std::uint8_t>, DmpError> readSavedDump(std::vector<std::uint8_t> content);

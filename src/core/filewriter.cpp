@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -88,8 +89,17 @@ public:
 #ifndef _WIN32
         // The replaced file keeps its permission bits; a new one gets the default ones.
         struct stat old {};
-        if (::stat(target.c_str(), &old) == 0 && ::fchmod(m_fd, old.st_mode & 07777) != 0)
-            failRemoving();
+        if (::stat(target.c_str(), &old) == 0) {
+            // Owner and group as far as this user may set them: another owner needs
+            // privileges, a group of the user's own does not.
+            if (::fchown(m_fd, old.st_uid, old.st_gid) != 0 &&
+                ::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+                // Neither is this user's to give: the new file is theirs, in their group.
+            }
+            // After the change of owner, which may clear the set-id bits.
+            if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+                failRemoving();
+        }
 #else
         (void)target;
 #endif
@@ -201,6 +211,55 @@ void syncFolder([[maybe_unused]] const fs::path& folder) {
 #endif
 }
 
+// For a folder that takes no new file (no write permission, a full quota on new entries) while
+// the file itself may be written: the file is emptied and written where it stands, then synced.
+// Unlike the replacement, a failure part-way can leave it incomplete, so it is the fallback only.
+void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes) {
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        fail();
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+            const DWORD error = GetLastError();
+            CloseHandle(handle);
+            SetLastError(error);
+            fail();
+        }
+        bytes = bytes.subspan(written);
+    }
+    const bool synced = FlushFileBuffers(handle);
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!synced) {
+        SetLastError(error);
+        fail();
+    }
+#else
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        fail();
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            fail(error);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    if (::close(fd) != 0 || synced != 0)
+        fail(synced != 0 ? error : errno);
+#endif
+}
+
 } // namespace
 
 void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
@@ -218,11 +277,24 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     if (fs::exists(existing) && (existing.permissions() & anyWrite) == fs::perms::none)
         throw FileWriteError("the file is read-only");
 
-    TemporaryFile temporary(folder, target);
-    temporary.write(bytes);
-    temporary.syncAndClose();
-    temporary.renameOver(target);
-    syncFolder(folder);
+    std::optional<TemporaryFile> temporary;
+    try {
+        temporary.emplace(folder, target);
+    } catch (const FileWriteError&) {
+        if (!fs::exists(existing))
+            throw;
+        writeInPlace(target, bytes);
+        return;
+    }
+    temporary->write(bytes);
+    temporary->syncAndClose();
+    temporary->renameOver(target);
+    // The new content is in place: a folder that cannot be synced leaves the rename as durable
+    // as the file system makes it, which is no reason to call the save failed.
+    try {
+        syncFolder(folder);
+    } catch (const FileWriteError&) {
+    }
 }
 
 void writeFileReplacing(const fs::path& path, std::string_view text) {

@@ -34,6 +34,8 @@ struct Shot {
     std::uint8_t marker = 0;
     double depthIn = 0.0;
     double depthOut = 0.0;
+
+    friend bool operator==(const Shot&, const Shot&) = default;
 };
 
 } // namespace vexo

@@ -103,34 +103,6 @@ QString describe(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-std::filesystem::path toFsPath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString withExtension(const QString& path, const QString& extension) {
-    return path.toLower().endsWith(extension) ? path : path + extension;
-}
-
-// Large saves (a 16 MiB dump is 64 MB of .dmp text) are built and written on a worker so the
-// window keeps running; the worker gets copies and never touches the page state. The future
-// holds the reason of a failure, "" after success.
-template <typename Write> QFuture<QString> writeOnWorker(Write write) {
-    return QtConcurrent::run([write = std::move(write)]() -> QString {
-        try {
-            write();
-            return {};
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("unknown failure");
-        }
-    });
-}
-
 // Runs a task nobody awaits and reports how it ended.
 QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
     QString failure;
@@ -154,57 +126,6 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
     }
 }
 
-// The clock's reading taken on the GUI thread, for a decode on a worker.
-class FrozenClock final : public Clock {
-public:
-    explicit FrozenClock(LocalDateTime now)
-        : m_now(now) {}
-    LocalDateTime now() const override { return m_now; }
-
-private:
-    LocalDateTime m_now;
-};
-
-// A saved dump read and decoded away from the page state.
-struct OpenedDump {
-    std::vector<std::uint8_t> bytes;
-    SectionList list;
-    std::optional<DecodeStop> stop;
-    QString refusal; // why the file holds no dump; empty when it does
-};
-
-// Shared so that handing the result over copies a pointer, not the sections.
-std::shared_ptr<OpenedDump> readAndDecode(const QString& path, LocalDateTime now) {
-    auto result = std::make_shared<OpenedDump>();
-    OpenedDump& opened = *result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
-        return result;
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
-        return result;
-    }
-    if (content.isEmpty()) {
-        opened.refusal = QStringLiteral("is empty");
-        return result;
-    }
-    auto dump = readSavedDump({content.begin(), content.end()});
-    if (const auto* error = std::get_if<DmpError>(&dump)) {
-        opened.refusal = QStringLiteral("is not a dump: ") + QString::fromStdString(error->message);
-        return result;
-    }
-    opened.bytes = std::get<std::vector<std::uint8_t>>(std::move(dump));
-    const FrozenClock clock(now);
-    opened.stop = vexo::analyzeTransferBuffer(opened.bytes, opened.list, clock);
-    if (opened.list.sections.empty() && opened.stop)
-        opened.refusal =
-            QStringLiteral("is not a dump: ") + QString::fromStdString(opened.stop->message);
-    return result;
-}
-
 } // namespace
 
 MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
@@ -213,7 +134,8 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     : QObject(parent)
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
-    , m_saveDialog(std::move(saveDialog)) {}
+    , m_files(
+          std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder())) {}
 
 MyHomePageState::~MyHomePageState() = default;
 
@@ -379,7 +301,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
             m_answerOwed = true;
 
             if (keyword == "getdata") {
-                sectionList.sections.clear();
+                m_bufferBeforeDownload = transferBuffer;
                 result = co_await collectDownload(shown);
                 scrollToEnd = true;
             } else if (keyword == "syncdatetime") {
@@ -793,16 +715,58 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 // --- survey data and files ---
 
 std::optional<DecodeStop> MyHomePageState::decodeTransferBuffer() {
-    openedDump.clear();
-    dataNotice.clear();
-    downloadedAt = m_clock->now();
-    const auto stop =
-        vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
-    dataNotice =
-        QString::fromStdString(downloadNotice(sectionList.sections.size(), std::nullopt, stop));
-    qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
+    SectionList decoded;
+    const auto stop = vexo::analyzeTransferBuffer(transferBuffer, decoded, *m_clock);
+    qCInfo(decoderLog) << decoded.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
+    keepDownload(std::move(decoded), stop);
     return stop;
+}
+
+void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop) {
+    const QString serial = usbSerialNumber();
+    // Compared with the download before this one, so read before this one is archived.
+    std::optional<SectionList> previous;
+    if (!decoded.sections.empty())
+        previous = m_files->latestDownload(serial, *m_clock);
+    if (!transferBuffer.empty()) {
+        const ArchiveResult kept = m_files->archive(transferBuffer, m_clock->now(), serial);
+        if (!kept.failure.isEmpty()) {
+            qCWarning(exportLog) << "download not archived:" << kept.failure;
+            consoleLines.append(QStringLiteral("Not archived: ") + kept.failure);
+            emit notice(consoleLines.back());
+        } else if (kept.outcome.added) {
+            qCInfo(exportLog) << "download archived as" << fromFsPath(kept.outcome.path);
+        }
+    }
+    if (decoded.sections.empty()) {
+        // Nothing better than what is shown: it stays, with the bytes behind it.
+        const std::size_t received = transferBuffer.size();
+        transferBuffer = std::move(m_bufferBeforeDownload);
+        if (received == 0 && m_answerEnd == AnswerEnd::Terminator)
+            dataNotice = QString::fromStdString(downloadNotice(0, std::nullopt));
+        else if (received == 0)
+            dataNotice = QStringLiteral("Download failed: no data came from the Vexo. Check that "
+                                        "it is switched on and connected, then try again");
+        else
+            dataNotice = QStringLiteral("Download failed: the data from the Vexo broke off before "
+                                        "the first whole section (%1 bytes arrived)")
+                             .arg(received);
+        if (!sectionList.sections.empty())
+            dataNotice += QStringLiteral("; the sections shown are kept");
+    } else {
+        sectionIsNew = previous ? newSince(decoded, *previous)
+                                : std::vector<bool>(decoded.sections.size(), true);
+        sectionList = std::move(decoded);
+        openedDump.clear();
+        downloadedAt = m_clock->now();
+        const auto fresh =
+            static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
+        dataNotice =
+            QString::fromStdString(downloadNotice(sectionList.sections.size(), fresh, stop));
+    }
+    m_bufferBeforeDownload.clear();
+    refresh();
 }
 
 void MyHomePageState::analyzeTransferBuffer() {
@@ -830,49 +794,57 @@ void MyHomePageState::reportSave(const QString& path, const QString& failure,
     refresh();
 }
 
+bool MyHomePageState::refuseEmptySave(bool empty, const QString& what) {
+    // The controls are disabled then; an empty file must not replace a good one all the same.
+    if (empty)
+        emit notice(QStringLiteral("Nothing to %1: download or open a dump first").arg(what));
+    return empty;
+}
+
 QCoro::Task<> MyHomePageState::onSaveDMP() {
-    const auto chosen = co_await m_saveDialog->getSaveFileName(
-        QStringLiteral("Save as DMP"), QStringLiteral("Dump files (*.dmp)"), QStringLiteral("dmp"));
-    if (!chosen)
+    if (refuseEmptySave(transferBuffer.empty(), QStringLiteral("save")))
         co_return;
-    const QString path = withExtension(*chosen, QStringLiteral(".dmp"));
+    const auto path = co_await m_files->askWhereToSave(QStringLiteral("Save as DMP"),
+                                                       QStringLiteral("Dump files (*.dmp)"),
+                                                       QStringLiteral(".dmp"));
+    if (!path)
+        co_return;
     const QFuture<QString> written =
-        writeOnWorker([bytes = transferBuffer, target = toFsPath(path)] {
+        DumpFiles::writeOnWorker([bytes = transferBuffer, target = toFsPath(*path)] {
             writeFileReplacing(target, toDmpText(bytes));
         });
-    reportSave(path, co_await written, QStringLiteral("Saved ") + QFileInfo(path).fileName());
+    reportSave(*path, co_await written, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
 }
 
 QCoro::Task<> MyHomePageState::saveFile() {
-    const auto chosen =
-        co_await m_saveDialog->getSaveFileName(QStringLiteral("Save File"), QString(), QString());
-    if (!chosen)
+    const auto path =
+        co_await m_files->askWhereToSave(QStringLiteral("Save File"), QString(), QString());
+    if (!path)
         co_return;
-    const QFuture<QString> written =
-        writeOnWorker([bytes = transferBuffer, target = toFsPath(*chosen)] {
-            writeFileReplacing(target, bytes);
-        });
-    reportSave(*chosen, co_await written, QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
+    const QFuture<QString> written = DumpFiles::writeOnWorker(
+        [bytes = transferBuffer, target = toFsPath(*path)] { writeFileReplacing(target, bytes); });
+    reportSave(*path, co_await written, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
 }
 
 QCoro::Task<> MyHomePageState::onExportXLS() {
-    const auto chosen = co_await m_saveDialog->getSaveFileName(
-        QStringLiteral("Export as XLS"), QStringLiteral("Excel workbooks (*.xlsx)"),
-        QStringLiteral("xlsx"));
-    if (!chosen)
+    if (refuseEmptySave(sectionList.sections.empty(), QStringLiteral("export")))
         co_return;
-    const QString path = withExtension(*chosen, QStringLiteral(".xlsx"));
-    const QFuture<QString> written = writeOnWorker(
-        [sections = sectionList, target = toFsPath(path)] { exportAsExcel(sections, target); });
-    reportSave(path, co_await written,
+    const auto path = co_await m_files->askWhereToSave(QStringLiteral("Export as XLS"),
+                                                       QStringLiteral("Excel workbooks (*.xlsx)"),
+                                                       QStringLiteral(".xlsx"));
+    if (!path)
+        co_return;
+    const QFuture<QString> written = DumpFiles::writeOnWorker(
+        [sections = sectionList, target = toFsPath(*path)] { exportAsExcel(sections, target); });
+    reportSave(*path, co_await written,
                QStringLiteral("Exported %1 sections to %2")
-                   .arg(QString::number(sectionList.sections.size()), QFileInfo(path).fileName()));
+                   .arg(QString::number(sectionList.sections.size()), QFileInfo(*path).fileName()));
 }
 
 QCoro::Task<> MyHomePageState::onOpenDMP() {
     if (busy)
         co_return;
-    const auto chosen = co_await m_saveDialog->getOpenFileName(
+    const auto chosen = co_await m_files->askWhichToOpen(
         QStringLiteral("Open DMP"), QStringLiteral("Vexo dumps (*.dmp);;All files (*)"));
     if (chosen)
         co_await openDumpFile(*chosen);
@@ -880,17 +852,16 @@ QCoro::Task<> MyHomePageState::onOpenDMP() {
 
 QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     const QString name = QFileInfo(path).fileName();
-    if (busy) {
-        dataNotice = name + QStringLiteral(" was not opened: another operation is under way");
-        refresh();
-        co_return;
-    }
+    // A file named on the command line arrives while the start-up exchange runs: it opens
+    // once that has ended.
+    while (busy)
+        co_await Pause(this, kPollPause);
     busy = true;
     refresh();
     QPointer<MyHomePageState> self(this);
     std::shared_ptr<OpenedDump> result;
     try {
-        result = co_await QtConcurrent::run(readAndDecode, path, m_clock->now());
+        result = co_await QtConcurrent::run(&DumpFiles::readAndDecode, path, m_clock->now());
     } catch (const std::exception& e) {
         // Running out of memory on a huge file, say: busy must still be cleared.
         result = std::make_shared<OpenedDump>();
@@ -906,6 +877,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
         transferBuffer = std::move(opened.bytes);
         sectionList = std::move(opened.list);
+        sectionIsNew.clear();
         openedDump = name;
         const auto count = sectionList.sections.size();
         dataNotice = QStringLiteral("Opened %1: %2 section%3")
@@ -920,6 +892,10 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     refresh();
 }
 
+std::vector<ArchivedDump> MyHomePageState::recentDownloads() const {
+    return m_files->recentDownloads(*m_clock);
+}
+
 QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
     static const QString titles[] = {
         QStringLiteral("Export for Survex"), QStringLiteral("Export for Therion"),
@@ -927,26 +903,34 @@ QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
     static const QString filters[] = {
         QStringLiteral("Survex files (*.svx)"), QStringLiteral("Therion files (*.th)"),
         QStringLiteral("CSV files (*.csv)"), QStringLiteral("Compass files (*.dat)")};
-    const QString extension = QString::fromLatin1(extensionOf(format));
-    const auto chosen = co_await m_saveDialog->getSaveFileName(
-        titles[static_cast<int>(format)], filters[static_cast<int>(format)], extension.mid(1));
-    if (!chosen)
+    if (refuseEmptySave(sectionList.sections.empty(), QStringLiteral("export")))
         co_return;
-    const QString path = withExtension(*chosen, extension);
-    if (const auto problem = fileNameProblem(format, QFileInfo(path).fileName().toStdString())) {
-        reportSave(path, QString::fromStdString(*problem), QString());
+    // The files an empty list gives have the same names; the content is built on the worker.
+    const auto filesOf = [format](const QString& path) {
+        QStringList paths;
+        for (const SurveyFile& file : surveyFiles(format, toFsPath(path), SectionList()))
+            paths << fromFsPath(file.path);
+        return paths;
+    };
+    const auto path = co_await m_files->askWhereToSave(
+        titles[static_cast<int>(format)], filters[static_cast<int>(format)],
+        QString::fromLatin1(extensionOf(format)),
+        [filesOf](const QString& chosen) { return filesOf(chosen).mid(1); });
+    if (!path)
+        co_return;
+    if (const auto problem = fileNameProblem(format, QFileInfo(*path).fileName().toStdString())) {
+        reportSave(*path, QString::fromStdString(*problem), QString());
         co_return;
     }
-    // The files an empty list gives have the same names; the content is built on the worker.
     QStringList names;
-    for (const SurveyFile& file : surveyFiles(format, toFsPath(path), SectionList()))
-        names << QString::fromStdU16String(file.path.filename().u16string());
+    for (const QString& file : filesOf(*path))
+        names << QFileInfo(file).fileName();
     const QFuture<QString> written =
-        writeOnWorker([format, sections = sectionList, target = toFsPath(path)] {
+        DumpFiles::writeOnWorker([format, sections = sectionList, target = toFsPath(*path)] {
             for (const SurveyFile& file : surveyFiles(format, target, sections))
                 writeFileReplacing(file.path, file.content);
         });
-    reportSave(path, co_await written,
+    reportSave(*path, co_await written,
                QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")));
 }
 

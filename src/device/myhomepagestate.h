@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dumpfiles.h"
 #include "packageinfo.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
@@ -81,6 +82,9 @@ public:
     QString dataNotice;
     // When the shown sections were downloaded; unset until the first download.
     std::optional<LocalDateTime> downloadedAt;
+    // For each shown section, whether the previous archived download of the same instrument
+    // lacked it; empty when nothing is marked.
+    std::vector<bool> sectionIsNew;
 
     // --- start-up ---
     void initState();
@@ -148,6 +152,9 @@ public:
     // Asks where to save and writes the sections for survey software, with the companion file
     // the format needs (Therion's configuration, Compass's project) beside it.
     QCoro::Task<> onExportSurvey(SurveyFormat format);
+    // The newest archived downloads, with their section counts; each opens with openDumpFile.
+    std::vector<ArchivedDump> recentDownloads() const;
+    const std::filesystem::path& archiveFolder() const { return m_files->archiveFolder(); }
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
@@ -179,16 +186,23 @@ private:
     QCoro::Task<Exchange> collectAnswer(const QString& shown);
     QCoro::Task<Exchange> collectDownload(const QString& shown);
     std::optional<DecodeStop> decodeTransferBuffer();
+    // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
+    // what the instrument's previous download lacked.
+    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
     QCoro::Task<> readSetting(QString command, qint64& field);
     QCoro::Task<> writeSetting(QString command, qint64 value,
                                QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
     QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
+    // True, after saying so, when there is nothing to save or export.
+    bool refuseEmptySave(bool empty, const QString& what);
     // Tells the outcome of a save: `success` as a notice, or the failure in the console too.
     void reportSave(const QString& path, const QString& failure, const QString& success);
 
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
-    std::unique_ptr<SaveDialog> m_saveDialog;
+    std::unique_ptr<DumpFiles> m_files;
+    // What the transfer buffer held before a download, back in place when it yields no section.
+    std::vector<std::uint8_t> m_bufferBeforeDownload;
     AnswerEnd m_answerEnd = AnswerEnd::Terminator;
     // The last exchange may have left the rest of an answer on its way.
     bool m_answerOwed = false;

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
 namespace vexo {
 
-// The native save-file dialog: it yields the chosen path or nothing. It offers `nameFilter`
-// (e.g. "Dump files (*.dmp)") and adds `defaultSuffix` to a name typed without one, so that its
-// question about replacing a file is about the file that will be written; "" for neither.
+// The native file dialogs and the one question before files are replaced. The save dialog yields
+// the chosen path or nothing; it offers `nameFilter` (e.g. "Dump files (*.dmp)") and
+// `defaultSuffix`, "" for neither, and asks nothing itself: the caller decides the final name
+// and then asks confirmReplace about every file that exists.
 class SaveDialog {
 public:
     virtual ~SaveDialog() = default;
@@ -18,6 +20,8 @@ public:
     // The open-file dialog with a name filter ("Dumps (*.dmp);;All files (*)"): an existing
     // file's path or nothing.
     virtual QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) = 0;
+    // Asks whether to replace the existing files named, all in one question; true to go on.
+    virtual QCoro::Task<bool> confirmReplace(QString title, QStringList existing) = 0;
 };
 
 } // namespace vexo

@@ -34,7 +34,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
-    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] INPUT\n"
+    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] [--force] INPUT\n"
     "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
@@ -47,6 +47,8 @@ constexpr const char* kUsage =
     "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
     "  --dat FILE|-   write the centrelines as Compass data to FILE, and beside it a\n"
     "                 project of the same name ending in .mak; or the data to standard output\n"
+    "  --force        replace an existing .thconfig or .mak beside the data file too;\n"
+    "                 without it such a file is kept\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "Without an output option a summary is printed.\n"
@@ -54,6 +56,7 @@ constexpr const char* kUsage =
 
 struct Options {
     bool raw = false;
+    bool force = false;
     std::optional<std::string> json;
     std::optional<std::filesystem::path> xlsx;
     std::optional<std::filesystem::path> svgDir;
@@ -102,6 +105,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             o.version = true;
         } else if (arg == "--raw") {
             o.raw = true;
+        } else if (arg == "--force") {
+            o.force = true;
         } else if (arg == "--json") {
             const char* v = once(o.json.has_value()) ? value() : nullptr;
             if (!v)
@@ -252,11 +257,20 @@ bool writeStandardOutput(std::string_view text) {
     return true;
 }
 
-// The data file and the files beside it that the format needs.
-bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const SectionList& list) {
-    for (const SurveyFile& file : surveyFiles(format, path, list))
-        if (!writeOutput(file.path, file.content))
+// The data file and the files beside it that the format needs. Only the data file is named on
+// the command line: a companion that exists may be the user's own, kept unless `force`.
+bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const SectionList& list,
+                 bool force) {
+    const std::vector<SurveyFile> files = surveyFiles(format, path, list);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code ec;
+        if (i > 0 && !force && std::filesystem::exists(files[i].path, ec)) {
+            fail("kept the existing " + files[i].path.string() + "; --force replaces it");
+            continue;
+        }
+        if (!writeOutput(files[i].path, files[i].content))
             return false;
+    }
     return true;
 }
 
@@ -347,19 +361,22 @@ int main(int argc, char** argv) {
             return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
-        if (options->csv &&
-            (*options->csv == "-" ? !writeStandardOutput(toCsv(list))
-                                  : !writeSurvey(SurveyFormat::Csv, *options->csv, list)))
+        if (options->csv && (*options->csv == "-" ? !writeStandardOutput(toCsv(list))
+                                                  : !writeSurvey(SurveyFormat::Csv, *options->csv,
+                                                                 list, options->force)))
             return kExitUsage;
         if (options->svx || options->th || options->dat) {
             const auto centrelines = buildCentrelines(list);
-            if (options->svx && !writeSurvey(SurveyFormat::Survex, *options->svx, list))
+            if (options->svx &&
+                !writeSurvey(SurveyFormat::Survex, *options->svx, list, options->force))
                 return kExitUsage;
-            if (options->th && !writeSurvey(SurveyFormat::Therion, *options->th, list))
+            if (options->th &&
+                !writeSurvey(SurveyFormat::Therion, *options->th, list, options->force))
                 return kExitUsage;
             if (options->dat &&
-                (*options->dat == "-" ? !writeStandardOutput(toCompassDat(centrelines))
-                                      : !writeSurvey(SurveyFormat::Compass, *options->dat, list)))
+                (*options->dat == "-"
+                     ? !writeStandardOutput(toCompassDat(centrelines))
+                     : !writeSurvey(SurveyFormat::Compass, *options->dat, list, options->force)))
                 return kExitUsage;
             reportLegsWithoutPosition(centrelines, options->svx || options->th,
                                       options->dat.has_value());

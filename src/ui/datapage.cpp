@@ -4,6 +4,7 @@
 #include "emptystate.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
+#include "recentdownloadsmenu.h"
 #include "sectioncard.h"
 #include "sectionview.h"
 #include "theme.h"
@@ -37,6 +38,9 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     bar->layout()->addStretch(1);
     m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
                                 QKeySequence::Open);
+    m_recent = bar->addIconButton(MaterialIcon::History, QStringLiteral("Recent downloads"));
+    m_recent->setPopupMode(QToolButton::InstantPopup);
+    m_recent->setMenu(new RecentDownloadsMenu(m_state, m_recent));
     m_read = bar->addIconButton(MaterialIcon::Refresh, QStringLiteral("Read Data from Device"));
     m_save = bar->addIconButton(MaterialIcon::Save, QStringLiteral("Save as DMP"));
     m_export = bar->addIconButton(MaterialIcon::SaveAlt, QStringLiteral("Export as XLS"));
@@ -95,8 +99,20 @@ void DataPage::refreshFromState() {
                                              "and restart the application");
     if (m_read->toolTip() != readTip)
         m_read->setToolTip(readTip);
-    m_save->setEnabled(idle);
-    m_export->setEnabled(idle);
+    m_recent->setEnabled(idle);
+    // Nothing to save or export until a dump is shown: an empty file must not replace a good one.
+    const bool hasSections = !m_state.sectionList.sections.empty();
+    const bool canSave = hasSections && !m_state.transferBuffer.empty();
+    const auto setTip = [](QToolButton* button, bool possible, const QString& action) {
+        const QString tip = possible ? action : action + QStringLiteral(": nothing to save yet");
+        if (button->toolTip() != tip)
+            button->setToolTip(tip);
+    };
+    setTip(m_save, canSave, QStringLiteral("Save as DMP"));
+    setTip(m_export, hasSections, QStringLiteral("Export as XLS"));
+    setTip(m_surveyExport, hasSections, QStringLiteral("Export for survey software"));
+    m_save->setEnabled(idle && canSave);
+    m_export->setEnabled(idle && hasSections);
     // A download is under way while its echo is the console's last line (from here or from
     // the CLI tab): the channel adds nothing else until the answer is complete.
     const bool downloadStarted = m_state.busy && !m_state.consoleLines.isEmpty() &&
@@ -106,7 +122,7 @@ void DataPage::refreshFromState() {
         m_progressTimer.start();
     }
     showProgress();
-    m_surveyExport->setEnabled(idle);
+    m_surveyExport->setEnabled(idle && hasSections);
     if (m_notice->text() != m_state.dataNotice)
         m_notice->setText(m_state.dataNotice);
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
@@ -117,6 +133,13 @@ void DataPage::refreshFromState() {
     m_stack->setVisible(!nothingShown);
     m_empty->setVisible(nothingShown);
     m_empty->refreshFromState();
+    markNewCards();
+}
+
+void DataPage::markNewCards() {
+    const std::vector<bool>& marks = m_state.sectionIsNew;
+    for (std::size_t i = 0; i < m_cards.size(); ++i)
+        m_cards[i]->setNew(i < marks.size() && marks[i]);
 }
 
 void DataPage::showProgress() {
@@ -188,6 +211,7 @@ void DataPage::syncCards() {
     m_list->settle();
     m_verified = m_cards.size();
     m_verifiedSections = sections.data();
+    markNewCards();
     m_cardsPending = m_cards.size() < sections.size();
     if (m_cardsPending)
         QTimer::singleShot(0, this, &DataPage::syncCards);

@@ -37,6 +37,7 @@ public:
     QToolButton* saveButton() const { return m_save; }
     QToolButton* exportButton() const { return m_export; }
     QToolButton* surveyExportButton() const { return m_surveyExport; }
+    QToolButton* recentButton() const { return m_recent; }
     QLabel* noticeLabel() const { return m_notice; }
     // In the list's place while no section is shown.
     EmptyState* emptyState() const { return m_empty; }
@@ -54,6 +55,7 @@ public:
 
 private:
     void syncCards();
+    void markNewCards();
     void showProgress();
 
     MyHomePageState& m_state;
@@ -65,6 +67,7 @@ private:
     QTimer m_progressTimer;
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;
+    QToolButton* m_recent;
     QLabel* m_notice;
     CardList* m_list;
     QStackedWidget* m_stack;

@@ -1,6 +1,7 @@
 #include "emptystate.h"
 
 #include "myhomepagestate.h"
+#include "recentdownloadsmenu.h"
 #include "theme.h"
 
 #include <QLabel>
@@ -44,6 +45,8 @@ EmptyState::EmptyState(MyHomePageState& state, QWidget* parent)
                     Theme::bodyTextPixels, QFont::Normal, this);
     m_download = textButton(QStringLiteral("Download from the Vexo"), this);
     m_open = textButton(QStringLiteral("Open a saved dump"), this);
+    m_recent = textButton(QStringLiteral("Recent downloads"), this);
+    m_recent->setMenu(new RecentDownloadsMenu(m_state, m_recent));
     m_dropHint = centredLine(QStringLiteral("A saved .dmp file can also be dropped on the window"),
                              Theme::smallTextPixels + 1, QFont::Normal, this);
     // The same operations as "Read Data from Device" and "Open DMP"; neither waits for the end.
@@ -58,6 +61,7 @@ EmptyState::EmptyState(MyHomePageState& state, QWidget* parent)
     m_column->addWidget(m_connect);
     m_column->addWidget(m_download, 0, Qt::AlignHCenter);
     m_column->addWidget(m_open, 0, Qt::AlignHCenter);
+    m_column->addWidget(m_recent, 0, Qt::AlignHCenter);
     m_column->addWidget(m_dropHint);
     m_column->addStretch(1);
 }
@@ -72,6 +76,7 @@ void EmptyState::refreshFromState() {
     m_download->setVisible(connected);
     m_download->setEnabled(connected && !m_state.busy);
     m_open->setEnabled(!m_state.busy);
+    m_recent->setEnabled(!m_state.busy);
 }
 
 } // namespace vexo

@@ -26,6 +26,7 @@ public:
     QLabel* connectRequest() const { return m_connect; }
     QPushButton* downloadButton() const { return m_download; }
     QPushButton* openButton() const { return m_open; }
+    QPushButton* recentButton() const { return m_recent; }
     QLabel* dropHint() const { return m_dropHint; }
 
 private:
@@ -35,6 +36,7 @@ private:
     QLabel* m_connect;
     QPushButton* m_download;
     QPushButton* m_open;
+    QPushButton* m_recent;
     QLabel* m_dropHint;
 };
 

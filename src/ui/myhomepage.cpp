@@ -5,6 +5,7 @@
 #include "emptystate.h"
 #include "myhomepagestate.h"
 #include "qtsavedialog.h"
+#include "recentdownloadsmenu.h"
 #include "settingspage.h"
 #include "snackbar.h"
 #include "theme.h"
@@ -109,6 +110,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     // The key belongs here only while the Data toolbar, which has it too, is gone: two visible
     // owners would cancel each other out.
     m_openSaved->setShortcut(QKeySequence::Open);
+    m_recentDownloads = m_notConnectedArea->recentButton();
     m_notConnectedNotice = new QLabel(m_notConnectedArea);
     m_notConnectedNotice->setAlignment(Qt::AlignCenter);
     m_notConnectedNotice->setWordWrap(true);

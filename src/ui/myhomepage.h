@@ -60,6 +60,7 @@ public:
     TitleBar* titleBar() const { return m_titleBar; }
     QLabel* notConnectedLabel() const { return m_notConnected; }
     QPushButton* openSavedButton() const { return m_openSaved; }
+    QPushButton* recentDownloadsButton() const { return m_recentDownloads; }
     QLabel* notConnectedNotice() const { return m_notConnectedNotice; }
     // The tabs and their pages exist only while the instrument is connected, or, with the Data
     // tab alone, while a saved dump is shown without it.
@@ -98,6 +99,7 @@ private:
     EmptyState* m_notConnectedArea;
     QLabel* m_notConnected;
     QPushButton* m_openSaved;
+    QPushButton* m_recentDownloads;
     QLabel* m_notConnectedNotice;
     QTabBar* m_tabBar = nullptr;
     bool m_tabsWithInstrument = false;

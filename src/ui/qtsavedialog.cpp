@@ -1,6 +1,9 @@
 #include "qtsavedialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <qcoro/qcorosignal.h>
 
 namespace vexo {
@@ -15,9 +18,11 @@ QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title,
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!nameFilter.isEmpty())
         dialog->setNameFilter(nameFilter);
-    // The dialog adds the suffix before it asks about replacing an existing file.
     if (!defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(defaultSuffix);
+    // Its own question would miss a suffix it does not add ("cave 12.05.24") and the companion
+    // files: the caller asks confirmReplace once the final names are known.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     co_return co_await run(dialog);
 }
 
@@ -27,6 +32,28 @@ QCoro::Task<std::optional<QString>> QtSaveDialog::getOpenFileName(QString title,
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(filter);
     co_return co_await run(dialog);
+}
+
+QCoro::Task<bool> QtSaveDialog::confirmReplace(QString title, QStringList existing) {
+    QStringList names;
+    for (const QString& path : existing)
+        names << QFileInfo(path).fileName();
+    auto* box = new QMessageBox(QMessageBox::Warning, title,
+                                existing.size() == 1
+                                    ? QStringLiteral("%1 already exists. Replace it?").arg(names[0])
+                                    : QStringLiteral("These files already exist: %1. Replace them?")
+                                          .arg(names.join(QStringLiteral(", "))),
+                                QMessageBox::Yes | QMessageBox::No, m_parent);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
+    box->setDetailedText(existing.join(QLatin1Char('\n')));
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    co_await qCoro(box, &QMessageBox::finished);
+    const bool replace = box->clickedButton() == box->button(QMessageBox::Yes);
+    box->deleteLater();
+    co_return replace;
 }
 
 QCoro::Task<std::optional<QString>> QtSaveDialog::run(QFileDialog* dialog) {

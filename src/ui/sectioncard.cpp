@@ -88,7 +88,16 @@ QString SectionCard::title() const {
 }
 
 QString SectionCard::accessibleText() const {
-    return QStringLiteral("%1, %2, %3").arg(title(), subtitle(), trailing());
+    const QString text = QStringLiteral("%1, %2, %3").arg(title(), subtitle(), trailing());
+    return m_new ? text + QStringLiteral(", new") : text;
+}
+
+void SectionCard::setNew(bool isNew) {
+    if (m_new == isNew)
+        return;
+    m_new = isNew;
+    setAccessibleName(accessibleText());
+    update();
 }
 
 QString SectionCard::subtitle() const {
@@ -145,8 +154,27 @@ void SectionCard::paintEvent(QPaintEvent* event) {
                      QFontMetrics(titleFont).elidedText(title(), Qt::ElideRight, textWidth));
     painter.setFont(bodyFont);
     painter.setPen(Theme::textSecondary);
+    const QString count = subtitle();
     painter.drawText(QRect(textLeft, top + titleHeight + 2, textWidth, bodyHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, subtitle());
+                     Qt::AlignLeft | Qt::AlignVCenter, count);
+    if (m_new) {
+        // A filled badge after the count: white on the primary colour reads at any size.
+        const QFont badgeFont = pixelFont(font(), Theme::bodyTextPixels - 2, QFont::DemiBold);
+        const QString badge = QStringLiteral("New");
+        const QFontMetrics metrics(badgeFont);
+        const QRect badgeRect(textLeft + QFontMetrics(bodyFont).horizontalAdvance(count) + gap / 2,
+                              top + titleHeight + 2, metrics.horizontalAdvance(badge) + 12,
+                              bodyHeight);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::primaryDark);
+        painter.drawRoundedRect(badgeRect, bodyHeight / 2.0, bodyHeight / 2.0);
+        painter.setFont(badgeFont);
+        painter.setPen(Qt::white);
+        painter.drawText(badgeRect, Qt::AlignCenter, badge);
+        painter.restore();
+    }
     painter.drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter, date);
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -36,8 +36,12 @@ public:
     QString title() const;
     QString subtitle() const; // "#" and the number of shots minus one
     QString trailing() const; // the date, yyyy-MM-dd
-    // What assistive technology reads: name, count and date.
+    // What assistive technology reads: name, count and date, and ", new" when marked new.
     QString accessibleText() const;
+
+    // Marks the section as one the previous download of the instrument lacked: a "New" badge.
+    void setNew(bool isNew);
+    bool isNew() const { return m_new; }
 
     // Whether this card was built from a section equal to `section`, field by field.
     bool shows(const Section& section) const;
@@ -59,6 +63,7 @@ private:
     MapSurvey m_mapSurvey;
     std::string m_svgText;
     mutable std::optional<QPicture> m_thumbnail;
+    bool m_new = false;
 };
 
 } // namespace vexo

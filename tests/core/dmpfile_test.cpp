@@ -64,29 +64,31 @@ TEST(DmpText, ReaderRefusesWithTheOffset) {
         std::string text;
         std::size_t offset;
         const char* mentions;
+        bool cut = false; // the text ends inside its last entry
     } cases[] = {
         {"1;2;128;", 4, "128"},
         {"1;-129;", 2, "-129"},
         {"99999999999999999999999;", 0, "outside"},
-        {"1;2", 2, "no ';'"},
+        {"1;2", 2, "ends inside an entry", true},
         {"1;2 ;", 3, "Expected ';'"},
         {"1;x;", 2, "'x'"},
         {"1;+2;", 2, "'+'"},
         {"1;;", 2, "without a number"},
         {"- 1;", 1, "Unexpected"},
-        {"1;-", 2, "no ';'"},
+        {"1;-", 2, "ends inside an entry", true},
         {"1,2;", 1, "','"},
         {std::string("1;\0;", 4), 2, "0x00"},
         {"1;\xC2\xA0"
          "2;",
          2, "0xC2"}, // no-break space is not ASCII white space
-        {"1;2;3", 4, "no ';'"},
+        {"1;2;3", 4, "ends inside an entry", true},
     };
     for (const auto& c : cases) {
         const auto r = readDmpText(c.text);
         ASSERT_TRUE(std::holds_alternative<DmpError>(r)) << c.text;
         const DmpError& e = std::get<DmpError>(r);
         EXPECT_EQ(e.offset, c.offset) << c.text;
+        EXPECT_EQ(e.cut, c.cut) << c.text;
         EXPECT_NE(e.message.find(c.mentions), std::string::npos) << e.message;
         EXPECT_NE(e.message.find("offset " + std::to_string(c.offset)), std::string::npos)
             << e.message;
@@ -115,4 +117,41 @@ TEST(SavedDump, TextAndRawBytesAreToldApartByTheirFirstByte) {
     const auto refused = readSavedDump(bytes("2;24;x;"));
     ASSERT_TRUE(std::holds_alternative<DmpError>(refused));
     EXPECT_EQ(std::get<DmpError>(refused).offset, 5u);
+}
+
+// A file of the dump's own bytes must begin as a dump does; anything else is refused with a
+// reason a user can follow.
+TEST(SavedDump, RawBytesMustBeginWithAHeader) {
+    const std::vector<std::uint8_t> header = {3, 24, 5, 20, 10, 45, 'A', 'B', 'C', 1};
+    const auto with = [&](std::size_t at, std::uint8_t value) {
+        auto bytes = header;
+        bytes[at] = value;
+        return bytes;
+    };
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        const char* mentions; // nullptr: accepted
+    } cases[] = {
+        {header, nullptr},
+        {with(0, 2), nullptr},
+        {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "version byte"},
+        {{'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n', '%'}, "version byte"},
+        {{3}, "1 bytes long"},
+        {with(1, 15), "date"},
+        {with(1, 25), "date"}, // a year after the current one
+        {with(2, 13), "date"},
+        {with(3, 0), "date"},
+        {with(4, 24), "date"},
+        {with(5, 60), "date"},
+        {with(9, 2), "direction"},
+    };
+    for (const auto& c : cases) {
+        const auto problem = rawDumpProblem(c.bytes, 2024);
+        if (!c.mentions) {
+            EXPECT_FALSE(problem) << *problem;
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.mentions;
+        EXPECT_NE(problem->find(c.mentions), std::string::npos) << *problem;
+    }
 }

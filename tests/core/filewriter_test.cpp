@@ -160,5 +160,54 @@ TEST_F(FileWriterTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names(), std::set<std::string>{"big.dmp"});
 }
 
+// A file shared with others keeps its owner and group when it is replaced, as far as the user
+// may set them: all of it for root, who can test it here.
+TEST_F(FileWriterTest, ReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file another owner";
+    const fs::path target = dir / "shared.dmp";
+    writeRaw(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    writeFileReplacing(target, std::string_view("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(readAll(target), "new");
+}
+
+// Makes `folder` take no new entries: its write permission off, or for root, who ignores that,
+// the immutable attribute. False when neither holds on this file system.
+bool lockFolder(const fs::path& folder, bool locked) {
+    if (::geteuid() != 0)
+        return ::chmod(folder.c_str(), locked ? 0555 : 0755) == 0;
+    const std::string command =
+        std::string("chattr ") + (locked ? "+i '" : "-i '") + folder.string() + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// A folder that takes no new file, say one shared read-only with a writable file in it: the file
+// is written where it stands, and only a file that is not there yet is refused.
+TEST_F(FileWriterTest, AFolderWithoutRoomForATemporaryIsWrittenInPlace) {
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    writeRaw(shared / "cave.dmp", "old content, longer than the new");
+    ASSERT_EQ(::chmod((shared / "cave.dmp").c_str(), 0640), 0);
+    if (!lockFolder(shared, true))
+        GTEST_SKIP() << "cannot lock a folder here";
+    std::string failure;
+    try {
+        writeFileReplacing(shared / "cave.dmp", std::string_view("1;2;"));
+    } catch (const FileWriteError& e) {
+        failure = e.what();
+    }
+    EXPECT_THROW(writeFileReplacing(shared / "new.dmp", std::string_view("1;")), FileWriteError);
+    lockFolder(shared, false);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(readAll(shared / "cave.dmp"), "1;2;");
+    EXPECT_EQ(modeOf(shared / "cave.dmp"), 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), {}), 1);
+}
+
 } // namespace
 } // namespace vexo

@@ -129,12 +129,14 @@ TEST_F(DataTest, SaveDmpPathsAndContent) {
     EXPECT_EQ(rig.state->consoleLines.size(), 3) << "a save adds nothing to the console";
 }
 
-TEST_F(DataTest, SaveDmpOfEmptyBufferEmptiesTheFile) {
+// An empty file must not replace a good one: with nothing to save, nothing is asked or written.
+TEST_F(DataTest, SaveDmpOfEmptyBufferLeavesTheFile) {
     std::ofstream(path("old.dmp").toStdString()) << "1;2;3;";
     rig.state->transferBuffer.clear();
     rig.dialog->answers.push_back(path("old"));
     ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
-    EXPECT_EQ(readFile(path("old.dmp")), "");
+    EXPECT_EQ(readFile(path("old.dmp")), "1;2;3;");
+    EXPECT_TRUE(rig.dialog->titles.empty());
 }
 
 TEST_F(DataTest, SaveDmpWritesTheLastAnswer) {
@@ -145,19 +147,22 @@ TEST_F(DataTest, SaveDmpWritesTheLastAnswer) {
 }
 
 TEST_F(DataTest, CancelledDialogsWriteNothing) {
+    rig.state->onReadData();
+    ASSERT_TRUE(rig.idle());
     ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
     ASSERT_FALSE(rig.run(rig.state->onExportXLS()));
     ASSERT_FALSE(rig.run(rig.state->executeCLIAsync("readfile log.bin")));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_EQ(rig.dialog->titles,
               (std::vector<QString>{"Save as DMP", "Export as XLS", "Save File"}));
-    // The dialog adds the extension itself, so its question about replacing a file is about the
-    // file that will be written; the raw answer file keeps the name as chosen.
+    // The dialog offers the format's suffix; the raw answer file keeps the name as chosen.
     EXPECT_EQ(rig.dialog->suffixes, (std::vector<QString>{"dmp", "xlsx", ""}));
     EXPECT_FALSE(rig.state->busy);
 }
 
 TEST_F(DataTest, FailedSaveSaysSoOnceAndChangesNothingElse) {
+    rig.state->onReadData();
+    ASSERT_TRUE(rig.idle());
     std::ofstream(path("blocker").toStdString()) << "a file where a folder should be";
     rig.state->transferBuffer = {1, 2, 3};
     const QStringList before = rig.state->consoleLines;

@@ -20,6 +20,12 @@ QStringList notices(const QSignalSpy& spy) {
     return texts;
 }
 
+// Exports need sections to export.
+void download(Rig& rig) {
+    rig.state->onReadData();
+    EXPECT_TRUE(rig.idle());
+}
+
 TEST(Notice, SavesExportsAndFailuresAreReported) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -37,10 +43,11 @@ TEST(Notice, SavesExportsAndFailuresAreReported) {
          {"Saved cave.dmp"}},
         {"export",
          [&](Rig& rig) {
+             download(rig);
              rig.dialog->answers.push_back(QDir(dir.path()).filePath("cave.xlsx"));
              return rig.state->onExportXLS();
          },
-         {"Exported 0 sections to cave.xlsx"}},
+         {"Exported 4 sections to cave.xlsx"}},
         {"failed save",
          [&](Rig& rig) {
              rig.dialog->answers.push_back(QDir(dir.path()).filePath("cave.dmp/inside"));
@@ -49,6 +56,7 @@ TEST(Notice, SavesExportsAndFailuresAreReported) {
          {""}},
         {"failed export",
          [&](Rig& rig) {
+             download(rig);
              rig.dialog->answers.push_back(QDir(dir.path()).filePath("cave.dmp/inside.xlsx"));
              return rig.state->onExportXLS();
          },

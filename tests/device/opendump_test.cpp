@@ -111,13 +111,16 @@ TEST_F(OpenDumpTest, AFileWithoutADumpChangesNothing) {
         QString path;
         QString message;
     } cases[] = {
-        {write("typo.dmp", "2;24;x;"), "typo.dmp is not a dump: Unexpected 'x' at byte offset 5"},
+        {write("typo.dmp", "2;24;x;"),
+         "typo.dmp is not a Vexo dump: Unexpected 'x' at byte offset 5"},
         {write("range.dmp", "2;\n300;"),
-         "range.dmp is not a dump: Value 300 is outside -128..127 at byte offset 3"},
+         "range.dmp is not a Vexo dump: Value 300 is outside -128..127 at byte offset 3"},
         {writeBytes("noise.bin", noVersionByte),
-         "noise.bin is not a dump: The dump ends inside the section that starts at byte 0 (64 "
-         "bytes in all)"},
-        {write("empty.dmp", ""), "empty.dmp is empty"},
+         "noise.bin is not a Vexo dump: it does not begin with the version byte 2 or 3"},
+        {write("skipped.dmp", "85;85;85;85;85;85;85;85;85;85;"),
+         "skipped.dmp is not a Vexo dump: The dump ends inside the section that starts at byte 0 "
+         "(10 bytes in all)"},
+        {write("empty.dmp", ""), "empty.dmp is not a Vexo dump: it is empty"},
         {dir.filePath("missing.dmp"), "missing.dmp cannot be read: No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -153,7 +156,7 @@ TEST_F(OpenDumpTest, AnEarlyStopKeepsTheSectionsBeforeItAndSaysWhere) {
 }
 
 // The decode runs on a worker: timers keep firing while a large file is read, and busy holds
-// the other operations off until the sections arrive.
+// the other operations off until the sections arrive; a second opening waits its turn.
 TEST_F(OpenDumpTest, TheEventLoopRunsWhileALargeDumpDecodes) {
     SurveyMemoryOptions options;
     options.now = kNow;
@@ -173,11 +176,11 @@ TEST_F(OpenDumpTest, TheEventLoopRunsWhileALargeDumpDecodes) {
     rig.state->launch(rig.state->openDumpFile(path));
     EXPECT_TRUE(rig.state->busy);
     rig.state->launch(rig.state->openDumpFile(write("other.dmp", "2;")));
-    EXPECT_EQ(rig.state->dataNotice, "other.dmp was not opened: another operation is under way");
+    ASSERT_TRUE(processUntil([&] { return rig.state->dataNotice.startsWith("other.dmp"); }));
     ASSERT_TRUE(rig.idle());
     EXPECT_TRUE(busyWhileTicking);
     EXPECT_GT(ticks, 0);
-    EXPECT_EQ(rig.state->openedDump, "large.dmp") << "refused while busy";
+    EXPECT_EQ(rig.state->openedDump, "large.dmp") << "other.dmp holds no dump";
     EXPECT_EQ(rig.state->transferBuffer, dump);
 }
 
@@ -193,9 +196,9 @@ TEST_F(OpenDumpTest, ADownloadReplacesTheOpenedDump) {
     ASSERT_TRUE(connected.idle());
     EXPECT_EQ(connected.state->transferBuffer, connected.sim->dump());
     EXPECT_EQ(connected.state->openedDump, "");
-    EXPECT_EQ(
-        connected.state->dataNotice,
-        QStringLiteral("Downloaded %1 sections").arg(connected.state->sectionList.sections.size()));
+    EXPECT_EQ(connected.state->dataNotice,
+              QString("Downloaded %1 sections (%1 new)")
+                  .arg(static_cast<qulonglong>(connected.sim->memory().size())));
 }
 
 } // namespace

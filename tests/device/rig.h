@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
 #include <deque>
@@ -27,7 +28,9 @@ private:
 };
 
 // Answers each save dialog with the next queued path (nothing when the queue is empty) and
-// remembers the titles, default suffixes and filters it was shown with.
+// remembers the titles, default suffixes and filters it was shown with. The question before
+// files are replaced takes the next queued answer, "replace" when none is queued, and is
+// remembered with the files it named.
 class ScriptedSaveDialog final : public SaveDialog {
 public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
@@ -39,7 +42,18 @@ public:
         filters.push_back(filter);
         co_return next(title);
     }
+    QCoro::Task<bool> confirmReplace(QString, QStringList existing) override {
+        questions.push_back(existing);
+        bool replace = true;
+        if (!replaceAnswers.empty()) {
+            replace = replaceAnswers.front();
+            replaceAnswers.pop_front();
+        }
+        co_return replace;
+    }
     std::deque<std::optional<QString>> answers;
+    std::deque<bool> replaceAnswers;
+    std::vector<QStringList> questions; // the files each replace question named
     std::vector<QString> titles;
     std::vector<QString> suffixes; // of the save dialogs
     std::vector<QString> filters;  // of the open dialogs
@@ -82,6 +96,13 @@ inline bool processUntil(const std::function<bool()>& done, int limitMs = 15000)
     return true;
 }
 
+// Downloads are archived under XDG_DATA_HOME: a page state made while this exists archives into
+// an empty folder of its own.
+struct FreshDataHome {
+    FreshDataHome() { qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit()); }
+    QTemporaryDir dir;
+};
+
 inline const LocalDateTime kNow = LocalDateTime::fromComponents(2024, 5, 20, 10, 45, 7, 123);
 
 inline SimInstrument::Options instantOptions() {
@@ -94,6 +115,8 @@ inline SimInstrument::Options instantOptions() {
 
 // A page state wired to the simulated instrument, a fixed clock and a scripted save dialog.
 struct Rig {
+    FreshDataHome dataHome;
+
     explicit Rig(SimInstrument::Options options = instantOptions()) {
         auto simulator = std::make_unique<SimInstrument>(std::move(options));
         auto fixedClock = std::make_unique<FixedClock>(kNow);

@@ -58,8 +58,9 @@ protected:
     // Writes the dump as a .dmp file, converts it, and decodes it as the app would.
     SectionList convert(const std::vector<std::uint8_t>& dump) {
         std::ofstream(m_dir / "in.dmp", std::ios::binary) << toDmpText(dump);
-        m_convert = run(VEXO_CONVERT, {"--svx", "cave.svx", "--th", "cave.th", "--csv", "cave.csv",
-                                       "--dat", "compass.dat", "in.dmp"});
+        // Each survey of a test is written over the one before it, companions included.
+        m_convert = run(VEXO_CONVERT, {"--force", "--svx", "cave.svx", "--th", "cave.th", "--csv",
+                                       "cave.csv", "--dat", "compass.dat", "in.dmp"});
         EXPECT_EQ(m_convert.exitCode, 0) << m_convert.err;
         SectionList list;
         const SystemClock clock;

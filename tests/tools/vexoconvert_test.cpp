@@ -251,3 +251,29 @@ TEST_F(VexoConvert, OsReasonsForUnreadableInputAndUnwritableOutput) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
 }
+
+// Only files named on the command line are replaced: a .thconfig or .mak already beside the data
+// file may be the user's own, and is kept, with a word on standard error, unless --force.
+TEST_F(VexoConvert, ExistingCompanionFilesAreKeptUnlessForced) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    const struct {
+        const char* option;
+        const char* data;
+        const char* companion;
+    } cases[] = {{"--th", "cave.th", "cave.thconfig"}, {"--dat", "cave.dat", "cave.mak"}};
+    for (const auto& c : cases) {
+        writeBytes(path(c.data), "old data");
+        writeBytes(path(c.companion), "the user's own");
+        Outcome r = convert({c.option, c.data, "ab1.dmp"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(readText(path(c.data)), "old data") << c.data;
+        EXPECT_EQ(readText(path(c.companion)), "the user's own") << c.companion;
+        EXPECT_NE(r.err.find(std::string("kept the existing ") + c.companion), std::string::npos)
+            << r.err;
+
+        r = convert({"--force", c.option, c.data, "ab1.dmp"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(readText(path(c.companion)), "the user's own") << c.companion;
+        EXPECT_EQ(r.err.find("kept the existing"), std::string::npos) << r.err;
+    }
+}

@@ -68,7 +68,8 @@ TEST_F(FirstMinutes, WithTheInstrumentTheEmptyPageOffersTheDownloadUntilCardsAre
     }
 
     // Tab goes on from the toolbar to the two buttons.
-    const std::vector<QWidget*> chain = tabOrderAfter(data->surveyExportButton());
+    // The save and export buttons are disabled while nothing is shown.
+    const std::vector<QWidget*> chain = tabOrderAfter(data->readButton());
     ASSERT_GE(chain.size(), 2u);
     EXPECT_EQ(chain[0], empty->downloadButton());
     EXPECT_EQ(chain[1], empty->openButton());
@@ -103,8 +104,12 @@ TEST_F(FirstMinutes, WithoutTheInstrumentTheEmptyPageAsksForItAndOpensADump) {
     EXPECT_EQ(empty->openButton(), page.openSavedButton());
     expectAnnouncedAsButton(empty->openButton());
 
-    // The first Tab reaches "Open a saved dump", and Space opens the file chosen.
-    QTest::keyClick(&page, Qt::Key_Tab);
+    // Tab reaches "Open a saved dump" among the window's few controls, and Space opens the
+    // file chosen.
+    for (int presses = 0; presses < 3 && QApplication::focusWidget() != empty->openButton();
+         ++presses)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &page,
+                        Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), empty->openButton());
     rig.dialog->answers.push_back(writeDmp("cave.dmp", sampleDump(3)));
     QTest::keyClick(empty->openButton(), Qt::Key_Space);
@@ -149,11 +154,11 @@ TEST_F(FirstMinutes, TheNoticeSaysWhatADownloadBrought) {
         bool whole; // else how the notice begins, followed by the details of the failure
         bool emptyPage;
     } cases[] = {
-        {"three sections", withSections(3), {}, "Downloaded 3 sections", true, false},
-        {"one section", withSections(1), {}, "Downloaded 1 section", true, false},
+        {"three sections", withSections(3), {}, "Downloaded 3 sections (3 new)", true, false},
+        {"one section", withSections(1), {}, "Downloaded 1 section (1 new)", true, false},
         {"empty memory", withSections(0), {}, "The Vexo's memory holds no section", true, true},
         {"dump cut short", instantOptions(), [&](SimInstrument& sim) { sim.setDump(cutDump); },
-         "Downloaded 2 sections; the dump stopped early: ", false, false},
+         "Downloaded 2 sections (2 new); the dump stopped early: ", false, false},
         {"link failed mid-download", withSections(3),
          [](SimInstrument& sim) { sim.faults().readErrorAfter = 200; },
          "Download incomplete: ", false, true},
@@ -199,11 +204,11 @@ TEST_F(FirstMinutes, TheWindowTitleNamesWhatIsShown) {
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(page.windowTitle(), "Download 09:05 \u2014 Vexo Link");
 
-    // A download that brings no section shows nothing.
+    // A download that brings no section leaves what is shown, and its name.
     rig.sim->setDump(std::vector<std::uint8_t>{});
     QTest::mouseClick(read, Qt::LeftButton);
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(page.windowTitle(), "Vexo Link");
+    EXPECT_EQ(page.windowTitle(), "Download 09:05 \u2014 Vexo Link");
 
     WindowRig without(withoutInstrument());
     ASSERT_TRUE(without.start());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -146,10 +147,8 @@ TEST(MainWindow, CommandControlsAreDisabledWhileBusyAndTabsAreNot) {
     WindowRig rig(slowOptions());
     ASSERT_TRUE(rig.start());
     MyHomePage& page = *rig.page;
-    for (const QAbstractButton* control :
-         {page.dataPage()->readButton(), page.dataPage()->saveButton(),
-          page.dataPage()->exportButton()})
-        EXPECT_TRUE(control->isEnabled()) << control->toolTip().toStdString();
+    // Save and export wait for something to save; reading does not.
+    EXPECT_TRUE(page.dataPage()->readButton()->isEnabled());
 
     click(page.dataPage()->readButton());
     ASSERT_TRUE(rig.state().busy);
@@ -190,20 +189,25 @@ TEST(MainWindow, ToolbarButtonsCarryTheirTooltipsAndOperations) {
     ASSERT_TRUE(rig.start());
     const DataPage* data = rig.page->dataPage();
     EXPECT_EQ(data->readButton()->toolTip(), "Read Data from Device");
-    EXPECT_EQ(data->saveButton()->toolTip(), "Save as DMP");
-    EXPECT_EQ(data->exportButton()->toolTip(), "Export as XLS");
     EXPECT_FALSE(data->readButton()->icon().isNull());
 
-    // Nothing downloaded yet: both save buttons still ask for a file (and are cancelled here).
+    // Nothing downloaded yet: the save buttons are off and a click asks for no file.
+    QTest::mouseClick(data->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(data->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(rig.dialog->titles.empty());
+
+    click(data->readButton());
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.sim->commandsReceived().back(), "getdata");
+    EXPECT_EQ(data->saveButton()->toolTip(), "Save as DMP");
+    EXPECT_EQ(data->exportButton()->toolTip(), "Export as XLS");
+    // Both ask for a file (and are cancelled here).
     click(data->saveButton());
     click(data->exportButton());
     ASSERT_TRUE(rig.idle());
     ASSERT_EQ(rig.dialog->titles.size(), 2u);
     EXPECT_EQ(rig.dialog->titles[0], "Save as DMP");
-
-    click(data->readButton());
-    ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(rig.sim->commandsReceived().back(), "getdata");
 }
 
 TEST(MainWindow, ASecondDownloadReplacesTheCards) {
@@ -219,7 +223,7 @@ TEST(MainWindow, ASecondDownloadReplacesTheCards) {
     ASSERT_TRUE(rig.idle());
     ASSERT_EQ(rig.state().sectionList.sections.size(), 3u);
     EXPECT_EQ(cardTitles(data), sectionNames(rig.state()));
-    const std::set<SectionCard*> first(data.cards().begin(), data.cards().end());
+    std::vector<QPointer<SectionCard>> first(data.cards().begin(), data.cards().end());
 
     // The instrument now holds another survey, with fewer sections.
     SurveyMemoryOptions other;
@@ -233,10 +237,11 @@ TEST(MainWindow, ASecondDownloadReplacesTheCards) {
     EXPECT_EQ(cardTitles(data), sectionNames(rig.state()));
     for (std::size_t i = 0; i < data.cards().size(); ++i) {
         EXPECT_TRUE(data.cards()[i]->shows(rig.state().sectionList.sections[i]));
-        EXPECT_FALSE(first.contains(data.cards()[i]));
         EXPECT_TRUE(data.cards()[i]->isVisibleTo(rig.page.get()));
     }
     EXPECT_EQ(rig.page->findChildren<SectionCard*>().size(), 2);
+    for (const auto& card : first)
+        EXPECT_TRUE(card.isNull()) << "a card of the earlier download is left";
 }
 
 TEST(MainWindow, CardsAreLaidOutByTheEndOfTheRepaint) {

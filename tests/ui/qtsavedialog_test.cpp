@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,7 +44,7 @@ TEST(QtSaveDialog, AsksWithTheTitleAndFileTypeAndReturnsThePathOrNothing) {
         std::optional<QString> expected;
     } cases[] = {
         {"accepted with the suffix", true, false, "dmp", existing},
-        {"replacing asks about the file written", true, true, "dmp", existing},
+        {"an existing file is left to the caller's question", true, true, "dmp", existing},
         {"no file type", true, false, "", typed},
         {"cancelled", false, false, "dmp", std::nullopt},
     };
@@ -67,7 +68,7 @@ TEST(QtSaveDialog, AsksWithTheTitleAndFileTypeAndReturnsThePathOrNothing) {
         QTimer::singleShot(0, [&] { ticked = true; });
         EXPECT_TRUE(processUntil([&] { return ticked; }));
 
-        // The question about replacing a file comes up inside the dialog's own loop.
+        // The dialog asks nothing itself: a question would come up inside its own loop.
         QString question;
         QTimer answerer;
         QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -89,8 +90,7 @@ TEST(QtSaveDialog, AsksWithTheTitleAndFileTypeAndReturnsThePathOrNothing) {
         }
         const std::optional<QString> result = QCoro::waitFor(std::move(task));
         EXPECT_EQ(result, c.expected) << c.name;
-        EXPECT_EQ(question.contains("survey.dmp"), c.exists)
-            << c.name << ": " << question.toStdString();
+        EXPECT_TRUE(question.isEmpty()) << c.name << ": " << question.toStdString();
         QFile::remove(existing);
     }
 }
@@ -118,6 +118,44 @@ TEST(QtSaveDialog, OpenDialogTakesAnExistingFileWithTheFilters) {
     name->setText(existing);
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(QCoro::waitFor(std::move(task)), std::optional<QString>(existing));
+}
+
+// One question names every file that exists; only "Replace" goes on, Escape and "No" do not.
+TEST(QtSaveDialog, TheReplaceQuestionNamesEveryFileAndDefaultsToNo) {
+    const QStringList files{"/tmp/caves/cave.dat", "/tmp/caves/cave.mak"};
+    const struct {
+        const char* name;
+        QStringList existing;
+        std::optional<QMessageBox::StandardButton> press; // nothing: Escape
+        bool expected;
+    } cases[] = {
+        {"replace both", files, QMessageBox::Yes, true},
+        {"no", files, QMessageBox::No, false},
+        {"escape", files, std::nullopt, false},
+        {"one file", {files[0]}, QMessageBox::Yes, true},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        QtSaveDialog dialogs(&window);
+        auto task = dialogs.confirmReplace("Export for Compass", c.existing);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(processUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        })) << c.name;
+        EXPECT_EQ(box->windowTitle(), "Export for Compass");
+        for (const QString& file : c.existing)
+            EXPECT_TRUE(box->text().contains(QFileInfo(file).fileName()))
+                << box->text().toStdString();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        if (c.press)
+            box->button(*c.press)->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(QCoro::waitFor(std::move(task)), c.expected) << c.name;
+    }
 }
 
 } // namespace

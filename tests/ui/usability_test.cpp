@@ -427,8 +427,10 @@ TEST(Accessibility, ControlsAreNamedAfterWhatTheyShow) {
     }
 
     ASSERT_FALSE(page.dataPage()->cards().empty());
+    // The first download of the instrument: every section is new, and the name says so.
     for (SectionCard* card : page.dataPage()->cards())
-        EXPECT_EQ(nameOf(card), card->title() + ", " + card->subtitle() + ", " + card->trailing());
+        EXPECT_EQ(nameOf(card),
+                  card->title() + ", " + card->subtitle() + ", " + card->trailing() + ", new");
 
     std::map<QString, Colour> swatches;
     for (ColourSwatch* swatch : settings->findChildren<ColourSwatch*>())

@@ -25,6 +25,7 @@ namespace vexo::test {
 
 // The main window on the simulated instrument, a fixed clock and a scripted save dialog.
 struct WindowRig {
+    FreshDataHome dataHome;
     // `prepare` sets the instrument up before the window starts up on it.
     explicit WindowRig(SimInstrument::Options options = instantOptions(),
                        const std::function<void(SimInstrument&)>& prepare = {}) {
