@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandchannel.h"
 #include "packageinfo.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtGlobal>
 #include <qcoro/qcorotask.h>
 
@@ -85,6 +87,9 @@ public:
     QCoro::Task<> initPackageInfo();
     QString getVexoAddress();
     QCoro::Task<> initVexoPort();
+    // While no instrument is connected, lists the ports now and then and connects when the
+    // instrument appears; stops once it is connected.
+    void watchForInstrument();
     // USB serial number of vexoPort for the connection line; "" without a port.
     QString usbSerialNumber() const;
 
@@ -134,6 +139,10 @@ public:
     // --- survey data and files ---
     void analyzeTransferBuffer();
     void onReadData(); // starts the download, does not wait
+    // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
+    // download does, keeping the sections that arrived whole.
+    bool downloading() const { return m_downloading; }
+    void onCancelDownload();
     QCoro::Task<> onSaveDMP();
     QCoro::Task<> saveFile();
     QCoro::Task<> onExportXLS();
@@ -162,8 +171,6 @@ signals:
     void notice(const QString& text);
 
 private:
-    // How the last answer wait ended.
-    enum class AnswerEnd { Terminator, Silence, PortError };
     // How an exchange ended, for the operations that store what it answered.
     enum class Exchange {
         Complete,   // the answer came with its end mark (the clock bytes all went out)
@@ -171,11 +178,15 @@ private:
         Failed,     // not sent, the port did not open, or the link failed
     };
 
+    void lookForInstrument();
     QCoro::Task<Exchange> exchange(QString command);
-    QCoro::Task<> discardStaleAnswer(SerialBackend::Port port);
     QCoro::Task<Exchange> sendClock(SerialBackend::Port port);
-    QCoro::Task<Exchange> collectAnswer(const QString& shown);
+    // Collects the answer into transferBuffer; m_answerEnd says how it ended.
+    QCoro::Task<> collectInto(CommandChannel::Kind kind);
+    QCoro::Task<Exchange> collectAnswer(const QString& shown, CommandChannel::Kind kind);
+    void reportIncompleteAnswer(const QString& shown);
     QCoro::Task<Exchange> collectDownload(const QString& shown);
+    void keepIncompleteDownload();
     std::optional<DecodeStop> decodeTransferBuffer();
     QCoro::Task<> readSetting(QString command, qint64& field);
     QCoro::Task<> writeSetting(QString command, qint64 value,
@@ -187,9 +198,10 @@ private:
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<SaveDialog> m_saveDialog;
-    AnswerEnd m_answerEnd = AnswerEnd::Terminator;
-    // The last exchange may have left the rest of an answer on its way.
-    bool m_answerOwed = false;
+    std::unique_ptr<CommandChannel> m_channel;
+    QTimer m_watch;
+    bool m_downloading = false;
+    CommandChannel::End m_answerEnd = CommandChannel::End::Terminator;
 };
 
 } // namespace vexo
