@@ -92,8 +92,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_notConnectedArea = new QWidget(this);
     m_notConnectedArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_notConnected =
-        new QLabel(QStringLiteral("Connect the Vexo to your computer and restart the application"),
-                   m_notConnectedArea);
+        new QLabel(QStringLiteral("Connect the Vexo to your computer"), m_notConnectedArea);
     m_notConnected->setAlignment(Qt::AlignCenter);
     m_notConnected->setWordWrap(true);
     m_openSaved = new QPushButton(QStringLiteral("Open a saved dump"), m_notConnectedArea);
@@ -196,7 +195,10 @@ void MyHomePage::updateFromState() {
     m_drawnBusy = m_state->busy;
     m_titleBar->refreshFromState(*m_state);
     const bool withInstrument = m_state->isConnected;
-    if (!withInstrument && m_state->openedDump.isEmpty()) {
+    // Sections shown (downloaded before the instrument went, or opened) stay on the Data tab.
+    const bool somethingShown =
+        !m_state->openedDump.isEmpty() || !m_state->sectionList.sections.empty();
+    if (!withInstrument && !somethingShown) {
         dropTabs();
         m_notConnectedArea->show();
         m_openSaved->setEnabled(!m_state->busy);

@@ -92,9 +92,7 @@ TEST(MainWindow, NotConnectedShowsOnlyItsTwoTexts) {
         QStringList texts = visibleTexts(&page);
         texts.removeOne(page.titleBar()->titleLabel()->text());
         texts.removeOne(page.titleBar()->versionLabel()->text());
-        EXPECT_EQ(texts, (QStringList{"Vexo Not detected",
-                                      "Connect the Vexo to your computer and restart the "
-                                      "application"}))
+        EXPECT_EQ(texts, (QStringList{"Vexo Not detected", "Connect the Vexo to your computer"}))
             << c.what;
         EXPECT_EQ(page.notConnectedLabel()->alignment(), Qt::AlignCenter);
         EXPECT_FALSE(page.titleBar()->busyIndicator()->isVisibleTo(&page)) << c.what;
