@@ -159,6 +159,10 @@ QCoro::Task<std::size_t> CommandChannel::writeWithin(Port port, std::span<const 
     co_return sent;
 }
 
+bool CommandChannel::owesBinary() const {
+    return std::find(m_owed.begin(), m_owed.end(), Kind::Binary) != m_owed.end();
+}
+
 void CommandChannel::cancel() {
     if (m_collecting)
         m_cancel = true;

@@ -61,6 +61,8 @@ public:
     // A new connection: nothing owed on the old one can come any more.
     void forget() { m_owed.clear(); }
     std::size_t owed() const { return m_owed.size(); }
+    // Whether a dump or a file is among the owed answers: its rest may take long to pass.
+    bool owesBinary() const;
 
 private:
     // Reads what is waiting onto the end of `buffer`; returns the count read.

@@ -370,11 +370,15 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
         // The rest of an answer that an earlier exchange did not collect in full (cut short, the
         // reply to the clock bytes, a cancelled download) arrives after it and would be taken
         // for this command's answer: it is discarded up to its end mark first.
-        if (const std::size_t discarded = co_await m_channel->settle(port)) {
+        // The rest of a dump can take a while: say why the command is not sent at once.
+        if (m_channel->owesBinary()) {
             consoleLines.append(
-                QStringLiteral("Discarded %1 bytes of an earlier answer").arg(discarded));
+                QStringLiteral("Waiting for the rest of an earlier download to pass before ") +
+                shown);
+            scrollToEnd = true;
             refresh();
         }
+        co_await m_channel->settle(port);
         if (!isAscii(trimmed)) {
             // One byte per character cannot carry these; mangled bytes must not reach the
             // instrument.

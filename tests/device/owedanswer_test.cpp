@@ -171,6 +171,8 @@ TEST(OwedAnswer, ACancelledDownloadKeepsItsWholeSectionsAndTheNextCommandItsAnsw
     ASSERT_FALSE(rig.run(rig.state->getCurrentName()));
     EXPECT_EQ(rig.state->deviceName, "Vexo-0042");
     EXPECT_EQ(receivedText(*rig.sim).substr(sentBefore), "getdata\ngetname\n");
+    EXPECT_TRUE(rig.state->consoleLines.contains(
+        "Waiting for the rest of an earlier download to pass before getname"));
     // Cancelling when nothing is being downloaded does nothing.
     rig.state->onCancelDownload();
     ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
