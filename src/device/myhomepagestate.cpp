@@ -6,6 +6,7 @@
 
 #include "decoder.h"
 #include "dmpfile.h"
+#include "downloadnotice.h"
 #include "excelexport.h"
 #include "filewriter.h"
 #include "text.h"
@@ -533,6 +534,7 @@ void MyHomePageState::keepIncompleteDownload() {
         consoleLines.append(
             QStringLiteral("Download incomplete: %1 bytes arrived, %2 sections decoded")
                 .arg(arrived, QString::number(decoded)));
+        dataNotice = consoleLines.back();
     }
     refresh();
 }
@@ -773,8 +775,11 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 std::optional<DecodeStop> MyHomePageState::decodeTransferBuffer() {
     openedDump.clear();
     dataNotice.clear();
+    downloadedAt = m_clock->now();
     const auto stop =
         vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
+    dataNotice =
+        QString::fromStdString(downloadNotice(sectionList.sections.size(), std::nullopt, stop));
     qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
     return stop;

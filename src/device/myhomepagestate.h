@@ -81,6 +81,8 @@ public:
     // what the last opening came to, shown on the Data page.
     QString openedDump;
     QString dataNotice;
+    // When the shown sections were downloaded; unset until the first download.
+    std::optional<LocalDateTime> downloadedAt;
 
     // --- start-up ---
     void initState();
