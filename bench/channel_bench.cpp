@@ -1,3 +1,4 @@
+// Cancelling a download: the time from the request to the end of the exchange.
 // Collecting an answer through the serial seam: 1 MiB and 16 MiB delivered in 4 KiB chunks by
 // the simulated instrument. The answer wait must stay linear (16 MiB within 1.3 × sixteen times
 // the 1 MiB time) and cheap beside the link (under 2 % of the 16.8 s a 1 MB/s link needs).
@@ -141,6 +142,37 @@ void BM_CollectFromSimulator(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CollectFromSimulator)->ArgName("MiB")->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// From "Cancel download" to the end of the exchange (busy cleared, the sections that arrived
+// whole decoded), on a download from the simulated instrument at USB speed that has received
+// 64 kB of a 1 MiB answer. Goal: under 500 ms; the cancel is seen at the next 20 ms poll.
+void BM_CancelDownload(benchmark::State& state) {
+    const auto dump = randomBytes(kMiB, 7);
+    for (auto _ : state) {
+        SimInstrument::Options options;
+        options.timing = vexo::SimTiming::usb();
+        auto owned = std::make_unique<SimInstrument>(options);
+        owned->setDump(dump);
+        MyHomePageState page(std::move(owned), std::make_unique<vexo::SystemClock>(),
+                             std::make_unique<vexo::bench::NoDialog>());
+        page.initState();
+        const auto until = [](const std::function<bool()>& done) {
+            while (!done())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        until([&] { return !page.busy; });
+        page.onReadData();
+        until([&] { return page.transferBuffer.size() >= 64 * 1024; });
+        QElapsedTimer clock;
+        clock.start();
+        page.onCancelDownload();
+        until([&] { return !page.busy; });
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        if (page.transferBuffer.size() >= dump.size())
+            state.SkipWithError("the download was not cancelled");
+    }
+}
+BENCHMARK(BM_CancelDownload)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Answers every save dialog with one path.
 class FixedPathDialog final : public vexo::SaveDialog {

@@ -105,6 +105,17 @@ void SimInstrument::setPluggedIn(bool pluggedIn) {
     }
 }
 
+void SimInstrument::plugIn(std::string portName) {
+    setPluggedIn(false);
+    if (portName != m_ports.back().name) {
+        m_open = false;
+        m_ports.back().name = portName;
+        m_options.portName = std::move(portName);
+        ++m_renames;
+    }
+    setPluggedIn(true);
+}
+
 void SimInstrument::setOtherPorts(std::vector<SimPortEntry> ports) {
     m_ports = std::move(ports);
     m_ports.push_back({m_options.portName, std::string(kProduct), m_options.usbSerial});
@@ -144,13 +155,19 @@ std::optional<LocalDateTime> SimInstrument::clockSetTo() const {
 // --- ports ---
 
 const SimPortEntry* SimInstrument::entry(Port port) const {
-    if (port == 0 || port > m_ports.size())
+    if (isInstrument(port))
+        return &m_ports.back();
+    if (port == 0 || port >= m_ports.size())
         return nullptr;
     return &m_ports[port - 1];
 }
 
+SerialBackend::Port SimInstrument::instrumentHandle() const {
+    return m_ports.size() + 1000 * m_renames;
+}
+
 bool SimInstrument::isInstrument(Port port) const {
-    return port == m_ports.size();
+    return port == instrumentHandle();
 }
 
 bool SimInstrument::strikes(std::string_view line) const {
@@ -158,9 +175,10 @@ bool SimInstrument::strikes(std::string_view line) const {
 }
 
 std::vector<std::string> SimInstrument::listPorts() {
+    ++m_listCount;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < m_ports.size(); ++i) {
-        if (isInstrument(i + 1) && !m_pluggedIn)
+        if (i + 1 == m_ports.size() && !m_pluggedIn)
             continue;
         names.push_back(m_ports[i].name);
     }
@@ -168,10 +186,12 @@ std::vector<std::string> SimInstrument::listPorts() {
 }
 
 SerialBackend::Port SimInstrument::getPortByName(const std::string& name) {
-    for (std::size_t i = 0; i < m_ports.size(); ++i) {
-        if (m_ports[i].name == name && (m_pluggedIn || !isInstrument(i + 1)))
+    for (std::size_t i = 0; i + 1 < m_ports.size(); ++i) {
+        if (m_ports[i].name == name)
             return i + 1;
     }
+    if (m_ports.back().name == name && m_pluggedIn)
+        return instrumentHandle();
     throw SerialError("No such file or directory", ENOENT);
 }
 
@@ -188,8 +208,10 @@ std::optional<std::string> SimInstrument::getPortUsbSerial(Port port) const {
 int SimInstrument::open(Port port) {
     if (!entry(port))
         return kErrArg;
-    if (!isInstrument(port))
+    if (!isInstrument(port)) {
+        ++m_foreignOpenCount;
         return kOk;
+    }
     // Windows refuses to open a port twice, even to the same program.
     if (!m_pluggedIn || m_faults.portBusy || m_open)
         return kErrFail;

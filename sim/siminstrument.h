@@ -106,7 +106,11 @@ public:
     SimFaults& faults() { return m_faults; }
     void setTiming(const SimTiming& timing) { m_timing = timing; }
     // Unplugging closes the port and removes it from the listing; open fails until plugged in.
+    // Plugged in again, it comes back under the same name and the old handle works again.
     void setPluggedIn(bool pluggedIn);
+    // Plugged in under another name, as when the old device node is still held: a handle taken
+    // for the old name is no longer valid.
+    void plugIn(std::string portName);
     bool pluggedIn() const { return m_pluggedIn; }
     void setOtherPorts(std::vector<SimPortEntry> ports);
     void setName(std::string name) { m_name = std::move(name); }
@@ -133,6 +137,9 @@ public:
     std::optional<std::array<std::uint8_t, 5>> clockBytes() const { return m_clockBytes; }
     std::optional<LocalDateTime> clockSetTo() const;
     int openCount() const { return m_openCount; }
+    // Opens of ports that are not the instrument's, and how often the ports were listed.
+    int foreignOpenCount() const { return m_foreignOpenCount; }
+    int listCount() const { return m_listCount; }
 
     // --- SerialBackend ---
     std::vector<std::string> listPorts() override;
@@ -171,6 +178,7 @@ private:
     };
 
     bool isInstrument(Port port) const;
+    Port instrumentHandle() const;
     // Whether the faults strike this command line.
     bool strikes(std::string_view line) const;
     const SimPortEntry* entry(Port port) const;
@@ -191,6 +199,9 @@ private:
     bool m_open = false;
     bool m_flowControlNone = false;
     int m_openCount = 0;
+    int m_foreignOpenCount = 0;
+    int m_listCount = 0;
+    std::size_t m_renames = 0; // each new name makes a new handle
     std::string m_name;
     SimSettings m_settings;
     std::vector<SimSection> m_memory;

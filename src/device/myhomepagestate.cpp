@@ -1,6 +1,9 @@
 #include "myhomepagestate.h"
 
+#include "commandchannel.h"
+
 #include "logging.h"
+#include "pause.h"
 
 #include "decoder.h"
 #include "dmpfile.h"
@@ -9,10 +12,10 @@
 #include "filewriter.h"
 #include "text.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -20,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <coroutine>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,15 +37,14 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kProduct = QString::fromUtf8(kVexoUsbProduct);
-constexpr std::string_view kTerminator = "VX2Over";
-constexpr unsigned kLineTimeoutMs = 1000;
-constexpr auto kPollPause = 20ms;
-constexpr int kPollsBeforeGivingUp = 100;
-constexpr unsigned kReadTimeoutMs = 5000;
+constexpr auto kLineTimeout = 1000ms;
 constexpr std::size_t kClockBytes = 5;
-constexpr auto kClockRetryPause = 1ms;
-// Quiet polls after which bytes of an earlier answer are no longer expected.
-constexpr int kQuietPollsForStale = 5;
+// How often the ports are listed while no instrument is connected.
+constexpr auto kWatchInterval = 1500ms;
+// How often an opening waiting for a running exchange looks again.
+constexpr auto kBusyPollPause = 20ms;
+const QString kDisconnected =
+    QStringLiteral("The Vexo was disconnected. Connect it again to go on; what is shown stays.");
 
 // An answer that should have been text but is not UTF-8. The exchange that received it has
 // already said so in the console.
@@ -58,34 +59,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Resumes the awaiting coroutine from the event loop after `delay`, and never once `context`
-// is gone, so a page state destroyed mid-exchange is not touched again.
-class Pause {
-public:
-    Pause(QObject* context, std::chrono::milliseconds delay)
-        : m_context(context)
-        , m_delay(delay) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const {
-        QTimer::singleShot(m_delay, Qt::PreciseTimer, m_context, [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QObject* m_context;
-    std::chrono::milliseconds m_delay;
-};
-
 QString strictText(const std::vector<std::uint8_t>& bytes) {
     if (const auto error = findUtf8Error(bytes))
         throw AnswerNotText("the answer is not UTF-8 text (invalid byte at offset " +
                             std::to_string(error->offset) + ")");
     return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
                              static_cast<qsizetype>(bytes.size()));
-}
-
-std::span<const std::uint8_t> bytesOf(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 bool isAscii(const std::string& s) {
@@ -134,8 +113,8 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     : QObject(parent)
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
-    , m_files(
-          std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder())) {}
+    , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
+    , m_channel(std::make_unique<CommandChannel>(*m_serial)) {}
 
 MyHomePageState::~MyHomePageState() = default;
 
@@ -183,17 +162,27 @@ QString MyHomePageState::getVexoAddress() {
 }
 
 QCoro::Task<> MyHomePageState::initVexoPort() {
+    // Repeated whenever the watch for the instrument finds it again.
+    const bool again = m_watch.isActive();
+    // A new connection: nothing owed on an earlier one can come any more.
+    m_channel->forget();
     try {
         portAddress = getVexoAddress();
         if (portAddress.isEmpty()) {
             qCInfo(serialLog) << "no instrument among the serial ports";
             isConnected = false;
+            watchForInstrument();
             refresh();
             co_return;
         }
         vexoPort = m_serial->getPortByName(portAddress.toStdString());
         const SerialBackend::Port port = *vexoPort;
         isConnected = m_serial->open(port) == 0;
+        if (!isConnected && again) {
+            // Held by another program, or not ready yet: the next look tries again, quietly.
+            qCDebug(serialLog) << "instrument on" << portAddress << "did not open";
+            co_return;
+        }
         m_serial->flush(port);
         std::optional<SerialBackend::Config> config;
         try {
@@ -213,11 +202,41 @@ QCoro::Task<> MyHomePageState::initVexoPort() {
         qCInfo(serialLog) << "instrument on" << portAddress
                           << (isConnected ? "opened" : "did not open");
     } catch (...) {
+        watchForInstrument();
         refresh();
         throw;
     }
+    watchForInstrument();
+    if (isConnected && dataNotice == kDisconnected)
+        dataNotice.clear();
     refresh();
     launch(getCurrentName());
+}
+
+void MyHomePageState::watchForInstrument() {
+    if (isConnected) {
+        m_watch.stop();
+        return;
+    }
+    if (m_watch.isActive())
+        return;
+    m_watch.setInterval(kWatchInterval);
+    m_watch.callOnTimeout(this, &MyHomePageState::lookForInstrument, Qt::UniqueConnection);
+    m_watch.start();
+}
+
+void MyHomePageState::lookForInstrument() {
+    // Only the listing and the product strings: no port is opened until it is the instrument's.
+    if (isConnected || busy)
+        return;
+    try {
+        if (getVexoAddress().isEmpty())
+            return;
+    } catch (const std::exception& e) {
+        qCDebug(serialLog) << "listing the ports failed:" << e.what();
+        return;
+    }
+    launch(initVexoPort());
 }
 
 QString MyHomePageState::usbSerialNumber() const {
@@ -261,15 +280,30 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
         consoleLines.append(QStringLiteral("Error Opening Port"));
         busy = false;
         isConnected = false;
+        // What is shown stays; the window goes to its layout without an instrument.
+        dataNotice = kDisconnected;
+        emit notice(dataNotice);
+        watchForInstrument();
         refresh();
         co_return Exchange::Failed;
     }
     const SerialBackend::Port port = *vexoPort;
-    m_serial->flush(port);
 
     Exchange result = Exchange::Failed;
     QString fault;
     try {
+        // The rest of an answer that an earlier exchange did not collect in full (cut short, the
+        // reply to the clock bytes, a cancelled download) arrives after it and would be taken
+        // for this command's answer: it is discarded up to its end mark first.
+        // The rest of a dump can take a while: say why the command is not sent at once.
+        if (m_channel->owesBinary()) {
+            consoleLines.append(
+                QStringLiteral("Waiting for the rest of an earlier download to pass before ") +
+                shown);
+            scrollToEnd = true;
+            refresh();
+        }
+        co_await m_channel->settle(port);
         if (!isAscii(trimmed)) {
             // One byte per character cannot carry these; mangled bytes must not reach the
             // instrument.
@@ -287,28 +321,28 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
             scrollToEnd = true;
             refresh();
         } else {
-            if (m_answerOwed)
-                co_await discardStaleAnswer(port);
             const std::string line = trimmed + "\n";
-            const int written = m_serial->blockingWrite(port, bytesOf(line), kLineTimeoutMs);
+            const bool binary = keyword == "getdata" || keyword == "readfile";
+            const int written = m_channel->writeLine(
+                port, line, binary ? CommandChannel::Kind::Binary : CommandChannel::Kind::Text);
             const bool complete = written == static_cast<int>(line.size());
             qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
             consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
             if (!complete)
                 emit notice(consoleLines.back());
             refresh();
-            // Until its answer has come in full, the instrument may still be sending it.
-            m_answerOwed = true;
 
             if (keyword == "getdata") {
                 m_bufferBeforeDownload = transferBuffer;
+                m_downloading = true;
+                const auto downloadEnded = qScopeGuard([this] { m_downloading = false; });
                 result = co_await collectDownload(shown);
                 scrollToEnd = true;
             } else if (keyword == "syncdatetime") {
                 result = co_await sendClock(port);
                 scrollToEnd = true;
             } else if (keyword == "readfile") {
-                result = co_await collectAnswer(shown);
+                result = co_await collectAnswer(shown, CommandChannel::Kind::Binary);
                 if (result == Exchange::Complete) {
                     co_await saveFile();
                 } else {
@@ -317,7 +351,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
                     refresh();
                 }
             } else {
-                result = co_await collectAnswer(shown);
+                result = co_await collectAnswer(shown, CommandChannel::Kind::Text);
                 if (!transferBuffer.empty())
                     displayAnswer();
                 scrollToEnd = true;
@@ -341,55 +375,13 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
     co_return result;
 }
 
-QCoro::Task<> MyHomePageState::discardStaleAnswer(SerialBackend::Port port) {
-    // The flush empties only this computer's buffers: the rest of an answer that the instrument
-    // was still sending when the last exchange ended (cut short, or the reply to the clock
-    // bytes) arrives after it and would be taken for this command's answer. Discard what comes
-    // in before the line is written, up to the old answer's end mark or until the line has been
-    // quiet for a while.
-    std::vector<std::uint8_t> stale;
-    bool ended = false;
-    for (int quiet = 0; quiet < (ended ? 1 : kQuietPollsForStale);) {
-        const int waiting = m_serial->inputWaiting(port);
-        if (waiting <= 0) {
-            ++quiet;
-            co_await Pause(this, kPollPause);
-            continue;
-        }
-        quiet = 0;
-        const std::size_t before = stale.size();
-        stale.resize(before + static_cast<std::size_t>(waiting));
-        const int read = m_serial->blockingRead(
-            port, std::span<std::uint8_t>(stale).subspan(before), kReadTimeoutMs);
-        stale.resize(before + static_cast<std::size_t>(std::max(read, 0)));
-        ended = ended || std::string_view(reinterpret_cast<const char*>(stale.data()), stale.size())
-                                 .find(kTerminator) != std::string_view::npos;
-    }
-    m_answerOwed = false;
-    if (!stale.empty())
-        qCInfo(serialLog) << "discarded" << stale.size() << "bytes of an earlier answer";
-}
-
 QCoro::Task<MyHomePageState::Exchange> MyHomePageState::sendClock(SerialBackend::Port port) {
     const LocalDateTime now = m_clock->now();
     const std::array<std::uint8_t, kClockBytes> clock{
         static_cast<std::uint8_t>(now.year % 100), static_cast<std::uint8_t>(now.month),
         static_cast<std::uint8_t>(now.day), static_cast<std::uint8_t>(now.hour),
         static_cast<std::uint8_t>(now.minute)};
-    // A non-blocking write takes what the port accepts at once, which can be a single byte
-    // (libserialport 0.1.1 on Windows): offer the rest again, without blocking the window,
-    // until all five are out or the line's time-out has passed.
-    const QDeadlineTimer deadline{std::chrono::milliseconds(kLineTimeoutMs)};
-    std::size_t sent = 0;
-    for (;;) {
-        const int written =
-            m_serial->nonblockingWrite(port, std::span<const std::uint8_t>(clock).subspan(sent));
-        sent += static_cast<std::size_t>(std::max(written, 0));
-        if (sent == kClockBytes || deadline.hasExpired())
-            break;
-        if (written <= 0)
-            co_await Pause(this, kClockRetryPause);
-    }
+    const std::size_t sent = co_await m_channel->writeWithin(port, clock, kLineTimeout);
     const bool complete = sent == kClockBytes;
     consoleLines.append(complete ? QStringLiteral("DateTime") +
                                        QString::fromStdString(formatDateTimeText(now)) +
@@ -401,14 +393,21 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::sendClock(SerialBackend:
     co_return complete ? Exchange::Complete : Exchange::Failed;
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QString& shown) {
-    co_await waitAnswerAsync();
-    if (m_answerEnd == AnswerEnd::Terminator) {
-        m_answerOwed = false;
+QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QString& shown,
+                                                                      CommandChannel::Kind kind) {
+    co_await collectInto(kind);
+    if (m_answerEnd == CommandChannel::End::Terminator)
         co_return Exchange::Complete;
-    }
+    reportIncompleteAnswer(shown);
+    co_return Exchange::Incomplete;
+}
+
+void MyHomePageState::reportIncompleteAnswer(const QString& shown) {
     QString notice;
-    if (m_answerEnd == AnswerEnd::PortError)
+    if (m_answerEnd == CommandChannel::End::Cancelled)
+        notice = QStringLiteral("Cancelled %1 after %2 bytes")
+                     .arg(shown, QString::number(transferBuffer.size()));
+    else if (m_answerEnd == CommandChannel::End::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
     else if (transferBuffer.empty())
         notice = QStringLiteral("No answer to %1").arg(shown);
@@ -419,78 +418,67 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QStr
     consoleLines.append(notice);
     emit this->notice(notice);
     refresh();
-    co_return Exchange::Incomplete;
 }
 
 QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
-    Exchange result = Exchange::Failed;
     try {
-        result = co_await collectAnswer(shown);
+        co_await collectInto(CommandChannel::Kind::Binary);
     } catch (...) {
-        // The link failed mid-download: keep the sections that arrived whole, and the bytes for
-        // "Save as DMP"; the exchange reports the fault itself.
-        const auto stop = decodeTransferBuffer();
-        consoleLines.append(
-            QStringLiteral("Download incomplete: %1 bytes arrived, %2 sections decoded")
-                .arg(QString::number(transferBuffer.size()),
-                     QString::number(sectionList.sections.size())));
-        dataNotice = consoleLines.back();
-        if (stop)
-            qCInfo(decoderLog) << "the incomplete download breaks off at byte" << stop->offset;
+        // The link failed mid-download; the exchange reports the fault itself.
+        keepIncompleteDownload();
         throw;
     }
-    analyzeTransferBuffer();
-    co_return result;
+    if (m_answerEnd == CommandChannel::End::Terminator) {
+        analyzeTransferBuffer();
+        co_return Exchange::Complete;
+    }
+    if (m_answerEnd != CommandChannel::End::Cancelled)
+        reportIncompleteAnswer(shown);
+    keepIncompleteDownload();
+    co_return Exchange::Incomplete;
+}
+
+void MyHomePageState::keepIncompleteDownload() {
+    // Cut short, failed or cancelled, one way: the sections that arrived whole are shown and the
+    // bytes stay for "Save as DMP"; the section being received when it ended is not an error.
+    // Without a whole section what was shown stays, and the notice already says why.
+    const std::size_t arrived = transferBuffer.size();
+    const DecodedDownload kept = decodeTransferBuffer();
+    if (kept.stop)
+        qCInfo(decoderLog) << "the incomplete download breaks off at byte" << kept.stop->offset;
+    const std::size_t whole = kept.shown ? sectionList.sections.size() : 0;
+    const QString counts = QStringLiteral("%1 bytes arrived, %2 sections decoded")
+                               .arg(QString::number(arrived), QString::number(whole));
+    if (m_answerEnd == CommandChannel::End::Cancelled) {
+        consoleLines.append(QStringLiteral("Download cancelled: ") + counts);
+        if (whole > 0)
+            dataNotice = QStringLiteral("Download cancelled: %1 whole section%2 kept")
+                             .arg(whole)
+                             .arg(whole == 1 ? "" : "s");
+        else
+            dataNotice = sectionList.sections.empty()
+                             ? QStringLiteral("Download cancelled before the first whole section")
+                             : QStringLiteral("Download cancelled before the first whole "
+                                              "section; the sections shown are kept");
+        emit notice(dataNotice);
+    } else if (arrived > 0) {
+        consoleLines.append(QStringLiteral("Download incomplete: ") + counts);
+        if (whole > 0)
+            dataNotice = consoleLines.back();
+    }
+    refresh();
 }
 
 QCoro::Task<> MyHomePageState::waitAnswerAsync() {
+    co_await collectInto(CommandChannel::Kind::Text);
+}
+
+QCoro::Task<> MyHomePageState::collectInto(CommandChannel::Kind kind) {
     transferBuffer.clear();
-    m_answerEnd = AnswerEnd::Silence;
+    m_answerEnd = CommandChannel::End::Silence;
     if (!vexoPort)
         co_return;
-    const SerialBackend::Port port = *vexoPort;
-    std::size_t searchFrom = 0;
-    for (;;) {
-        int polls = 0;
-        int waiting = 0;
-        while ((waiting = m_serial->inputWaiting(port)) <= 0) {
-            co_await Pause(this, kPollPause);
-            if (++polls == kPollsBeforeGivingUp) {
-                m_answerEnd = waiting < 0 ? AnswerEnd::PortError : AnswerEnd::Silence;
-                qCDebug(serialLog)
-                    << "answer wait gave up after" << transferBuffer.size() << "bytes";
-                co_return;
-            }
-        }
-        const int count = m_serial->inputWaiting(port);
-        if (count > 0) {
-            const std::size_t before = transferBuffer.size();
-            transferBuffer.resize(before + static_cast<std::size_t>(count));
-            int read = 0;
-            try {
-                read = m_serial->blockingRead(
-                    port, std::span<std::uint8_t>(transferBuffer).subspan(before), kReadTimeoutMs);
-            } catch (...) {
-                transferBuffer.resize(before);
-                throw;
-            }
-            transferBuffer.resize(before + static_cast<std::size_t>(std::max(read, 0)));
-        }
-        // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so
-        // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.
-        // Only the new bytes, and the six before them, can hold a first occurrence.
-        const std::string_view received(reinterpret_cast<const char*>(transferBuffer.data()),
-                                        transferBuffer.size());
-        if (received.find(kTerminator, searchFrom) != std::string_view::npos) {
-            transferBuffer.resize(transferBuffer.size() - kTerminator.size());
-            m_answerEnd = AnswerEnd::Terminator;
-            qCDebug(serialLog) << "answer of" << transferBuffer.size() << "bytes";
-            co_return;
-        }
-        searchFrom = received.size() >= kTerminator.size() - 1
-                         ? received.size() - (kTerminator.size() - 1)
-                         : 0;
-    }
+    m_answerEnd = co_await m_channel->collect(*vexoPort, transferBuffer, kind);
 }
 
 void MyHomePageState::displayAnswer() {
@@ -714,13 +702,14 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 // --- survey data and files ---
 
-std::optional<DecodeStop> MyHomePageState::decodeTransferBuffer() {
+MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer() {
     SectionList decoded;
     const auto stop = vexo::analyzeTransferBuffer(transferBuffer, decoded, *m_clock);
     qCInfo(decoderLog) << decoded.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
+    const bool shown = !decoded.sections.empty();
     keepDownload(std::move(decoded), stop);
-    return stop;
+    return {shown, stop};
 }
 
 void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop) {
@@ -743,7 +732,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         // Nothing better than what is shown: it stays, with the bytes behind it.
         const std::size_t received = transferBuffer.size();
         transferBuffer = std::move(m_bufferBeforeDownload);
-        if (received == 0 && m_answerEnd == AnswerEnd::Terminator)
+        if (received == 0 && m_answerEnd == CommandChannel::End::Terminator)
             dataNotice = QString::fromStdString(downloadNotice(0, std::nullopt));
         else if (received == 0)
             dataNotice = QStringLiteral("Download failed: no data came from the Vexo. Check that "
@@ -770,11 +759,16 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
 }
 
 void MyHomePageState::analyzeTransferBuffer() {
-    if (const auto stop = decodeTransferBuffer()) {
+    if (const auto stop = decodeTransferBuffer().stop) {
         qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
                               << stop->message.c_str();
         throw DecodeError(stop->message);
     }
+}
+
+void MyHomePageState::onCancelDownload() {
+    if (m_downloading)
+        m_channel->cancel();
 }
 
 void MyHomePageState::onReadData() {
@@ -855,7 +849,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     // A file named on the command line arrives while the start-up exchange runs: it opens
     // once that has ended.
     while (busy)
-        co_await Pause(this, kPollPause);
+        co_await Pause(this, kBusyPollPause);
     busy = true;
     refresh();
     QPointer<MyHomePageState> self(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandchannel.h"
 #include "dumpfiles.h"
 #include "packageinfo.h"
 #include "savedialog.h"
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtGlobal>
 #include <qcoro/qcorotask.h>
 
@@ -91,6 +93,9 @@ public:
     QCoro::Task<> initPackageInfo();
     QString getVexoAddress();
     QCoro::Task<> initVexoPort();
+    // While no instrument is connected, lists the ports now and then and connects when the
+    // instrument appears; stops once it is connected.
+    void watchForInstrument();
     // USB serial number of vexoPort for the connection line; "" without a port.
     QString usbSerialNumber() const;
 
@@ -140,6 +145,10 @@ public:
     // --- survey data and files ---
     void analyzeTransferBuffer();
     void onReadData(); // starts the download, does not wait
+    // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
+    // download does, keeping the sections that arrived whole.
+    bool downloading() const { return m_downloading; }
+    void onCancelDownload();
     QCoro::Task<> onSaveDMP();
     QCoro::Task<> saveFile();
     QCoro::Task<> onExportXLS();
@@ -171,8 +180,6 @@ signals:
     void notice(const QString& text);
 
 private:
-    // How the last answer wait ended.
-    enum class AnswerEnd { Terminator, Silence, PortError };
     // How an exchange ended, for the operations that store what it answered.
     enum class Exchange {
         Complete,   // the answer came with its end mark (the clock bytes all went out)
@@ -180,12 +187,20 @@ private:
         Failed,     // not sent, the port did not open, or the link failed
     };
 
+    void lookForInstrument();
     QCoro::Task<Exchange> exchange(QString command);
-    QCoro::Task<> discardStaleAnswer(SerialBackend::Port port);
     QCoro::Task<Exchange> sendClock(SerialBackend::Port port);
-    QCoro::Task<Exchange> collectAnswer(const QString& shown);
+    // Collects the answer into transferBuffer; m_answerEnd says how it ended.
+    QCoro::Task<> collectInto(CommandChannel::Kind kind);
+    QCoro::Task<Exchange> collectAnswer(const QString& shown, CommandChannel::Kind kind);
+    void reportIncompleteAnswer(const QString& shown);
     QCoro::Task<Exchange> collectDownload(const QString& shown);
-    std::optional<DecodeStop> decodeTransferBuffer();
+    void keepIncompleteDownload();
+    struct DecodedDownload {
+        bool shown; // the download's sections replaced the shown ones
+        std::optional<DecodeStop> stop;
+    };
+    DecodedDownload decodeTransferBuffer();
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
     void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
@@ -203,9 +218,10 @@ private:
     std::unique_ptr<DumpFiles> m_files;
     // What the transfer buffer held before a download, back in place when it yields no section.
     std::vector<std::uint8_t> m_bufferBeforeDownload;
-    AnswerEnd m_answerEnd = AnswerEnd::Terminator;
-    // The last exchange may have left the rest of an answer on its way.
-    bool m_answerOwed = false;
+    std::unique_ptr<CommandChannel> m_channel;
+    QTimer m_watch;
+    bool m_downloading = false;
+    CommandChannel::End m_answerEnd = CommandChannel::End::Terminator;
 };
 
 } // namespace vexo

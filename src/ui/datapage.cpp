@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -35,6 +36,19 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_progress->setPalette(secondary);
     m_progress->hide();
     bar->layout()->addWidget(m_progress);
+    // Beside the progress while a download runs; Esc does the same from anywhere in the window.
+    m_cancel = new QToolButton(bar);
+    m_cancel->setText(QStringLiteral("Cancel download"));
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_cancel->setToolTip(QStringLiteral("Cancel download (Esc)"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setFocusPolicy(Qt::StrongFocus);
+    m_cancel->hide();
+    bar->layout()->addWidget(m_cancel);
+    m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_cancelKey->setEnabled(false);
+    connect(m_cancel, &QToolButton::clicked, this, [this] { m_state.onCancelDownload(); });
+    connect(m_cancelKey, &QShortcut::activated, this, [this] { m_state.onCancelDownload(); });
     bar->layout()->addStretch(1);
     m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
                                 QKeySequence::Open);
@@ -93,10 +107,10 @@ void DataPage::refreshFromState() {
     m_open->setEnabled(idle);
     // Without the instrument there is nothing to read from: the tooltip says so.
     m_read->setEnabled(idle && m_state.isConnected);
-    const QString readTip =
-        m_state.isConnected ? QStringLiteral("Read Data from Device")
-                            : QStringLiteral("Read Data from Device: no Vexo detected, connect it "
-                                             "and restart the application");
+    const QString readTip = m_state.isConnected
+                                ? QStringLiteral("Read Data from Device")
+                                : QStringLiteral("Read Data from Device: no Vexo detected. Connect "
+                                                 "the Vexo to your computer");
     if (m_read->toolTip() != readTip)
         m_read->setToolTip(readTip);
     m_recent->setEnabled(idle);
@@ -143,6 +157,10 @@ void DataPage::markNewCards() {
 }
 
 void DataPage::showProgress() {
+    const bool cancellable = m_state.downloading();
+    if (m_cancel->isHidden() == cancellable)
+        m_cancel->setVisible(cancellable);
+    m_cancelKey->setEnabled(cancellable);
     if (!m_state.busy || !m_progressTimer.isActive()) {
         m_progressTimer.stop();
         m_progress->hide();

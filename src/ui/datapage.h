@@ -8,6 +8,7 @@
 
 class QLabel;
 class QMenu;
+class QShortcut;
 class QStackedWidget;
 class QToolButton;
 
@@ -47,6 +48,8 @@ public:
     bool cardsPending() const { return m_cardsPending; }
     CardList* list() const { return m_list; }
     QLabel* progressLabel() const { return m_progress; }
+    // Shown while a download runs.
+    QToolButton* cancelButton() const { return m_cancel; }
     // The section shown in detail instead of the list, or null.
     SectionView* sectionView() const { return m_sectionView; }
     void showSection(std::size_t index);
@@ -64,6 +67,8 @@ private:
     QToolButton* m_save;
     QToolButton* m_export;
     QLabel* m_progress;
+    QToolButton* m_cancel;
+    QShortcut* m_cancelKey;
     QTimer m_progressTimer;
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;

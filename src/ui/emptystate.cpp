@@ -40,9 +40,8 @@ EmptyState::EmptyState(MyHomePageState& state, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_headline = centredLine(QStringLiteral("No survey shown yet"), Theme::titleTextPixels,
                              QFont::Medium, this);
-    m_connect =
-        centredLine(QStringLiteral("Connect the Vexo to your computer and restart the application"),
-                    Theme::bodyTextPixels, QFont::Normal, this);
+    m_connect = centredLine(QStringLiteral("Connect the Vexo to your computer"),
+                            Theme::bodyTextPixels, QFont::Normal, this);
     m_download = textButton(QStringLiteral("Download from the Vexo"), this);
     m_open = textButton(QStringLiteral("Open a saved dump"), this);
     m_recent = textButton(QStringLiteral("Recent downloads"), this);

@@ -201,7 +201,10 @@ void MyHomePage::updateFromState() {
     if (const QString shown = windowTitleFor(*m_state, title); windowTitle() != shown)
         setWindowTitle(shown);
     const bool withInstrument = m_state->isConnected;
-    if (!withInstrument && m_state->openedDump.isEmpty()) {
+    // Sections shown (downloaded before the instrument went, or opened) stay on the Data tab.
+    const bool somethingShown =
+        !m_state->openedDump.isEmpty() || !m_state->sectionList.sections.empty();
+    if (!withInstrument && !somethingShown) {
         dropTabs();
         m_notConnectedArea->show();
         m_notConnectedArea->refreshFromState();

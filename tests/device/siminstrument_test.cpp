@@ -158,6 +158,24 @@ TEST(SimInstrument, UnplugAndPlugBackIn) {
     EXPECT_EQ(link.read(18), "Vexo-0042\r\nVX2Over");
 }
 
+// Back under another name, as when the old device node is still held: the old handle is gone,
+// the new name is listed and opens, and an answer under way when it was pulled is lost.
+TEST(SimInstrument, PluggedInUnderAnotherName) {
+    SimLink link(SimTiming::instant());
+    link.send("getname\n");
+    link.sim->plugIn("/dev/ttyACM1");
+    EXPECT_NE(link.sim->open(link.port), 0);
+    EXPECT_FALSE(link.sim->getPortUsbSerial(link.port).has_value());
+    EXPECT_THROW(link.sim->getPortByName("/dev/ttyACM0"), SerialError);
+    EXPECT_EQ(link.sim->listPorts(), std::vector<std::string>{"/dev/ttyACM1"});
+    const SerialBackend::Port port = link.sim->getPortByName("/dev/ttyACM1");
+    EXPECT_EQ(link.sim->getPortUsbProduct(port), SimInstrument::kProduct);
+    ASSERT_EQ(link.sim->open(port), 0);
+    EXPECT_EQ(link.sim->inputWaiting(port), 0);
+    EXPECT_EQ(link.sim->listCount(), 1);
+    EXPECT_EQ(link.sim->foreignOpenCount(), 0);
+}
+
 TEST(SimInstrument, SettingsBehaveLikeTheInstrument) {
     SimLink link(SimTiming::instant());
     const struct {

@@ -20,7 +20,7 @@ namespace {
 
 const QString kHeadline = "No survey shown yet";
 const QString kDropHint = "A saved .dmp file can also be dropped on the window";
-const QString kConnectRequest = "Connect the Vexo to your computer and restart the application";
+const QString kConnectRequest = "Connect the Vexo to your computer";
 
 SimInstrument::Options withSections(int sections) {
     auto options = instantOptions();
@@ -161,7 +161,8 @@ TEST_F(FirstMinutes, TheNoticeSaysWhatADownloadBrought) {
          "Downloaded 2 sections (2 new); the dump stopped early: ", false, false},
         {"link failed mid-download", withSections(3),
          [](SimInstrument& sim) { sim.faults().readErrorAfter = 200; },
-         "Download incomplete: ", false, true},
+         "Download failed: the data from the Vexo broke off before the first whole section", false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,8 +94,7 @@ TEST(MainWindow, NotConnectedShowsOnlyTheRequestAndTheWaysToASavedDump) {
         texts.removeOne(page.titleBar()->titleLabel()->text());
         texts.removeOne(page.titleBar()->versionLabel()->text());
         EXPECT_EQ(texts, (QStringList{"Vexo Not detected", "No survey shown yet",
-                                      "Connect the Vexo to your computer and restart the "
-                                      "application",
+                                      "Connect the Vexo to your computer",
                                       "A saved .dmp file can also be dropped on the window"}))
             << c.what;
         EXPECT_EQ(page.notConnectedLabel()->alignment(), Qt::AlignCenter);

@@ -1,0 +1,199 @@
+#include "commandchannel.h"
+
+#include "logging.h"
+#include "pause.h"
+
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <coroutine>
+#include <string_view>
+
+namespace vexo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kTerminator = "VX2Over";
+constexpr auto kPollPause = 20ms;
+constexpr int kPollsBeforeGivingUp = 100;
+constexpr unsigned kLineTimeoutMs = 1000;
+constexpr unsigned kReadTimeoutMs = 5000;
+constexpr auto kWriteRetryPause = 1ms;
+// Quiet polls after which a binary answer that ends with the mark is taken to be complete.
+constexpr int kQuietPollsAfterMark = 5;
+// The end of a binary answer: the mark, possibly followed by a line end.
+constexpr std::size_t kTail = kTerminator.size() + 2;
+constexpr int kPollsBeforeLost = static_cast<int>(CommandChannel::kLostAnswerQuiet / kPollPause);
+
+std::string_view textOf(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
+    return {reinterpret_cast<const char*>(bytes.data()) + from, bytes.size() - from};
+}
+
+bool endsWithMark(const std::vector<std::uint8_t>& bytes) {
+    const std::size_t from = bytes.size() > kTail ? bytes.size() - kTail : 0;
+    return textOf(bytes, from).find(kTerminator) != std::string_view::npos;
+}
+
+// Clears a flag when the coroutine that set it ends, also by an exception.
+class Running {
+public:
+    explicit Running(bool& flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~Running() { m_flag = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+CommandChannel::CommandChannel(SerialBackend& serial, QObject* parent)
+    : QObject(parent)
+    , m_serial(serial) {}
+
+std::size_t CommandChannel::readWaiting(Port port, std::vector<std::uint8_t>& buffer, int waiting) {
+    const std::size_t before = buffer.size();
+    buffer.resize(before + static_cast<std::size_t>(waiting));
+    int read = 0;
+    try {
+        read = m_serial.blockingRead(port, std::span<std::uint8_t>(buffer).subspan(before),
+                                     kReadTimeoutMs);
+    } catch (...) {
+        buffer.resize(before);
+        throw;
+    }
+    const auto count = static_cast<std::size_t>(std::max(read, 0));
+    buffer.resize(before + count);
+    return count;
+}
+
+QCoro::Task<std::size_t> CommandChannel::settle(Port port) {
+    std::size_t discarded = 0;
+    std::vector<std::uint8_t> pending; // the tail of what was discarded, for marks across reads
+    int quiet = 0;
+    while (!m_owed.empty()) {
+        const int waiting = m_serial.inputWaiting(port);
+        if (waiting <= 0) {
+            if (m_owed.front() == Kind::Binary && quiet >= kQuietPollsAfterMark &&
+                endsWithMark(pending)) {
+                pending.clear();
+                m_owed.pop_front();
+                continue;
+            }
+            if (quiet == kPollsBeforeLost) {
+                qCWarning(serialLog) << "gave up" << m_owed.size() << "owed answers after"
+                                     << kLostAnswerQuiet.count() << "ms of silence";
+                m_owed.clear();
+                break;
+            }
+            co_await Pause(this, kPollPause);
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        discarded += readWaiting(port, pending, waiting);
+        // A text answer ends at its first mark; what follows belongs to the next owed answer.
+        while (!m_owed.empty() && m_owed.front() == Kind::Text) {
+            const std::size_t at = textOf(pending).find(kTerminator);
+            if (at == std::string_view::npos)
+                break;
+            pending.erase(pending.begin(),
+                          pending.begin() + static_cast<std::ptrdiff_t>(at + kTerminator.size()));
+            m_owed.pop_front();
+        }
+        if (pending.size() > kTail)
+            pending.erase(pending.begin(), pending.end() - static_cast<std::ptrdiff_t>(kTail));
+    }
+    // Whatever followed the last owed mark (a line end after it, say) is nobody's answer.
+    m_serial.flush(port);
+    if (discarded > 0)
+        qCInfo(serialLog) << "discarded" << discarded << "bytes of earlier answers";
+    co_return discarded;
+}
+
+int CommandChannel::writeLine(Port port, const std::string& line, Kind answer) {
+    const int written = m_serial.blockingWrite(
+        port, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}, kLineTimeoutMs);
+    // Even a line cut short may have reached the instrument as far as its command.
+    m_owed.push_back(answer);
+    return written;
+}
+
+QCoro::Task<std::size_t> CommandChannel::writeWithin(Port port, std::span<const std::uint8_t> bytes,
+                                                     std::chrono::milliseconds timeout) {
+    // A non-blocking write takes what the port accepts at once, which can be a single byte
+    // (libserialport 0.1.1 on Windows): offer the rest again until all are out.
+    const QDeadlineTimer deadline{timeout};
+    std::size_t sent = 0;
+    for (;;) {
+        const int written = m_serial.nonblockingWrite(port, bytes.subspan(sent));
+        sent += static_cast<std::size_t>(std::max(written, 0));
+        if (sent == bytes.size() || deadline.hasExpired())
+            break;
+        if (written <= 0)
+            co_await Pause(this, kWriteRetryPause);
+    }
+    co_return sent;
+}
+
+bool CommandChannel::owesBinary() const {
+    return std::find(m_owed.begin(), m_owed.end(), Kind::Binary) != m_owed.end();
+}
+
+void CommandChannel::cancel() {
+    if (m_collecting)
+        m_cancel = true;
+}
+
+QCoro::Task<CommandChannel::End>
+CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind) {
+    const Running running(m_collecting);
+    m_cancel = false;
+    const auto answered = [&] {
+        buffer.resize(buffer.size() - kTerminator.size());
+        if (!m_owed.empty())
+            m_owed.pop_front();
+        qCDebug(serialLog) << "answer of" << buffer.size() << "bytes";
+        return End::Terminator;
+    };
+    std::size_t searchFrom = buffer.size();
+    for (;;) {
+        int polls = 0;
+        int waiting = 0;
+        while ((waiting = m_serial.inputWaiting(port)) <= 0) {
+            if (m_cancel)
+                co_return End::Cancelled;
+            if (kind == Kind::Binary && polls >= kQuietPollsAfterMark && endsWithMark(buffer))
+                co_return answered();
+            co_await Pause(this, kPollPause);
+            if (++polls == kPollsBeforeGivingUp) {
+                qCDebug(serialLog) << "answer wait gave up after" << buffer.size() << "bytes";
+                co_return waiting < 0 ? End::PortError : End::Silence;
+            }
+        }
+        const int count = m_serial.inputWaiting(port);
+        if (count > 0)
+            readWaiting(port, buffer, count);
+        if (m_cancel)
+            co_return End::Cancelled;
+        if (kind == Kind::Binary)
+            continue;
+        // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so
+        // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.
+        // Only the new bytes, and the six before them, can hold a first occurrence.
+        const std::string_view received = textOf(buffer);
+        if (received.find(kTerminator, searchFrom) != std::string_view::npos)
+            co_return answered();
+        searchFrom = received.size() >= kTerminator.size() - 1
+                         ? received.size() - (kTerminator.size() - 1)
+                         : 0;
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "serialbackend.h"
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+// The bytes that go to the instrument and come back: the command line written, the answer
+// collected up to its end mark, and the book of answers still owed. An answer is owed from the
+// moment its command line goes out until its end mark has been read; a collect that ends
+// otherwise (silence, a lost port, a cancel) leaves it owed, and before the next line is
+// written whatever arrives is discarded up to each owed end mark. So every answer belongs to
+// its own command, however long the instrument pauses in the middle of one.
+class CommandChannel : public QObject {
+    Q_OBJECT
+public:
+    using Port = SerialBackend::Port;
+
+    // Text answers end at their first end mark. A binary answer (a dump, a file) may hold the
+    // mark's bytes by chance: it ends at a mark that closes what has arrived when the line falls
+    // quiet, a mark with more bytes hard behind it being part of the data.
+    enum class Kind { Text, Binary };
+    // How a collect ended.
+    enum class End { Terminator, Silence, PortError, Cancelled };
+
+    // Quiet after which an owed answer can no longer come: the instrument is taken to answer
+    // within the answer wait's 2 s, and its longest pauses inside an answer (USB hiccups, a
+    // busy instrument) have been seen to exceed that by a fraction; 5 s, the longest a single
+    // read of the link may block, leaves room above both.
+    static constexpr std::chrono::milliseconds kLostAnswerQuiet{5000};
+
+    explicit CommandChannel(SerialBackend& serial, QObject* parent = nullptr);
+
+    // Gets the line in step after the port has opened: discards what arrives up to the end mark
+    // of every owed answer, then empties the port's buffers. An owed answer that does not come
+    // within kLostAnswerQuiet of silence is given up. Returns the bytes discarded.
+    QCoro::Task<std::size_t> settle(Port port);
+    // Writes a command line; its answer, of the given kind, is owed from now on.
+    int writeLine(Port port, const std::string& line, Kind answer);
+    // Offers bytes to a non-blocking write until all are out or `timeout` has passed, without
+    // blocking the event loop. Returns how many went out.
+    QCoro::Task<std::size_t> writeWithin(Port port, std::span<const std::uint8_t> bytes,
+                                         std::chrono::milliseconds timeout);
+    // Appends the answer to `into` (where the window watches it grow) up to the end mark, which
+    // is removed. Gives up after about 2 s without a byte.
+    QCoro::Task<End> collect(Port port, std::vector<std::uint8_t>& into, Kind kind);
+    // Ends the collect under way at its next poll, within a few tens of milliseconds; the rest of
+    // its answer stays owed.
+    void cancel();
+    bool collecting() const { return m_collecting; }
+    // A new connection: nothing owed on the old one can come any more.
+    void forget() { m_owed.clear(); }
+    std::size_t owed() const { return m_owed.size(); }
+    // Whether a dump or a file is among the owed answers: its rest may take long to pass.
+    bool owesBinary() const;
+
+private:
+    // Reads what is waiting onto the end of `buffer`; returns the count read.
+    std::size_t readWaiting(Port port, std::vector<std::uint8_t>& buffer, int waiting);
+
+    SerialBackend& m_serial;
+    std::deque<Kind> m_owed;
+    bool m_collecting = false;
+    bool m_cancel = false;
+};
+
+} // namespace vexo

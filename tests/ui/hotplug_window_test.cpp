@@ -1,0 +1,144 @@
+// The window as the Vexo comes and goes, and a download cancelled from the Data toolbar.
+
+#include "windowrig.h"
+
+#include "datapage.h"
+#include "dmpfile.h"
+#include "titlebar.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace vexo::test {
+namespace {
+
+std::string readFile(const QString& path) {
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+QStringList tabTexts(const MyHomePage& page) {
+    QStringList texts;
+    if (page.tabBar())
+        for (int i = 0; i < page.tabBar()->count(); ++i)
+            texts << page.tabBar()->tabText(i);
+    return texts;
+}
+
+TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    click(rig.page->dataPage()->readButton());
+    ASSERT_TRUE(rig.idle());
+    const std::vector<QString> names = sectionNames(rig.state());
+    ASSERT_FALSE(names.empty());
+    const std::vector<std::uint8_t> downloaded = rig.state().transferBuffer;
+
+    rig.sim->setPluggedIn(false);
+    rig.page->tabBar()->setCurrentIndex(1);
+    rig.state().launch(rig.state().getCurrentClickThreshold());
+    ASSERT_TRUE(rig.idle());
+    // The layout without an instrument that opened dumps use: the Data tab alone.
+    EXPECT_EQ(tabTexts(*rig.page), QStringList{"Data"});
+    EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
+    EXPECT_EQ(rig.page->titleBar()->notDetectedLabel()->text(), "Vexo Not detected");
+    DataPage* data = rig.page->dataPage();
+    ASSERT_NE(data, nullptr);
+    // A page put into the window is shown from the event loop.
+    ASSERT_TRUE(processUntil([&] { return data->isVisible(); }));
+    EXPECT_EQ(cardTitles(*data).size(), names.size());
+    EXPECT_FALSE(data->readButton()->isEnabled());
+    EXPECT_EQ(data->readButton()->toolTip(),
+              "Read Data from Device: no Vexo detected. Connect the Vexo to your computer");
+    EXPECT_TRUE(data->noticeLabel()->isVisible());
+    EXPECT_TRUE(data->noticeLabel()->text().startsWith("The Vexo was disconnected"));
+    EXPECT_EQ(rig.state().consoleLines.back(), "Error Opening Port");
+    for (QToolButton* button :
+         {data->saveButton(), data->exportButton(), data->surveyExportButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+    rig.dialog->answers.push_back(dir.filePath("kept"));
+    click(data->saveButton());
+    ASSERT_TRUE(processUntil([&] { return QFile::exists(dir.filePath("kept.dmp")); }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(readFile(dir.filePath("kept.dmp")), toDmpText(downloaded));
+
+    rig.sim->setPluggedIn(true);
+    ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_TRUE(rig.page->titleBar()->connectionLabel()->isVisible());
+    EXPECT_EQ(rig.page->titleBar()->connectionLabel()->text(),
+              "[Vexo-0042] Connected on /dev/ttyACM0");
+    EXPECT_EQ(cardTitles(*rig.page->dataPage()).size(), names.size());
+    EXPECT_TRUE(rig.page->dataPage()->readButton()->isEnabled());
+}
+
+TEST(HotPlugWindow, WithoutAnythingShownTheWindowAsksToConnectAndConnectsWhenPluggedIn) {
+    auto options = instantOptions();
+    options.pluggedIn = false;
+    WindowRig rig(options);
+    ASSERT_TRUE(rig.start());
+    EXPECT_EQ(rig.page->tabBar(), nullptr);
+    EXPECT_EQ(rig.page->notConnectedLabel()->text(), "Connect the Vexo to your computer");
+    rig.sim->setPluggedIn(true);
+    ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_FALSE(rig.page->notConnectedLabel()->isVisible());
+}
+
+// The button and Esc, each on a slow download: the progress stays as it was, the sections that
+// arrived whole are shown, the notice says it was cancelled.
+TEST(HotPlugWindow, CancelDownloadByButtonOrEsc) {
+    for (const bool byKey : {false, true}) {
+        WindowRig rig;
+        ASSERT_TRUE(rig.start());
+        rig.page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(rig.page.get()));
+        const std::vector<std::uint8_t> dump = rig.sim->dump();
+        rig.sim->setTiming(
+            {.chunkSize = 32, .bytesPerSecond = static_cast<double>(dump.size()) / 4.0});
+        DataPage* data = rig.page->dataPage();
+        EXPECT_TRUE(data->cancelButton()->isHidden());
+        click(data->readButton());
+        ASSERT_TRUE(processUntil([&] {
+            return rig.state().transferBuffer.size() > dump.size() / 2 &&
+                   data->cancelButton()->isVisible();
+        }));
+        QToolButton* cancel = data->cancelButton();
+        EXPECT_EQ(cancel->accessibleName(), "Cancel download");
+        EXPECT_TRUE(cancel->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(data->progressLabel()->isVisible());
+        EXPECT_TRUE(data->progressLabel()->text().startsWith("Received "));
+        if (byKey)
+            QTest::keyClick(rig.page.get(), Qt::Key_Escape);
+        else
+            click(cancel);
+        ASSERT_TRUE(rig.idle());
+        EXPECT_LT(rig.state().transferBuffer.size(), dump.size()) << byKey;
+        EXPECT_TRUE(cancel->isHidden());
+        EXPECT_TRUE(data->noticeLabel()->text().startsWith("Download cancelled")) << byKey;
+        EXPECT_EQ(cardTitles(*data).size(), rig.state().sectionList.sections.size());
+        EXPECT_FALSE(rig.state().sectionList.sections.empty());
+        EXPECT_TRUE(data->readButton()->isEnabled());
+    }
+}
+
+} // namespace
+} // namespace vexo::test
