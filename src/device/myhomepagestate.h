@@ -79,6 +79,8 @@ public:
     // what the last opening came to, shown on the Data page.
     QString openedDump;
     QString dataNotice;
+    // Parallel to sectionList.sections: whether each is new since the previous download.
+    std::vector<bool> sectionIsNew;
 
     // --- start-up ---
     void initState();

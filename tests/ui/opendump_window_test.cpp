@@ -8,7 +8,6 @@
 #include "decoder.h"
 #include "dmpfile.h"
 #include "process.h"
-#include "sectioncard.h"
 #include "snackbar.h"
 #include "surveymemory.h"
 #include "titlebar.h"
@@ -19,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,8 +91,8 @@ TEST_F(OpenInWindow, WithoutTheInstrumentOpeningShowsTheDataPageAlone) {
     ASSERT_NE(data, nullptr);
     // The layout shows a page added to a visible window from the event loop.
     EXPECT_TRUE(processUntil([&] { return data->isVisible(); }));
-    EXPECT_EQ(data->cards().size(), rig.state().sectionList.sections.size());
-    EXPECT_EQ(data->cards().size(), 3u);
+    EXPECT_EQ(cardCount(*data), rig.state().sectionList.sections.size());
+    EXPECT_EQ(cardCount(*data), 3u);
     EXPECT_FALSE(data->readButton()->isEnabled());
     EXPECT_TRUE(data->readButton()->toolTip().contains("no Vexo detected"));
     EXPECT_TRUE(data->saveButton()->isEnabled());
@@ -115,13 +115,13 @@ TEST_F(OpenInWindow, OpenIsFirstInTheDataToolbarWithCtrlO) {
     // Opening replaces the downloaded sections, as a second download does.
     click(data->readButton());
     ASSERT_TRUE(rig.idle());
-    ASSERT_FALSE(data->cards().empty());
+    ASSERT_GT(cardCount(*data), 0u);
     rig.dialog->answers.push_back(writeDmp("two.dmp", sampleDump(2)));
     rig.page->activateWindow();
     QTest::keyClick(rig.page.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(processUntil([&] { return !rig.dialog->filters.empty(); }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(data->cards().size(), 2u);
+    EXPECT_EQ(cardCount(*data), 2u);
     EXPECT_EQ(rig.state().openedDump, "two.dmp");
     // With the instrument the other tabs stay.
     EXPECT_EQ(rig.page->tabBar()->count(), 3);
@@ -146,12 +146,12 @@ TEST_F(OpenInWindow, ADroppedFileAndTheCommandLineFileOpen) {
     QApplication::sendEvent(rig.page.get(), &drop);
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.state().openedDump, "dropped.dmp");
-    EXPECT_EQ(rig.page->dataPage()->cards().size(), 2u);
+    EXPECT_EQ(cardCount(*rig.page->dataPage()), 2u);
 
     rig.page->openFile(writeDmp("named.dmp", sampleDump(4)));
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.state().openedDump, "named.dmp");
-    EXPECT_EQ(rig.page->dataPage()->cards().size(), 4u);
+    EXPECT_EQ(cardCount(*rig.page->dataPage()), 4u);
 }
 
 // Each format through the menu and the save dialog: the files equal vexo-convert's for the
@@ -220,9 +220,9 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
 namespace vexo::test {
 namespace {
 
-// A long list is made a block at a time with the event loop running between; a list that
-// replaces it meanwhile is the one shown in the end, and a repaint keeps finished cards.
-TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
+// A long list is there as a whole at the first repaint, its cards made only as they come into
+// view; a list that replaces it starts again at the top.
+TEST_F(OpenInWindow, ALongListCostsOnlyTheCardsOnScreen) {
     WindowRig rig(withoutInstrument());
     ASSERT_TRUE(rig.start());
     rig.page->openFile(writeDmp("first.dmp", sampleDump(2)));
@@ -230,23 +230,28 @@ TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
     DataPage* data = rig.page->dataPage();
     ASSERT_NE(data, nullptr);
 
-    // The repaint after a long list arrives makes the first block only.
     analyzeTransferBuffer(sampleDump(130), rig.state().sectionList, FixedClock(kNow));
     rig.page->updateFromState();
-    EXPECT_TRUE(data->cardsPending());
-    EXPECT_LT(data->cards().size(), 100u);
+    EXPECT_EQ(cardCount(*data), rig.state().sectionList.sections.size());
+    EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
+    rig.page->repaint();
+    const std::size_t onScreen = data->sectionModel()->cardsMade();
+    EXPECT_GT(onScreen, 0u);
+    EXPECT_LT(onScreen, 10u);
 
-    // Another dump opened before the first list is finished is the one shown in the end.
+    // To the end: the cards there are made, the ones between are not.
+    QScrollBar* scroll = data->list()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    rig.page->repaint();
+    EXPECT_LT(data->sectionModel()->cardsMade(), 2 * onScreen + 2);
+    EXPECT_FALSE(cardRect(*data, data->sectionModel()->rowCount() - 1).isEmpty());
+
+    // Another dump: its list from the top.
     rig.page->openFile(writeDmp("other.dmp", sampleDump(70)));
-    ASSERT_TRUE(processUntil([&] { return !rig.state().busy && !data->cardsPending(); }));
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
-    EXPECT_EQ(data->cards().size(), 70u);
-
-    const std::vector<SectionCard*> built = data->cards();
-    rig.page->updateFromState();
-    EXPECT_EQ(data->cards(), built);
-    EXPECT_FALSE(data->cardsPending());
+    EXPECT_EQ(cardCount(*data), 70u);
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 } // namespace

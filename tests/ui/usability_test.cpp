@@ -372,8 +372,9 @@ TEST(Keyboard, EveryControlTabReachesShowsAFocusRing) {
         }
     }
     // Every kind of control the pages have was among them.
-    for (const char* kind : {"QTabBar", "QToolButton", "vexo::CardList", "QLineEdit",
-                             "vexo::SettingActionButton", "QRadioButton", "vexo::ColourChip"})
+    for (const char* kind :
+         {"QTabBar", "QToolButton", "vexo::SectionListView", "vexo::CardList", "QLineEdit",
+          "vexo::SettingActionButton", "QRadioButton", "vexo::ColourChip"})
         EXPECT_TRUE(kinds.contains(kind)) << kind;
 }
 
@@ -435,9 +436,17 @@ TEST(Accessibility, ControlsAreNamedAfterWhatTheyShow) {
         EXPECT_EQ(roleOf(remove), QAccessible::Button);
     }
 
-    ASSERT_FALSE(page.dataPage()->cards().empty());
-    for (SectionCard* card : page.dataPage()->cards())
-        EXPECT_EQ(nameOf(card), card->title() + ", " + card->subtitle() + ", " + card->trailing());
+    const DataPage& data = *page.dataPage();
+    ASSERT_GT(cardCount(data), 0u);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(data.list());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), static_cast<int>(cardCount(data)));
+    for (int row = 0; row < list->childCount(); ++row) {
+        const Section& section = rig.state().sectionList.sections[row];
+        EXPECT_EQ(list->child(row)->text(QAccessible::Name),
+                  SectionCard::title(section) + ", " + SectionCard::subtitle(section) + ", " +
+                      SectionCard::trailing(section));
+    }
 
     std::map<QString, Colour> swatches;
     for (ColourSwatch* swatch : settings->findChildren<ColourSwatch*>())
@@ -483,9 +492,8 @@ TEST(SectionCardName, ControlCharactersAreShownAsEscapes) {
         Section section;
         section.name = c.stored;
         section.shots.resize(3);
-        const SectionCard card(section);
-        EXPECT_EQ(card.title(), c.shown);
-        EXPECT_TRUE(nameOf(const_cast<SectionCard*>(&card)).startsWith(c.shown + ", #2"));
+        EXPECT_EQ(SectionCard::title(section), c.shown);
+        EXPECT_TRUE(SectionCard::accessibleText(section).startsWith(c.shown + ", #2"));
     }
 }
 
@@ -709,7 +717,7 @@ TEST(Download, TheToolbarShowsTheBytesReceivedAndTheRate) {
         ASSERT_TRUE(processUntil([&] {
             if (data->progressLabel()->isVisible() && !seen.contains(data->progressLabel()->text()))
                 seen << data->progressLabel()->text();
-            EXPECT_TRUE(data->cards().empty() || !rig.state().busy);
+            EXPECT_TRUE(cardCount(*data) == 0 || !rig.state().busy);
             return !rig.state().busy;
         }));
         ASSERT_TRUE(rig.idle());
@@ -722,7 +730,7 @@ TEST(Download, TheToolbarShowsTheBytesReceivedAndTheRate) {
                     .hasMatch())
                 << text.toStdString();
         EXPECT_FALSE(data->progressLabel()->isVisible());
-        EXPECT_FALSE(data->cards().empty());
+        EXPECT_GT(cardCount(*data), 0u);
         // Nothing in the list area besides the cards.
         for (const QLabel* label : data->list()->findChildren<QLabel*>())
             EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
