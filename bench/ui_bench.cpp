@@ -364,8 +364,10 @@ void BM_DataTab_Scroll100kSections(benchmark::State& st) {
     const QTemporaryDir dir;
     auto page = windowWithoutInstrument();
     page->openFile(manySectionsDump(dir));
+    // The Data tab is shown by the layout, from the event loop, after the repaint.
     const QDeadlineTimer deadline(60000);
-    while ((page->state().busy || page->repaintPending() || !page->dataPage()) &&
+    while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
+            !page->dataPage()->list()->isVisible()) &&
            !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     if (!page->dataPage()) {
