@@ -1,5 +1,6 @@
 #include "datapage.h"
 
+#include "liveregion.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "sectionlistmodel.h"
@@ -66,7 +67,6 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_notice->setWordWrap(true);
     m_notice->setContentsMargins(16, 8, 16, 8);
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_notice->setAccessibleName(QStringLiteral("Data notice"));
     m_notice->hide();
 
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
@@ -109,8 +109,10 @@ void DataPage::refreshFromState() {
     }
     showProgress();
     m_surveyExport->setEnabled(idle);
-    if (m_notice->text() != m_state.dataNotice)
+    if (m_notice->text() != m_state.dataNotice) {
         m_notice->setText(m_state.dataNotice);
+        announceText(m_notice, m_state.dataNotice);
+    }
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
     const std::size_t kept = m_model->sync();
     m_list->settle();

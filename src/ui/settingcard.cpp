@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,44 @@ namespace vexo {
 namespace {
 
 constexpr QRgb lockedShade = 0x1F000000; // black at alpha 0x1F
+
+// A radio of a SettingActionRadioList as assistive technology acts on it. Qt's own toggle
+// action would check the radio without a click, so the list would show a value nothing sent;
+// here both actions are a click, which calls the setter and leaves the selection to the value
+// read back.
+class ChoiceRadioAccessible final : public QAccessibleWidget {
+public:
+    explicit ChoiceRadioAccessible(QRadioButton* radio)
+        : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = radio()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() && name != toggleAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (radio()->isEnabled())
+            radio()->click();
+    }
+
+private:
+    QRadioButton* radio() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+QAccessibleInterface* choiceRadioAccessible(const QString&, QObject* object) {
+    auto* radio = qobject_cast<QRadioButton*>(object);
+    if (radio && qobject_cast<SettingActionRadioList*>(radio->parent()))
+        return new ChoiceRadioAccessible(radio);
+    return nullptr;
+}
 
 } // namespace
 
@@ -114,6 +153,11 @@ void SettingActionButton::setAction(Action action) {
 SettingActionRadioList::SettingActionRadioList(Choices choices, QWidget* parent)
     : QWidget(parent)
     , m_choices(std::move(choices)) {
+    static const bool accessibleRadios = [] {
+        QAccessible::installFactory(choiceRadioAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleRadios);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -142,8 +142,13 @@ TEST_F(OpenInWindow, ADroppedFileAndTheCommandLineFileOpen) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.page.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // Where to drop: over the whole body.
+    EXPECT_TRUE(rig.page->dropOverlay()->isVisible());
+    EXPECT_EQ(rig.page->dropOverlay()->text(), "Drop the dump here to open it");
+    EXPECT_GT(rig.page->dropOverlay()->height(), rig.page->height() / 2);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.page.get(), &drop);
+    EXPECT_FALSE(rig.page->dropOverlay()->isVisible());
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.state().openedDump, "dropped.dmp");
     EXPECT_EQ(cardCount(*rig.page->dataPage()), 2u);
@@ -152,6 +157,62 @@ TEST_F(OpenInWindow, ADroppedFileAndTheCommandLineFileOpen) {
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.state().openedDump, "named.dmp");
     EXPECT_EQ(cardCount(*rig.page->dataPage()), 4u);
+}
+
+// A drop that cannot open says why, while the files are dragged over the window and after
+// they are dropped; nothing is opened.
+TEST_F(OpenInWindow, ADropThatOpensNothingSaysWhy) {
+    const QString one = writeDmp("one.dmp", sampleDump(2));
+    const QString two = writeDmp("two.dmp", sampleDump(3));
+    const struct {
+        const char* what;
+        QList<QUrl> urls;
+        bool busy;
+        QString why;
+    } cases[] = {
+        {"two files",
+         {QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)},
+         false,
+         "Nothing opened: 2 files were dropped, drop one dump at a time"},
+        {"while a command runs",
+         {QUrl::fromLocalFile(one)},
+         true,
+         "Nothing opened: another operation is under way"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRig rig;
+        ASSERT_TRUE(rig.start());
+        rig.page->tabBar()->setCurrentIndex(1);
+        rig.state().busy = c.busy;
+        QMimeData mime;
+        mime.setUrls(c.urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(rig.page.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(rig.page->dropOverlay()->text(), c.why);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.page.get(), &drop);
+        EXPECT_FALSE(rig.page->dropOverlay()->isVisible());
+        EXPECT_TRUE(rig.page->snackbar()->isVisible());
+        EXPECT_EQ(rig.page->snackbar()->text(), c.why);
+        rig.state().busy = false;
+        ASSERT_TRUE(rig.idle());
+        EXPECT_TRUE(rig.state().openedDump.isEmpty());
+        EXPECT_EQ(rig.page->selectedTab(), 1);
+    }
+    // Leaving without a drop takes the overlay away.
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(one)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.page.get(), &enter);
+    ASSERT_TRUE(rig.page->dropOverlay()->isVisible());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(rig.page.get(), &leave);
+    EXPECT_FALSE(rig.page->dropOverlay()->isVisible());
 }
 
 // Each format through the menu and the save dialog: the files equal vexo-convert's for the
