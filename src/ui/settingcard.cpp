@@ -125,7 +125,8 @@ void SettingCard::paintEvent(QPaintEvent* event) {
 
 SettingActionButton::SettingActionButton(const QString& label, int width, int height,
                                          QWidget* parent)
-    : QPushButton(label, parent) {
+    : QPushButton(label, parent)
+    , m_boxWidth(width) {
     setFlat(true);
     if (width > 0) {
         setFixedWidth(width);
@@ -143,6 +144,29 @@ SettingActionButton::SettingActionButton(const QString& label, int width, int he
             action();
         }
     });
+}
+
+bool SettingActionButton::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    // The style sheet sets the label's weight when the button is polished.
+    if (event->type() == QEvent::Polish)
+        fitLabel();
+    return handled;
+}
+
+void SettingActionButton::fitLabel() {
+    // The transparent border that carries the focus ring, on either side, and half a pixel
+    // for a scaled screen's rounding.
+    constexpr qreal border = 2;
+    const qreal room = m_boxWidth - 2 * border - 0.5;
+    const qreal wide = QFontMetricsF(font()).horizontalAdvance(text());
+    if (m_boxWidth <= 0 || wide <= room || text().isEmpty())
+        return;
+    QFont tighter = font();
+    // No tighter than a pixel between letters: beyond that the label is cut after all.
+    tighter.setLetterSpacing(QFont::AbsoluteSpacing,
+                             std::max<qreal>(-1.0, (room - wide) / text().size()));
+    setFont(tighter);
 }
 
 void SettingActionButton::setAction(Action action) {

@@ -708,6 +708,24 @@ TEST(WindowSize, SettingsNeverScrollSideways) {
     }
 }
 
+// A colour button's label fits its box of 150: "RESET TO DEFAULT" is the widest.
+TEST(WindowSize, FixedWidthButtonsShowTheirWholeLabel) {
+    Themed theme;
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.page->resize(MyHomePage::minimumWindowSize);
+    rig.page->tabBar()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (const QString label : {"GET CURRENT", "RESET TO DEFAULT", "SET STABILIZE"}) {
+        SettingActionButton* button = settingButton(*rig.page, "Color Scheme", label);
+        ASSERT_NE(button, nullptr) << label.toStdString();
+        EXPECT_EQ(button->width(), 150);
+        // Inside the transparent border of the focus ring on either side.
+        EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(label), 146.0)
+            << label.toStdString();
+    }
+}
+
 // --- outcomes shown where the user acted ---
 
 TEST(Snackbar, ShowsSavesExportsAndErrorsAtTheBottomOfTheWindow) {
