@@ -131,12 +131,14 @@ void BM_DataTab_BuildList(benchmark::State& st) {
         st.ResumeTiming();
         page->dataPage()->refreshFromState();
         settle();
-        page->repaint(); // first drawing of the visible cards
+        QCoreApplication::processEvents(); // the list's own layout and paint requests
+        page->repaint();                   // first drawing of the visible cards
     }
     const auto rows = static_cast<std::size_t>(page->dataPage()->sectionModel()->rowCount());
     if (rows != sections.size())
         st.SkipWithError("cards missing");
     st.counters["cards"] = static_cast<double>(rows);
+    st.counters["cards_made"] = double(page->dataPage()->sectionModel()->cardsMade());
 }
 BENCHMARK(BM_DataTab_BuildList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -157,8 +159,11 @@ void BM_Repaint_BusyChange(benchmark::State& st) {
     page->state().sectionList.sections = survey();
     page->updateFromState();
     settle();
+    QCoreApplication::processEvents();
     page->repaint();
     const std::size_t made = page->dataPage()->sectionModel()->cardsMade();
+    if (made == 0)
+        st.SkipWithError("no card drawn");
     for (auto _ : st) {
         page->state().busy = !page->state().busy;
         page->updateFromState();

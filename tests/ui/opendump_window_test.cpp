@@ -290,6 +290,8 @@ TEST_F(OpenInWindow, ALongListCostsOnlyTheCardsOnScreen) {
     ASSERT_TRUE(rig.idle());
     DataPage* data = rig.page->dataPage();
     ASSERT_NE(data, nullptr);
+    // The layout shows a page added to a visible window from the event loop.
+    ASSERT_TRUE(processUntil([&] { return data->list()->isVisible(); }));
 
     analyzeTransferBuffer(sampleDump(130), rig.state().sectionList, FixedClock(kNow));
     rig.page->updateFromState();
