@@ -7,14 +7,20 @@
 // Opening a saved 16 MiB dump in the window without an instrument: the time until its cards
 // are there and the event loop's longest stall meanwhile (goal: none over 100 ms). The section
 // view of a 10,000-shot section: a repaint while panning the plan (goal: under 16 ms).
+// A dump of 100,000 one-leg sections: the first cards drawn within 200 ms of the decode's end,
+// no stall over 50 ms, the process under 300 MB; dragging its list from top to bottom, every
+// frame under 16 ms.
 #include "benchdump.h"
 #include "clipage.h"
 #include "clock.h"
 #include "datapage.h"
+#include "dumpbuilder.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "planview.h"
 #include "sectioncard.h"
+#include "sectionlistmodel.h"
+#include "sectionlistview.h"
 #include "sectionview.h"
 #include "siminstrument.h"
 #include "stallmeter.h"
@@ -23,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,7 +39,9 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -40,6 +49,7 @@ using namespace vexo;
 
 constexpr int sectionCount = 1000;
 constexpr int shotsPerSection = 50;
+constexpr int manySections = 100000;
 
 // A wandering passage: headings drift, depths follow on, the last shot closes the chain.
 std::vector<Section> survey() {
@@ -88,6 +98,18 @@ std::unique_ptr<MyHomePage> window() {
     return page;
 }
 
+// A window without the instrument, shown and drawn, to open saved dumps in.
+std::unique_ptr<MyHomePage> windowWithoutInstrument() {
+    SimInstrument::Options options;
+    options.pluggedIn = false;
+    auto page = std::make_unique<MyHomePage>(std::make_unique<SimInstrument>(options),
+                                             std::make_unique<FixedClock>());
+    page->resize(960, 720);
+    page->show();
+    QCoreApplication::processEvents();
+    return page;
+}
+
 // Lets the layout settle, as the event loop would right after a repaint.
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -108,43 +130,46 @@ void BM_DataTab_BuildList(benchmark::State& st) {
         page->state().sectionList.sections = sections;
         st.ResumeTiming();
         page->dataPage()->refreshFromState();
-        while (page->dataPage()->cardsPending())
-            QCoreApplication::processEvents();
         settle();
-        page->repaint(); // first drawing of the visible cards
+        QCoreApplication::processEvents(); // the list's own layout and paint requests
+        page->repaint();                   // first drawing of the visible cards
     }
-    if (page->dataPage()->cards().size() != sections.size())
+    const auto rows = static_cast<std::size_t>(page->dataPage()->sectionModel()->rowCount());
+    if (rows != sections.size())
         st.SkipWithError("cards missing");
-    st.counters["cards"] = static_cast<double>(page->dataPage()->cards().size());
+    st.counters["cards"] = static_cast<double>(rows);
+    st.counters["cards_made"] = double(page->dataPage()->sectionModel()->cardsMade());
 }
 BENCHMARK(BM_DataTab_BuildList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One card of a 50-shot section: plan view and SVG text, then also its picture (made when the
-// card is first drawn).
+// One card of a 50-shot section: plan view, SVG text and picture (made when the card is first
+// drawn).
 void BM_SectionCard_Build(benchmark::State& st) {
     const std::vector<Section> sections = survey();
-    const bool withPicture = st.range(0) != 0;
     std::size_t i = 0;
     for (auto _ : st) {
         const SectionCard card(sections[i++ % sections.size()]);
-        if (withPicture)
-            benchmark::DoNotOptimize(card.thumbnail().size());
+        benchmark::DoNotOptimize(card.thumbnail().size());
     }
 }
-BENCHMARK(BM_SectionCard_Build)->ArgName("picture")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SectionCard_Build)->Unit(benchmark::kMicrosecond);
 
 void BM_Repaint_BusyChange(benchmark::State& st) {
     auto page = window();
     page->state().sectionList.sections = survey();
     page->updateFromState();
     settle();
-    const SectionCard* first = page->dataPage()->cards().front();
+    QCoreApplication::processEvents();
+    page->repaint();
+    const std::size_t made = page->dataPage()->sectionModel()->cardsMade();
+    if (made == 0)
+        st.SkipWithError("no card drawn");
     for (auto _ : st) {
         page->state().busy = !page->state().busy;
         page->updateFromState();
         page->repaint();
     }
-    if (page->dataPage()->cards().front() != first)
+    if (page->dataPage()->sectionModel()->cardsMade() != made)
         st.SkipWithError("cards were rebuilt");
     page->state().busy = false;
 }
@@ -164,8 +189,8 @@ void BM_Repaint_RebuildingAllCards_Reference(benchmark::State& st) {
         page->dataPage()->refreshFromState();
         page->state().sectionList.sections = sections;
         page->updateFromState();
-        for (const SectionCard* card : page->dataPage()->cards())
-            benchmark::DoNotOptimize(card->thumbnail().size());
+        for (const Section& section : sections)
+            benchmark::DoNotOptimize(SectionCard(section).thumbnail().size());
         settle();
         page->repaint();
     }
@@ -205,24 +230,17 @@ void BM_Window_OpenSavedDump16MiB(benchmark::State& st) {
     std::size_t cards = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        SimInstrument::Options options;
-        options.pluggedIn = false;
-        auto page = std::make_unique<MyHomePage>(std::make_unique<SimInstrument>(options),
-                                                 std::make_unique<FixedClock>());
-        page->resize(960, 720);
-        page->show();
-        QCoreApplication::processEvents();
+        auto page = windowWithoutInstrument();
         st.ResumeTiming();
         vexo::bench::StallMeter meter;
         page->openFile(path);
         const QDeadlineTimer deadline(60000);
-        while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
-                page->dataPage()->cardsPending()) &&
+        while ((page->state().busy || page->repaintPending() || !page->dataPage()) &&
                !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double stallMs = meter.longestMs();
         st.PauseTiming();
-        cards = page->dataPage() ? page->dataPage()->cards().size() : 0;
+        cards = page->dataPage() ? page->dataPage()->sectionModel()->rowCount() : 0;
         longestStallMs = std::max(longestStallMs, stallMs);
         page.reset();
         st.ResumeTiming();
@@ -236,6 +254,147 @@ BENCHMARK(BM_Window_OpenSavedDump16MiB)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// 100,000 sections of one leg each (4.2 MB, the shape of a survey memory full of short
+// sections), written once for the benchmarks below.
+QString manySectionsDump(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("many.bin");
+    vexo::testing::DumpBuilder b;
+    for (int s = 0; s < manySections; ++s) {
+        const char name[3] = {char('A' + s % 26), char('A' + s / 26 % 26), char('0' + s % 10)};
+        b.header(2, 24, 1 + s % 12, 1 + s % 28, s % 24, s % 60, {name, 3}, s % 2);
+        b.record({.headingIn = static_cast<std::int16_t>(s * 7 % 3600),
+                  .headingOut = static_cast<std::int16_t>(s * 7 % 3600),
+                  .lengthCm = static_cast<std::int16_t>(100 + s % 900),
+                  .depthInCm = static_cast<std::int16_t>(s % 300),
+                  .depthOutCm = static_cast<std::int16_t>(s % 300 + 20)});
+        b.eoc();
+    }
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data().data()),
+               static_cast<std::streamsize>(b.data().size()));
+    return path;
+}
+
+// Resident memory of the process now and at its peak, in MB (Linux only; 0 elsewhere).
+std::pair<double, double> residentMb() {
+    std::pair<double, double> mb{0, 0};
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            mb.first = std::stod(line.substr(6)) / 1024;
+        else if (line.starts_with("VmHWM:"))
+            mb.second = std::stod(line.substr(6)) / 1024;
+    }
+    return mb;
+}
+
+// Notes the first time a card is painted after `armed` is set.
+class FirstCardPaint final : public QObject {
+public:
+    explicit FirstCardPaint(const MyHomePage& page)
+        : m_page(page) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstCardPaint() override { qApp->removeEventFilter(this); }
+    void arm() {
+        m_clock.start();
+        m_armed = true;
+    }
+    bool armed() const { return m_armed; }
+    std::optional<double> ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_armed && !m_ms && event->type() == QEvent::Paint && m_page.dataPage() &&
+            watched == m_page.dataPage()->list()->viewport() &&
+            m_page.dataPage()->sectionModel()->rowCount() > 0)
+            m_ms = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    const MyHomePage& m_page;
+    QElapsedTimer m_clock;
+    bool m_armed = false;
+    std::optional<double> m_ms;
+};
+
+// Opening a dump of 100,000 sections without the instrument: how long after the decode's end
+// the first cards are drawn, the event loop's longest stall from the opening until the list
+// is complete and drawn (or 20 s have gone), and the process's memory then. Goals: 200 ms, 50 ms,
+// 300 MB. Run it alone (--benchmark_filter) for the memory figures to be its own.
+void BM_Window_OpenDump100kSections(benchmark::State& st) {
+    const QTemporaryDir dir;
+    const QString path = manySectionsDump(dir);
+    double firstCardsMs = 0, longestStallMs = 0;
+    std::size_t cards = 0;
+    for (auto _ : st) {
+        auto page = windowWithoutInstrument();
+        FirstCardPaint firstPaint(*page);
+        // The decode has ended when the sections are in the state.
+        QObject::connect(&page->state(), &MyHomePageState::refreshRequested, &firstPaint, [&] {
+            if (!firstPaint.armed() && !page->state().sectionList.sections.empty())
+                firstPaint.arm();
+        });
+        vexo::bench::StallMeter meter;
+        page->openFile(path);
+        const QDeadlineTimer deadline(20000);
+        while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
+                !firstPaint.ms()) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        longestStallMs = std::max(longestStallMs, meter.longestMs());
+        firstCardsMs = std::max(firstCardsMs, firstPaint.ms().value_or(-1));
+        cards = page->dataPage() ? page->dataPage()->sectionModel()->rowCount() : 0;
+        const auto [rss, peak] = residentMb();
+        st.counters["rss_mb"] = rss;
+        st.counters["peak_rss_mb"] = peak;
+    }
+    st.counters["sections"] = manySections;
+    st.counters["cards"] = double(cards);
+    st.counters["first_cards_ms"] = firstCardsMs;
+    st.counters["longest_stall_ms"] = longestStallMs;
+}
+BENCHMARK(BM_Window_OpenDump100kSections)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The same list dragged from top to bottom in 500 frames, each showing cards never shown
+// before (the costliest way through it): the time of each repaint, its mean and the longest.
+// Goal: every frame under 16 ms.
+void BM_DataTab_Scroll100kSections(benchmark::State& st) {
+    const QTemporaryDir dir;
+    auto page = windowWithoutInstrument();
+    page->openFile(manySectionsDump(dir));
+    // The Data tab is shown by the layout, from the event loop, after the repaint.
+    const QDeadlineTimer deadline(60000);
+    while ((page->state().busy || page->repaintPending() || !page->dataPage() ||
+            !page->dataPage()->list()->isVisible()) &&
+           !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (!page->dataPage()) {
+        st.SkipWithError("nothing opened");
+        return;
+    }
+    QScrollBar* bar = page->dataPage()->list()->verticalScrollBar();
+    constexpr int frames = 500;
+    const int step = std::max(1, bar->maximum() / frames);
+    double longestMs = 0;
+    QElapsedTimer frame;
+    for (auto _ : st) {
+        frame.start();
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + step);
+        page->repaint();
+        longestMs = std::max(longestMs, static_cast<double>(frame.nsecsElapsed()) / 1e6);
+    }
+    st.counters["longest_frame_ms"] = longestMs;
+    st.counters["cards_made"] = double(page->dataPage()->sectionModel()->cardsMade());
+    st.counters["cards_kept"] = double(page->dataPage()->sectionModel()->cardsKept());
+}
+BENCHMARK(BM_DataTab_Scroll100kSections)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // A passage of 10,000 shots, panned a few pixels at each repaint, at the fitted zoom.
 void BM_SectionView_PanRepaint10000Shots(benchmark::State& st) {

@@ -85,7 +85,7 @@ public:
     // When the shown sections were downloaded; unset until the first download.
     std::optional<LocalDateTime> downloadedAt;
     // For each shown section, whether the previous archived download of the same instrument
-    // lacked it; empty when nothing is marked.
+    // lacked it; parallel to sectionList.sections, empty when nothing is marked.
     std::vector<bool> sectionIsNew;
 
     // --- start-up ---

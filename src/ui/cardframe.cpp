@@ -11,12 +11,33 @@ namespace {
 constexpr qreal cornerRadius = 4.0;
 }
 
+QMargins cardShadowMargins(int elevation) {
+    const int spread = elevation + 2;
+    return {spread, spread - 1, spread, spread + elevation};
+}
+
+void paintCard(QPainter& painter, const QRectF& card, int elevation) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Layered translucent outlines approximate a blurred ambient and key shadow.
+    const int layers = elevation + 2;
+    for (int i = layers; i >= 1; --i) {
+        const qreal grow = i;
+        QRectF r = card.adjusted(-grow, -grow + 1, grow, grow + elevation * 0.5);
+        const int alpha = 4 + (layers - i) * 5;
+        painter.setBrush(QColor(0, 0, 0, alpha));
+        painter.drawRoundedRect(r, cornerRadius + grow, cornerRadius + grow);
+    }
+    painter.setBrush(Theme::surface);
+    painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+    painter.restore();
+}
+
 CardFrame::CardFrame(QWidget* parent, int elevation)
     : QFrame(parent)
     , m_elevation(qMax(1, elevation)) {
-    // Room for the shadow, which falls a little downwards as under a light from above.
-    const int spread = m_elevation + 2;
-    setContentsMargins(spread, spread - 1, spread, spread + m_elevation);
+    setContentsMargins(cardShadowMargins(m_elevation));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -26,21 +47,7 @@ QRect CardFrame::cardRect() const {
 
 void CardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF card = cardRect();
-
-    // Layered translucent outlines approximate a blurred ambient and key shadow.
-    const int layers = m_elevation + 2;
-    for (int i = layers; i >= 1; --i) {
-        const qreal grow = i;
-        QRectF r = card.adjusted(-grow, -grow + 1, grow, grow + m_elevation * 0.5);
-        const int alpha = 4 + (layers - i) * 5;
-        painter.setBrush(QColor(0, 0, 0, alpha));
-        painter.drawRoundedRect(r, cornerRadius + grow, cornerRadius + grow);
-    }
-    painter.setBrush(Theme::surface);
-    painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+    paintCard(painter, cardRect(), m_elevation);
 }
 
 } // namespace vexo

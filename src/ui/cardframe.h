@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
+
+class QPainter;
 
 namespace vexo {
+
+// The room a card of `elevation` leaves around itself for its shadow, which falls a little
+// downwards as under a light from above.
+QMargins cardShadowMargins(int elevation);
+// Paints a raised card on `card` with its shadow around it, in the shadow margins.
+void paintCard(QPainter& painter, const QRectF& card, int elevation);
 
 // A raised Material card: white, rounded, with a soft shadow painted in its margins. Cheaper
 // than a QGraphicsDropShadowEffect, which would re-render every card offscreen on each paint.

@@ -127,6 +127,8 @@ void CliPage::submit() {
     if (m_state.busy)
         return;
     m_state.onExecuteCLICommand(m_field->text());
+    // The text stays for sending again with Enter; selected, what is typed next replaces it.
+    m_field->selectAll();
 }
 
 void CliPage::refreshFromState() {

@@ -1,11 +1,12 @@
 #include "datapage.h"
 
-#include "cardlist.h"
 #include "emptystate.h"
+#include "liveregion.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "recentdownloadsmenu.h"
-#include "sectioncard.h"
+#include "sectionlistmodel.h"
+#include "sectionlistview.h"
 #include "sectionview.h"
 #include "theme.h"
 #include "toolbar.h"
@@ -85,10 +86,14 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_notice->setWordWrap(true);
     m_notice->setContentsMargins(16, 8, 16, 8);
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_notice->setAccessibleName(QStringLiteral("Data notice"));
     m_notice->hide();
 
-    m_list = new CardList(this);
+    m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
+    m_list = new SectionListView(this);
+    m_list->setModel(m_model);
+    connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
+        showSection(static_cast<std::size_t>(index.row()));
+    });
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_list);
     m_empty = new EmptyState(state, this);
@@ -137,23 +142,28 @@ void DataPage::refreshFromState() {
     }
     showProgress();
     m_surveyExport->setEnabled(idle && hasSections);
-    if (m_notice->text() != m_state.dataNotice)
+    if (m_notice->text() != m_state.dataNotice) {
         m_notice->setText(m_state.dataNotice);
+        announceText(m_notice, m_state.dataNotice);
+    }
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
-    m_verified = 0;
-    syncCards();
-    // The ways to a survey take the list's place while it has nothing to show.
+    const std::size_t kept = m_model->sync();
+    // The ways to a survey take the list's place while it has nothing to show. The list gets
+    // its size at once, so that its first frame and its scroll range are drawn at that size.
     const bool nothingShown = m_state.sectionList.sections.empty();
+    const bool swapped = m_stack->isVisibleTo(this) == nothingShown;
     m_stack->setVisible(!nothingShown);
     m_empty->setVisible(nothingShown);
+    if (swapped)
+        layout()->activate();
     m_empty->refreshFromState();
-    markNewCards();
-}
-
-void DataPage::markNewCards() {
-    const std::vector<bool>& marks = m_state.sectionIsNew;
-    for (std::size_t i = 0; i < m_cards.size(); ++i)
-        m_cards[i]->setNew(i < marks.size() && marks[i]);
+    m_list->settle();
+    // The section in detail belongs to the list being replaced.
+    if (m_sectionView && m_shownSection >= kept)
+        showList();
+    // Another list altogether starts at its top, also when the one left was scrolled.
+    if (kept == 0)
+        m_list->scrollToTop();
 }
 
 void DataPage::showProgress() {
@@ -176,73 +186,14 @@ void DataPage::showProgress() {
     m_progress->show();
 }
 
-void DataPage::syncCards() {
-    // A block of cards takes some 15 ms to make; the event loop runs between blocks.
-    constexpr std::size_t kCardsPerBlock = 50;
-    const auto& sections = m_state.sectionList.sections;
-    // Cards compared with the sections before need no second look while the list is the same
-    // one: a continuing block comes straight from the timer, any change of the state comes
-    // through refreshFromState, which forgets them.
-    if (sections.data() != m_verifiedSections)
-        m_verified = 0;
-    std::size_t kept = std::min({m_verified, m_cards.size(), sections.size()});
-    while (kept < m_cards.size() && kept < sections.size() && m_cards[kept]->shows(sections[kept]))
-        ++kept;
-    m_cardsPending = false;
-    if (kept == m_cards.size() && kept == sections.size())
-        return;
-    // The section in detail belongs to the list being replaced.
-    if (m_sectionView && m_shownSection >= kept)
-        showList();
-    for (std::size_t i = kept; i < m_cards.size(); ++i)
-        delete m_cards[i];
-    m_cards.resize(kept);
-    const std::size_t blocksKept = (kept + kCardsPerBlock - 1) / kCardsPerBlock;
-    for (std::size_t b = blocksKept; b < m_blocks.size(); ++b)
-        delete m_blocks[b];
-    m_blocks.resize(blocksKept);
-    if (kept == sections.size()) {
-        m_list->settle();
-        return;
-    }
-
-    // The last block while it has room, else a new one, filled before it is shown.
-    QWidget* block = kept % kCardsPerBlock != 0 ? m_blocks.back() : nullptr;
-    const bool newBlock = block == nullptr;
-    if (newBlock) {
-        block = new QWidget(m_list->column());
-        auto* blockLayout = new QVBoxLayout(block);
-        blockLayout->setContentsMargins(0, 0, 0, 0);
-        blockLayout->setSpacing(m_list->column()->layout()->spacing());
-    }
-    const std::size_t end = std::min(sections.size(), (kept / kCardsPerBlock + 1) * kCardsPerBlock);
-    for (std::size_t i = kept; i < end; ++i) {
-        auto* card = new SectionCard(sections[i], block);
-        connect(card, &SectionCard::activated, this, [this, i] { showSection(i); });
-        block->layout()->addWidget(card);
-        m_cards.push_back(card);
-    }
-    if (newBlock) {
-        m_list->insertCard(static_cast<int>(m_blocks.size()), block);
-        m_blocks.push_back(block);
-    }
-    m_list->settle();
-    m_verified = m_cards.size();
-    m_verifiedSections = sections.data();
-    markNewCards();
-    m_cardsPending = m_cards.size() < sections.size();
-    if (m_cardsPending)
-        QTimer::singleShot(0, this, &DataPage::syncCards);
-}
-
 void DataPage::showSection(std::size_t index) {
-    if (index >= m_cards.size())
+    if (index >= m_state.sectionList.sections.size())
         return;
     if (!m_sectionView)
         m_listScroll = m_list->verticalScrollBar()->value();
     delete m_sectionView;
     m_shownSection = index;
-    m_sectionView = new SectionView(m_cards[index]->section(), m_stack);
+    m_sectionView = new SectionView(m_state.sectionList.sections[index], m_stack);
     connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
     m_stack->addWidget(m_sectionView);
     m_stack->setCurrentWidget(m_sectionView);
@@ -255,9 +206,9 @@ void DataPage::showList() {
     m_stack->setCurrentWidget(m_list);
     m_sectionView->deleteLater();
     m_sectionView = nullptr;
+    m_list->setCurrentRow(static_cast<int>(m_shownSection));
     m_list->verticalScrollBar()->setValue(m_listScroll);
-    if (m_shownSection < m_cards.size())
-        m_cards[m_shownSection]->setFocus();
+    m_list->setFocus();
 }
 
 } // namespace vexo

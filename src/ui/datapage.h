@@ -4,8 +4,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <vector>
-
 class QLabel;
 class QMenu;
 class QShortcut;
@@ -14,18 +12,16 @@ class QToolButton;
 
 namespace vexo {
 
-class CardList;
 class EmptyState;
 class MyHomePageState;
-class SectionCard;
+class SectionListModel;
+class SectionListView;
 class SectionView;
-struct Section;
 
 // The "Data" tab: a toolbar to open a saved dump, download, save and export, a line saying what
-// the last opening came to, and one SectionCard per section of the last download or opened
-// dump. Cards are kept across repaints while their section is unchanged; from the first section
-// that differs on, they are replaced. While a download runs, the start of the toolbar shows how
-// many bytes have come in and how fast.
+// the last opening came to, and a card per section of the last download or opened dump, in one
+// list view over the page state's sections. While a download runs, the start of the toolbar
+// shows how many bytes have come in and how fast.
 class DataPage : public QWidget {
     Q_OBJECT
 public:
@@ -42,11 +38,8 @@ public:
     QLabel* noticeLabel() const { return m_notice; }
     // In the list's place while no section is shown.
     EmptyState* emptyState() const { return m_empty; }
-    const std::vector<SectionCard*>& cards() const { return m_cards; }
-    // Whether cards are still to be made: a long list is made a block at a time, the event
-    // loop running between blocks.
-    bool cardsPending() const { return m_cardsPending; }
-    CardList* list() const { return m_list; }
+    SectionListView* list() const { return m_list; }
+    SectionListModel* sectionModel() const { return m_model; }
     QLabel* progressLabel() const { return m_progress; }
     // Shown while a download runs.
     QToolButton* cancelButton() const { return m_cancel; }
@@ -57,8 +50,6 @@ public:
     void showList();
 
 private:
-    void syncCards();
-    void markNewCards();
     void showProgress();
 
     MyHomePageState& m_state;
@@ -74,19 +65,13 @@ private:
     QToolButton* m_surveyExport;
     QToolButton* m_recent;
     QLabel* m_notice;
-    CardList* m_list;
+    SectionListModel* m_model;
+    SectionListView* m_list;
     QStackedWidget* m_stack;
     EmptyState* m_empty;
     SectionView* m_sectionView = nullptr;
     std::size_t m_shownSection = 0;
     int m_listScroll = 0;
-    // The cards in blocks of kCardsPerBlock, each block one widget of the list: showing a new
-    // block shows its cards only, not every card before it.
-    std::vector<QWidget*> m_blocks;
-    bool m_cardsPending = false;
-    std::size_t m_verified = 0; // leading cards known to show the sections at m_verifiedSections
-    const Section* m_verifiedSections = nullptr;
-    std::vector<SectionCard*> m_cards;
 };
 
 } // namespace vexo

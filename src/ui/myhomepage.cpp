@@ -3,6 +3,7 @@
 #include "clipage.h"
 #include "datapage.h"
 #include "emptystate.h"
+#include "liveregion.h"
 #include "myhomepagestate.h"
 #include "qtsavedialog.h"
 #include "recentdownloadsmenu.h"
@@ -11,6 +12,7 @@
 #include "theme.h"
 #include "titlebar.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -19,10 +21,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vexo {
 
@@ -75,6 +81,38 @@ QString windowTitleFor(const MyHomePageState& state, const QString& title) {
     return title;
 }
 
+// Shown over the body while files are dragged over the window: where to drop, or why a drop
+// would open nothing.
+class DropOverlay final : public QLabel {
+public:
+    explicit DropOverlay(QWidget* parent)
+        : QLabel(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setMargin(24);
+        QFont bigger = font();
+        bigger.setPixelSize(Theme::titleTextPixels);
+        setFont(bigger);
+        QPalette text = palette();
+        text.setColor(QPalette::WindowText, Theme::primaryDark);
+        setPalette(text);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        QColor wash = Theme::primaryLight;
+        wash.setAlpha(220);
+        painter.fillRect(rect(), wash);
+        painter.setPen(QPen(Theme::primaryDark, 3, Qt::DashLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(12, 12, -12, -12), 8, 8);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 } // namespace
 
 MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Clock> clock,
@@ -117,6 +155,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_notConnectedArea->addLine(m_notConnectedNotice);
     setAcceptDrops(true);
+    m_dropOverlay = new DropOverlay(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +181,13 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
                 [this, step = step] { stepTab(step); });
 
+    m_openShortcut = new QShortcut(QKeySequence::Open, this);
+    m_openShortcut->setEnabled(false);
+    connect(m_openShortcut, &QShortcut::activated, this, &MyHomePage::openFromAnyTab);
+    // A control that Tab reaches inside a scrolled page is scrolled into view, also when
+    // the focus wraps round from the other end of the window.
+    qApp->installEventFilter(this);
+
     // The start-up hook runs before the first drawing: the port is settled by then and the
     // name query, if any, is under way.
     m_state->initState();
@@ -150,12 +196,24 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
 
 MyHomePage::~MyHomePage() {
     m_repaintTimer.stop();
+    qApp->removeEventFilter(this);
     disconnect(m_state.get(), nullptr, this, nullptr);
     // The pages refer to the state, which goes before the child widgets would.
     dropTabs();
 }
 
 bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            widget->window() == this)
+            for (QWidget* up = widget->parentWidget(); up && up != this; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                    area->ensureWidgetVisible(widget);
+                    break;
+                }
+    }
     if (watched == m_tabBar &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QString style = QString::fromLatin1(tabStyle).arg(Theme::primary.name());
@@ -208,7 +266,10 @@ void MyHomePage::updateFromState() {
         dropTabs();
         m_notConnectedArea->show();
         m_notConnectedArea->refreshFromState();
-        m_notConnectedNotice->setText(m_state->dataNotice);
+        if (m_notConnectedNotice->text() != m_state->dataNotice) {
+            m_notConnectedNotice->setText(m_state->dataNotice);
+            announceText(m_notConnectedNotice, m_state->dataNotice);
+        }
         m_notConnectedNotice->setVisible(!m_state->dataNotice.isEmpty());
         return;
     }
@@ -247,17 +308,55 @@ void MyHomePage::openFile(const QString& path) {
     m_state->launch(m_state->openDumpFile(path));
 }
 
+namespace {
+
+// Local files only: a dump is opened from the disk.
+bool allLocalFiles(const QList<QUrl>& urls) {
+    return !urls.isEmpty() &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+} // namespace
+
+QString MyHomePage::dropOutcome(qsizetype files) const {
+    if (files > 1)
+        return QStringLiteral("Nothing opened: %1 files were dropped, drop one dump at a time")
+            .arg(files);
+    if (m_state->busy)
+        return QStringLiteral("Nothing opened: another operation is under way");
+    return {};
+}
+
 void MyHomePage::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!m_state->busy && urls.size() == 1 && urls.first().isLocalFile())
-        event->acceptProposedAction();
+    if (!allLocalFiles(urls))
+        return;
+    // Accepted also when it cannot open, so that the drop can say why.
+    event->acceptProposedAction();
+    const QString refusal = dropOutcome(urls.size());
+    m_dropOverlay->setText(refusal.isEmpty() ? QStringLiteral("Drop the dump here to open it")
+                                             : refusal);
+    m_dropOverlay->setGeometry(rect().adjusted(0, m_header->height(), 0, 0));
+    m_dropOverlay->show();
+    m_dropOverlay->raise();
+}
+
+void MyHomePage::dragLeaveEvent(QDragLeaveEvent*) {
+    m_dropOverlay->hide();
 }
 
 void MyHomePage::dropEvent(QDropEvent* event) {
+    m_dropOverlay->hide();
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
+    if (!allLocalFiles(urls))
         return;
     event->acceptProposedAction();
+    if (const QString refusal = dropOutcome(urls.size()); !refusal.isEmpty()) {
+        m_snackbar->showMessage(refusal);
+        return;
+    }
+    if (m_tabBar)
+        m_tabBar->setCurrentIndex(0);
     openFile(urls.first().toLocalFile());
 }
 
@@ -298,12 +397,14 @@ void MyHomePage::buildTabs(bool withInstrument) {
 
     m_tabBar->setCurrentIndex(m_selectedTab);
     m_pages->setCurrentIndex(m_selectedTab);
+    m_openShortcut->setEnabled(m_selectedTab != 0);
     connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
     m_headerShadow->raise();
     m_snackbar->raise();
 }
 
 void MyHomePage::dropTabs() {
+    m_openShortcut->setEnabled(false);
     delete m_tabBar;
     delete m_pages;
     m_tabBar = nullptr;
@@ -320,9 +421,18 @@ void MyHomePage::stepTab(int step) {
     m_tabBar->setCurrentIndex((m_tabBar->currentIndex() + step + count) % count);
 }
 
+void MyHomePage::openFromAnyTab() {
+    if (!m_tabBar || m_state->busy)
+        return;
+    // The dump opens into the Data tab: show it there.
+    m_tabBar->setCurrentIndex(0);
+    m_state->launch(m_state->onOpenDMP());
+}
+
 void MyHomePage::selectTab(int index) {
     m_selectedTab = index;
     m_pages->setCurrentIndex(index);
+    m_openShortcut->setEnabled(index != 0);
     if (m_cli && m_pages->currentWidget() == m_cli)
         m_cli->focusCommandField();
 }

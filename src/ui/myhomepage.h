@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QStackedWidget;
 class QTabBar;
 
@@ -69,10 +70,13 @@ public:
     SettingsPage* settingsPage() const { return m_settings; }
     CliPage* cliPage() const { return m_cli; }
     Snackbar* snackbar() const { return m_snackbar; }
+    // Over the body while files are dragged over the window.
+    QLabel* dropOverlay() const { return m_dropOverlay; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -82,6 +86,9 @@ private:
     void selectTab(int index);
     void stepTab(int step);
     void fitToScreen();
+    void openFromAnyTab();
+    // Why a drop of `files` files would open nothing, or "" when it opens.
+    QString dropOutcome(qsizetype files) const;
     void noteFocusBeforeCommand();
     void restoreFocusAfterCommand();
 
@@ -108,6 +115,9 @@ private:
     SettingsPage* m_settings = nullptr;
     CliPage* m_cli = nullptr;
     Snackbar* m_snackbar;
+    QLabel* m_dropOverlay;
+    // Ctrl+O where the Data toolbar's own shortcut is hidden: on the other tabs.
+    QShortcut* m_openShortcut;
 
     // Disabling the control that started a command moves the focus on; it goes back when the
     // command ends unless the user has put it elsewhere meanwhile.

@@ -1,14 +1,14 @@
 #include "sectioncard.h"
 
+#include "cardframe.h"
 #include "sectionsvg.h"
 #include "svgthumbnail.h"
 #include "theme.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <bit>
-#include <cstdint>
+#include <string_view>
 
 namespace vexo {
 
@@ -17,16 +17,50 @@ namespace {
 constexpr int padding = 8;
 constexpr int gap = 16;
 
-// Bitwise, so that a NaN value compares equal to itself.
-bool same(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+// FNV-1a over the values of every field, so that two sections compare equal exactly when
+// each field does; doubles go in bitwise, so a NaN equals itself.
+class Fingerprint {
+public:
+    template <typename T> Fingerprint& add(T value) {
+        if constexpr (std::is_enum_v<T>)
+            return add(static_cast<std::underlying_type_t<T>>(value));
+        else if constexpr (std::is_same_v<T, double>)
+            return add(std::bit_cast<std::uint64_t>(value));
+        else {
+            const auto bits = static_cast<std::uint64_t>(value);
+            for (std::size_t i = 0; i < sizeof(T); ++i)
+                mix(static_cast<unsigned char>(bits >> (8 * i)));
+            return *this;
+        }
+    }
+    Fingerprint& add(std::string_view text) {
+        add(text.size());
+        for (const char c : text)
+            mix(static_cast<unsigned char>(c));
+        return *this;
+    }
+    std::uint64_t value() const { return m_hash; }
 
-bool sameShot(const Shot& a, const Shot& b) {
-    return a.typeShot == b.typeShot && same(a.length, b.length) && a.headingIn == b.headingIn &&
-           a.headingOut == b.headingOut && a.pitchIn == b.pitchIn && a.pitchOut == b.pitchOut &&
-           a.temperature == b.temperature && a.hr == b.hr && a.min == b.min && a.sec == b.sec &&
-           a.marker == b.marker && same(a.depthIn, b.depthIn) && same(a.depthOut, b.depthOut);
+private:
+    void mix(unsigned char byte) {
+        m_hash ^= byte;
+        m_hash *= 0x100000001b3ULL;
+    }
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+std::uint64_t fingerprint(const Section& section) {
+    Fingerprint f;
+    const LocalDateTime& d = section.dateSurvey;
+    f.add(section.direction).add(std::string_view(section.name));
+    f.add(d.year).add(d.month).add(d.day).add(d.hour).add(d.minute).add(d.second);
+    f.add(d.millisecond).add(d.microsecond).add(section.shots.size());
+    for (const Shot& s : section.shots) {
+        f.add(s.typeShot).add(s.length).add(s.headingIn).add(s.headingOut).add(s.pitchIn);
+        f.add(s.pitchOut).add(s.temperature).add(s.hr).add(s.min).add(s.sec).add(s.marker);
+        f.add(s.depthIn).add(s.depthOut);
+    }
+    return f.value();
 }
 
 MapSurvey planView(const Section& section) {
@@ -44,35 +78,18 @@ QFont pixelFont(const QFont& base, int pixels, int weight) {
 
 } // namespace
 
-SectionCard::SectionCard(const Section& section, QWidget* parent)
-    : CardFrame(parent, 2)
-    , m_section(section)
-    , m_mapSurvey(planView(m_section))
-    , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap())) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(accessibleText());
-    setFocusPolicy(Qt::StrongFocus);
+SectionCard::SectionCard(const Section& section)
+    : m_fingerprint(fingerprint(section))
+    , m_mapSurvey(planView(section))
+    , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap()))
+    , m_thumbnail(renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize))) {}
+
+bool SectionCard::shows(const Section& section) const {
+    return fingerprint(section) == m_fingerprint;
 }
 
-void SectionCard::mouseDoubleClickEvent(QMouseEvent*) {
-    emit activated();
-}
-
-void SectionCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        emit activated();
-    else
-        CardFrame::keyPressEvent(event);
-}
-
-const QPicture& SectionCard::thumbnail() const {
-    if (!m_thumbnail)
-        m_thumbnail = renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize));
-    return *m_thumbnail;
-}
-
-QString SectionCard::title() const {
-    std::string_view name = m_section.name;
+QString SectionCard::title(const Section& section) {
+    std::string_view name = section.name;
     while (!name.empty() && name.back() == '\0')
         name.remove_suffix(1);
     const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -87,58 +104,45 @@ QString SectionCard::title() const {
     return shown;
 }
 
-QString SectionCard::accessibleText() const {
-    const QString text = QStringLiteral("%1, %2, %3").arg(title(), subtitle(), trailing());
-    return m_new ? text + QStringLiteral(", new") : text;
+QString SectionCard::subtitle(const Section& section) {
+    return u'#' + QString::number(static_cast<qint64>(section.shots.size()) - 1);
 }
 
-void SectionCard::setNew(bool isNew) {
-    if (m_new == isNew)
-        return;
-    m_new = isNew;
-    setAccessibleName(accessibleText());
-    update();
+QString SectionCard::trailing(const Section& section) {
+    return QString::fromStdString(formatDate(section.dateSurvey));
 }
 
-QString SectionCard::subtitle() const {
-    return u'#' + QString::number(static_cast<qint64>(m_section.shots.size()) - 1);
+QString SectionCard::accessibleText(const Section& section, bool isNew) {
+    QString text =
+        QStringLiteral("%1, %2, %3").arg(title(section), subtitle(section), trailing(section));
+    if (isNew)
+        text += QStringLiteral(", new");
+    return text;
 }
 
-QString SectionCard::trailing() const {
-    return QString::fromStdString(formatDate(m_section.dateSurvey));
+int SectionCard::height() {
+    const QMargins m = cardShadowMargins(elevation);
+    return m.top() + m.bottom() + 2 * padding + thumbnailSize;
 }
 
-bool SectionCard::shows(const Section& section) const {
-    if (section.direction != m_section.direction || section.name != m_section.name ||
-        section.dateSurvey != m_section.dateSurvey ||
-        section.shots.size() != m_section.shots.size())
-        return false;
-    for (std::size_t i = 0; i < section.shots.size(); ++i)
-        if (!sameShot(section.shots[i], m_section.shots[i]))
-            return false;
-    return true;
+int SectionCard::minimumWidth() {
+    const QMargins m = cardShadowMargins(elevation);
+    return m.left() + m.right() + 2 * padding + thumbnailSize + gap + 120;
 }
 
-QSize SectionCard::sizeHint() const {
-    const QMargins m = contentsMargins();
-    return {m.left() + m.right() + 2 * padding + thumbnailSize + 2 * gap + 240,
-            m.top() + m.bottom() + 2 * padding + thumbnailSize};
-}
+void SectionCard::paint(QPainter& painter, const QRect& rect, const QFont& font,
+                        const Section& section, const QPicture& thumbnail, bool isNew,
+                        bool focused) {
+    const QRect cardRect = rect.marginsRemoved(cardShadowMargins(elevation));
+    paintCard(painter, cardRect, elevation);
+    painter.save();
+    const QRect card = cardRect.adjusted(padding, padding, -padding, -padding);
+    painter.drawPicture(card.topLeft(), thumbnail);
 
-QSize SectionCard::minimumSizeHint() const {
-    const QMargins m = contentsMargins();
-    return {m.left() + m.right() + 2 * padding + thumbnailSize + gap + 120, sizeHint().height()};
-}
-
-void SectionCard::paintEvent(QPaintEvent* event) {
-    CardFrame::paintEvent(event);
-    QPainter painter(this);
-    const QRect card = cardRect().adjusted(padding, padding, -padding, -padding);
-    painter.drawPicture(card.topLeft(), thumbnail());
-
-    const QFont titleFont = pixelFont(font(), 16, QFont::Medium);
-    const QFont bodyFont = pixelFont(font(), Theme::bodyTextPixels, QFont::Normal);
-    const QString date = trailing();
+    const QFont titleFont = pixelFont(font, 16, QFont::Medium);
+    const QFont bodyFont = pixelFont(font, Theme::bodyTextPixels, QFont::Normal);
+    const QFont markFont = pixelFont(font, Theme::smallTextPixels, QFont::Bold);
+    const QString date = trailing(section);
     const int dateWidth = QFontMetrics(bodyFont).horizontalAdvance(date);
     const int textLeft = card.left() + thumbnailSize + gap;
     const QRect dateRect(card.right() - dateWidth, card.top(), dateWidth, card.height());
@@ -148,40 +152,41 @@ void SectionCard::paintEvent(QPaintEvent* event) {
     const int bodyHeight = QFontMetrics(bodyFont).height();
     const int top = card.center().y() - (titleHeight + 2 + bodyHeight) / 2;
 
+    // The "New" mark sits after the name, which gives way to it when space is short.
+    const QFontMetrics markMetrics(markFont);
+    const int markWidth = isNew ? markMetrics.horizontalAdvance(newMark()) + 12 : 0;
+    const int titleRoom = qMax(0, textWidth - (isNew ? markWidth + 8 : 0));
+    const QString shownTitle =
+        QFontMetrics(titleFont).elidedText(title(section), Qt::ElideRight, titleRoom);
     painter.setFont(titleFont);
     painter.setPen(Theme::textPrimary);
-    painter.drawText(QRect(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont).elidedText(title(), Qt::ElideRight, textWidth));
-    painter.setFont(bodyFont);
-    painter.setPen(Theme::textSecondary);
-    const QString count = subtitle();
-    painter.drawText(QRect(textLeft, top + titleHeight + 2, textWidth, bodyHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, count);
-    if (m_new) {
-        // A filled badge after the count: white on the primary colour reads at any size.
-        const QFont badgeFont = pixelFont(font(), Theme::bodyTextPixels - 2, QFont::DemiBold);
-        const QString badge = QStringLiteral("New");
-        const QFontMetrics metrics(badgeFont);
-        const QRect badgeRect(textLeft + QFontMetrics(bodyFont).horizontalAdvance(count) + gap / 2,
-                              top + titleHeight + 2, metrics.horizontalAdvance(badge) + 12,
-                              bodyHeight);
-        painter.save();
+    painter.drawText(QRect(textLeft, top, titleRoom, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     shownTitle);
+    if (isNew) {
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(shownTitle);
+        const QRectF mark(textLeft + titleWidth + 8,
+                          top + (titleHeight - markMetrics.height()) / 2 - 1, markWidth,
+                          markMetrics.height() + 2);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::primaryDark);
-        painter.drawRoundedRect(badgeRect, bodyHeight / 2.0, bodyHeight / 2.0);
-        painter.setFont(badgeFont);
-        painter.setPen(Qt::white);
-        painter.drawText(badgeRect, Qt::AlignCenter, badge);
-        painter.restore();
+        painter.drawRoundedRect(mark, mark.height() / 2, mark.height() / 2);
+        painter.setFont(markFont);
+        painter.setPen(Theme::onPrimary);
+        painter.drawText(mark, Qt::AlignCenter, newMark());
     }
+    painter.setFont(bodyFont);
+    painter.setPen(Theme::textSecondary);
+    painter.drawText(QRect(textLeft, top + titleHeight + 2, textWidth, bodyHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, subtitle(section));
     painter.drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter, date);
-    if (hasFocus()) {
+    if (focused) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Theme::primaryDark, 2));
-        painter.drawRoundedRect(QRectF(cardRect()).adjusted(1, 1, -1, -1), 4, 4);
+        painter.drawRoundedRect(QRectF(cardRect).adjusted(1, 1, -1, -1), 4, 4);
     }
+    painter.restore();
 }
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,44 @@ namespace vexo {
 namespace {
 
 constexpr QRgb lockedShade = 0x1F000000; // black at alpha 0x1F
+
+// A radio of a SettingActionRadioList as assistive technology acts on it. Qt's own toggle
+// action would check the radio without a click, so the list would show a value nothing sent;
+// here both actions are a click, which calls the setter and leaves the selection to the value
+// read back.
+class ChoiceRadioAccessible final : public QAccessibleWidget {
+public:
+    explicit ChoiceRadioAccessible(QRadioButton* radio)
+        : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = radio()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() && name != toggleAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (radio()->isEnabled())
+            radio()->click();
+    }
+
+private:
+    QRadioButton* radio() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+QAccessibleInterface* choiceRadioAccessible(const QString&, QObject* object) {
+    auto* radio = qobject_cast<QRadioButton*>(object);
+    if (radio && qobject_cast<SettingActionRadioList*>(radio->parent()))
+        return new ChoiceRadioAccessible(radio);
+    return nullptr;
+}
 
 } // namespace
 
@@ -86,7 +125,8 @@ void SettingCard::paintEvent(QPaintEvent* event) {
 
 SettingActionButton::SettingActionButton(const QString& label, int width, int height,
                                          QWidget* parent)
-    : QPushButton(label, parent) {
+    : QPushButton(label, parent)
+    , m_boxWidth(width) {
     setFlat(true);
     if (width > 0) {
         setFixedWidth(width);
@@ -106,6 +146,29 @@ SettingActionButton::SettingActionButton(const QString& label, int width, int he
     });
 }
 
+bool SettingActionButton::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    // The style sheet sets the label's weight when the button is polished.
+    if (event->type() == QEvent::Polish)
+        fitLabel();
+    return handled;
+}
+
+void SettingActionButton::fitLabel() {
+    // The transparent border that carries the focus ring, on either side, and half a pixel
+    // for a scaled screen's rounding.
+    constexpr qreal border = 2;
+    const qreal room = m_boxWidth - 2 * border - 0.5;
+    const qreal wide = QFontMetricsF(font()).horizontalAdvance(text());
+    if (m_boxWidth <= 0 || wide <= room || text().isEmpty())
+        return;
+    QFont tighter = font();
+    // No tighter than a pixel between letters: beyond that the label is cut after all.
+    tighter.setLetterSpacing(QFont::AbsoluteSpacing,
+                             std::max<qreal>(-1.0, (room - wide) / text().size()));
+    setFont(tighter);
+}
+
 void SettingActionButton::setAction(Action action) {
     m_action = std::move(action);
     setEnabled(bool(m_action));
@@ -114,6 +177,11 @@ void SettingActionButton::setAction(Action action) {
 SettingActionRadioList::SettingActionRadioList(Choices choices, QWidget* parent)
     : QWidget(parent)
     , m_choices(std::move(choices)) {
+    static const bool accessibleRadios = [] {
+        QAccessible::installFactory(choiceRadioAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleRadios);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

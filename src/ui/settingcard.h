@@ -59,8 +59,15 @@ public:
     void setAction(Action action);
     bool hasAction() const { return bool(m_action); }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // In a box of fixed width, a label a little too wide is set a little tighter, not cut.
+    void fitLabel();
+
     Action m_action;
+    int m_boxWidth;
 };
 
 // A column of radio buttons, one per choice, each followed by its label. The radios show

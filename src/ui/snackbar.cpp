@@ -1,6 +1,7 @@
 #include "snackbar.h"
 
-#include <QAccessible>
+#include "liveregion.h"
+
 #include <QEvent>
 
 #include <algorithm>
@@ -39,13 +40,11 @@ int Snackbar::shownMs() const {
 
 void Snackbar::showMessage(const QString& text) {
     setText(text);
-    setAccessibleName(text);
     place();
     show();
     raise();
     m_timer.start(shownMs());
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    announceText(this, text);
 }
 
 bool Snackbar::eventFilter(QObject* watched, QEvent* event) {

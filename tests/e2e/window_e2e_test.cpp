@@ -5,7 +5,8 @@
 #include "datapage.h"
 #include "dmpfile.h"
 #include "myhomepage.h"
-#include "sectioncard.h"
+#include "sectionlistmodel.h"
+#include "sectionlistview.h"
 #include "settingspage.h"
 #include "surveymemory.h"
 #include "titlebar.h"
@@ -109,14 +110,15 @@ TEST(WindowEndToEnd, DownloadSaveExportAndConsole) {
     // Download: one card per section the instrument holds, in its order.
     click(page.dataPage()->readButton());
     ASSERT_TRUE(idle());
-    const auto& cards = page.dataPage()->cards();
-    ASSERT_EQ(cards.size(), sim.memory().size());
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        EXPECT_EQ(cards[i]->title(), QString::fromStdString(sim.memory()[i].section.name));
-        EXPECT_EQ(cards[i]->subtitle(),
+    const SectionListModel& cards = *page.dataPage()->sectionModel();
+    ASSERT_EQ(static_cast<std::size_t>(cards.rowCount()), sim.memory().size());
+    for (int i = 0; i < cards.rowCount(); ++i) {
+        EXPECT_EQ(cards.index(i).data().toString(),
+                  QString::fromStdString(sim.memory()[i].section.name));
+        EXPECT_EQ(cards.index(i).data(SectionListModel::SubtitleRole).toString(),
                   "#" + QString::number(sim.memory()[i].section.shots.size() - 1));
-        EXPECT_TRUE(cards[i]->isVisibleTo(&page));
     }
+    EXPECT_TRUE(page.dataPage()->list()->isVisibleTo(&page));
 
     // Save as DMP: the dump, as signed decimals; the extension is added.
     QString title;
@@ -199,7 +201,8 @@ TEST(WindowEndToEnd, EverythingCanBeDoneFromTheKeyboard) {
     ASSERT_TRUE(tabTo(page.dataPage()->readButton()));
     press(Qt::Key_Space);
     ASSERT_TRUE(idle());
-    EXPECT_EQ(page.dataPage()->cards().size(), sim.memory().size());
+    EXPECT_EQ(static_cast<std::size_t>(page.dataPage()->sectionModel()->rowCount()),
+              sim.memory().size());
     dialog.answers.push_back(QDir(dir.path()).filePath("keys"));
     ASSERT_TRUE(tabTo(page.dataPage()->saveButton()));
     press(Qt::Key_Space);

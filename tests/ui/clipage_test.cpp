@@ -89,6 +89,29 @@ struct ScrollingConsole {
     QScrollBar* bar = nullptr;
 };
 
+// The text stays after a command, selected: Enter sends it again, typing replaces it.
+TEST(CliTab, AfterACommandTheTextIsSelectedForTheNext) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    CliPage& cli = openCli(rig);
+    QLineEdit* field = cli.commandField();
+    ASSERT_TRUE(processUntil([&] { return field->hasFocus(); }));
+    submit(field, "getclickthreshold");
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(field->text(), "getclickthreshold");
+    EXPECT_EQ(field->selectedText(), "getclickthreshold");
+
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(rig.idle());
+    const auto& sent = rig.sim->commandsReceived();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], "getclickthreshold");
+    EXPECT_EQ(sent.back(), "getclickthreshold");
+
+    QTest::keyClicks(field, "getname");
+    EXPECT_EQ(field->text(), "getname");
+}
+
 TEST(CliTab, FirstScrollAfterNewOutputJumpsToTheEnd) {
     ScrollingConsole console;
     QScrollBar* bar = console.bar;

@@ -2,7 +2,6 @@
 // what a download came to, and what the window's title names.
 #include "windowrig.h"
 
-#include "cardlist.h"
 #include "datapage.h"
 #include "emptystate.h"
 
@@ -86,7 +85,7 @@ TEST_F(FirstMinutes, WithTheInstrumentTheEmptyPageOffersTheDownloadUntilCardsAre
     QTest::keyClick(empty->downloadButton(), Qt::Key_Space);
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.sim->commandsReceived(), (std::vector<std::string>{"getname", "getdata"}));
-    ASSERT_FALSE(data->cards().empty());
+    ASSERT_GT(cardCount(*data), 0u);
     EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
     EXPECT_FALSE(empty->isVisible());
     EXPECT_TRUE(data->list()->isVisible());
@@ -117,7 +116,7 @@ TEST_F(FirstMinutes, WithoutTheInstrumentTheEmptyPageAsksForItAndOpensADump) {
     const DataPage* data = page.dataPage();
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(processUntil([&] { return data->isVisible(); }));
-    EXPECT_EQ(data->cards().size(), 3u);
+    EXPECT_EQ(cardCount(*data), 3u);
     EXPECT_FALSE(empty->isVisible());
     EXPECT_FALSE(data->emptyState()->isVisible());
 }

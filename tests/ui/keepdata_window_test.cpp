@@ -7,8 +7,10 @@
 #include "datapage.h"
 #include "dmpfile.h"
 #include "recentdownloadsmenu.h"
-#include "sectioncard.h"
+#include "sectionlistmodel.h"
+#include "sectionlistview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -58,21 +60,31 @@ TEST(KeepDataWindow, NewSectionsAreMarkedOnTheirCards) {
     memory.back().section.name = "NEW";
     rig.state().onReadData();
     ASSERT_TRUE(rig.idle());
-    const auto& cards = rig.page->dataPage()->cards();
-    ASSERT_EQ(cards.size(), memory.size());
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const bool fresh = i + 1 == cards.size();
-        EXPECT_EQ(cards[i]->isNew(), fresh) << i;
-        EXPECT_EQ(cards[i]->accessibleName().endsWith(", new"), fresh)
-            << cards[i]->accessibleName().toStdString();
+    DataPage& data = *rig.page->dataPage();
+    const SectionListModel& model = *data.sectionModel();
+    ASSERT_EQ(cardCount(data), memory.size());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(data.list());
+    ASSERT_EQ(list->childCount(), model.rowCount());
+    const auto nameOf = [&](int row) { return list->child(row)->text(QAccessible::Name); };
+    const int last = model.rowCount() - 1;
+    for (int row = 0; row <= last; ++row) {
+        const bool fresh = row == last;
+        EXPECT_EQ(model.index(row).data(SectionListModel::IsNewRole).toBool(), fresh) << row;
+        EXPECT_EQ(nameOf(row).endsWith(", new"), fresh) << nameOf(row).toStdString();
     }
-    EXPECT_TRUE(rig.page->dataPage()->noticeLabel()->text().endsWith("(1 new)"));
-    // The badge is drawn: the marked card's picture differs from the same card unmarked.
-    SectionCard* card = cards.back();
-    const QImage marked = card->grab().toImage();
-    card->setNew(false);
-    EXPECT_NE(card->grab().toImage(), marked);
-    EXPECT_FALSE(card->accessibleName().endsWith(", new"));
+    EXPECT_TRUE(data.noticeLabel()->text().endsWith("(1 new)"));
+    // The badge is drawn: the marked card looks different once the page state unmarks it.
+    data.list()->setCurrentRow(last);
+    const auto lastCard = [&] {
+        data.list()->viewport()->repaint();
+        return data.list()->viewport()->grab(cardRect(data, last)).toImage();
+    };
+    const QImage marked = lastCard();
+    ASSERT_FALSE(marked.isNull());
+    rig.state().sectionIsNew.assign(rig.state().sectionIsNew.size(), false);
+    data.refreshFromState();
+    EXPECT_NE(lastCard(), marked);
+    EXPECT_FALSE(nameOf(last).endsWith(", new"));
 }
 
 TEST(KeepDataWindow, RecentDownloadsListsTheArchiveAndOpensAChoice) {

@@ -1,7 +1,6 @@
 #include "windowrig.h"
 
 #include "busyindicator.h"
-#include "cardlist.h"
 #include "clipage.h"
 #include "datapage.h"
 #include "myapp.h"
@@ -216,13 +215,12 @@ TEST(MainWindow, ASecondDownloadReplacesTheCards) {
     WindowRig rig(options);
     ASSERT_TRUE(rig.start());
     DataPage& data = *rig.page->dataPage();
-    EXPECT_TRUE(data.cards().empty());
+    EXPECT_EQ(cardCount(data), 0u);
 
     click(data.readButton());
     ASSERT_TRUE(rig.idle());
     ASSERT_EQ(rig.state().sectionList.sections.size(), 3u);
     EXPECT_EQ(cardTitles(data), sectionNames(rig.state()));
-    std::vector<QPointer<SectionCard>> first(data.cards().begin(), data.cards().end());
 
     // The instrument now holds another survey, with fewer sections.
     SurveyMemoryOptions other;
@@ -234,13 +232,16 @@ TEST(MainWindow, ASecondDownloadReplacesTheCards) {
     ASSERT_TRUE(rig.idle());
     ASSERT_EQ(rig.state().sectionList.sections.size(), 2u);
     EXPECT_EQ(cardTitles(data), sectionNames(rig.state()));
-    for (std::size_t i = 0; i < data.cards().size(); ++i) {
-        EXPECT_TRUE(data.cards()[i]->shows(rig.state().sectionList.sections[i]));
-        EXPECT_TRUE(data.cards()[i]->isVisibleTo(rig.page.get()));
+    rig.page->repaint();
+    const SectionListModel& model = *data.sectionModel();
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_TRUE(model.card(row).shows(rig.state().sectionList.sections[row]));
+        EXPECT_FALSE(cardRect(data, row).isEmpty());
     }
-    EXPECT_EQ(rig.page->findChildren<SectionCard*>().size(), 2);
-    for (const auto& card : first)
-        EXPECT_TRUE(card.isNull()) << "a card of the earlier download is left";
+    // Nothing made for the earlier download is kept: its third card is gone too.
+    EXPECT_LE(model.cardsKept(), 2u) << "a card of the earlier download is left";
+    // The cards are painted by the list: no widget per section.
+    EXPECT_TRUE(data.list()->viewport()->findChildren<QWidget*>().isEmpty());
 }
 
 TEST(MainWindow, CardsAreLaidOutByTheEndOfTheRepaint) {
@@ -249,13 +250,14 @@ TEST(MainWindow, CardsAreLaidOutByTheEndOfTheRepaint) {
     ASSERT_TRUE(rig.start());
     click(rig.page->dataPage()->readButton());
     ASSERT_TRUE(rig.idle());
-    const auto& cards = rig.page->dataPage()->cards();
-    ASSERT_GE(cards.size(), 2u);
-    for (const SectionCard* card : cards)
-        EXPECT_EQ(card->height(), card->sizeHint().height());
-    const QScrollBar* bar = rig.page->dataPage()->list()->verticalScrollBar();
-    EXPECT_GE(bar->maximum() + bar->pageStep(),
-              static_cast<int>(cards.size()) * cards.front()->height());
+    const DataPage& data = *rig.page->dataPage();
+    const std::size_t cards = cardCount(data);
+    ASSERT_GE(cards, 2u);
+    const QRect first = data.list()->visualRect(data.sectionModel()->index(0));
+    EXPECT_EQ(first.height(), SectionCard::height() + 2);
+    EXPECT_EQ(first.width(), data.list()->viewport()->width());
+    const QScrollBar* bar = data.list()->verticalScrollBar();
+    EXPECT_GE(bar->maximum() + bar->pageStep(), static_cast<int>(cards) * first.height());
 }
 
 TEST(MainWindow, CardsAreBuiltOncePerSection) {
@@ -264,18 +266,22 @@ TEST(MainWindow, CardsAreBuiltOncePerSection) {
     DataPage& data = *rig.page->dataPage();
     click(data.readButton());
     ASSERT_TRUE(rig.idle());
-    const std::vector<SectionCard*> built = data.cards();
-    ASSERT_FALSE(built.empty());
+    rig.page->repaint();
+    const std::size_t made = data.sectionModel()->cardsMade();
+    ASSERT_GT(made, 0u);
+    // Only what is on screen: the instrument holds more sections than fit.
+    EXPECT_LT(made, cardCount(data));
 
-    // Busy on and off again, and a tab change: many repaints, the same cards.
+    // Busy on and off again, and a tab change: many repaints, no card made again.
     const int repaints = rig.page->repaintCount();
     rig.state().launch(rig.state().getCurrentClickThreshold());
     ASSERT_TRUE(rig.idle());
     rig.page->tabBar()->setCurrentIndex(2);
     rig.page->tabBar()->setCurrentIndex(0);
     rig.page->updateFromState();
+    rig.page->repaint();
     EXPECT_GT(rig.page->repaintCount(), repaints);
-    EXPECT_EQ(data.cards(), built);
+    EXPECT_EQ(data.sectionModel()->cardsMade(), made);
 }
 
 TEST(MainWindow, UnpluggedInstrumentSwitchesToTheNotConnectedLayout) {

@@ -8,7 +8,6 @@
 #include "decoder.h"
 #include "dmpfile.h"
 #include "process.h"
-#include "sectioncard.h"
 #include "snackbar.h"
 #include "surveymemory.h"
 #include "titlebar.h"
@@ -19,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,8 +69,8 @@ TEST_F(OpenInWindow, WithoutTheInstrumentOpeningShowsTheDataPageAlone) {
     ASSERT_NE(data, nullptr);
     // The layout shows a page added to a visible window from the event loop.
     EXPECT_TRUE(processUntil([&] { return data->isVisible(); }));
-    EXPECT_EQ(data->cards().size(), rig.state().sectionList.sections.size());
-    EXPECT_EQ(data->cards().size(), 3u);
+    EXPECT_EQ(cardCount(*data), rig.state().sectionList.sections.size());
+    EXPECT_EQ(cardCount(*data), 3u);
     EXPECT_FALSE(data->readButton()->isEnabled());
     EXPECT_TRUE(data->readButton()->toolTip().contains("no Vexo detected"));
     EXPECT_TRUE(data->saveButton()->isEnabled());
@@ -94,13 +94,13 @@ TEST_F(OpenInWindow, OpenIsFirstInTheDataToolbarWithCtrlO) {
     // Opening replaces the downloaded sections, as a second download does.
     click(data->readButton());
     ASSERT_TRUE(rig.idle());
-    ASSERT_FALSE(data->cards().empty());
+    ASSERT_GT(cardCount(*data), 0u);
     rig.dialog->answers.push_back(writeDmp("two.dmp", sampleDump(2)));
     rig.page->activateWindow();
     QTest::keyClick(rig.page.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(processUntil([&] { return !rig.dialog->filters.empty(); }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(data->cards().size(), 2u);
+    EXPECT_EQ(cardCount(*data), 2u);
     EXPECT_EQ(rig.state().openedDump, "two.dmp");
     // With the instrument the other tabs stay.
     EXPECT_EQ(rig.page->tabBar()->count(), 3);
@@ -121,16 +121,77 @@ TEST_F(OpenInWindow, ADroppedFileAndTheCommandLineFileOpen) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.page.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // Where to drop: over the whole body.
+    EXPECT_TRUE(rig.page->dropOverlay()->isVisible());
+    EXPECT_EQ(rig.page->dropOverlay()->text(), "Drop the dump here to open it");
+    EXPECT_GT(rig.page->dropOverlay()->height(), rig.page->height() / 2);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.page.get(), &drop);
+    EXPECT_FALSE(rig.page->dropOverlay()->isVisible());
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.state().openedDump, "dropped.dmp");
-    EXPECT_EQ(rig.page->dataPage()->cards().size(), 2u);
+    EXPECT_EQ(cardCount(*rig.page->dataPage()), 2u);
 
     rig.page->openFile(writeDmp("named.dmp", sampleDump(4)));
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(rig.state().openedDump, "named.dmp");
-    EXPECT_EQ(rig.page->dataPage()->cards().size(), 4u);
+    EXPECT_EQ(cardCount(*rig.page->dataPage()), 4u);
+}
+
+// A drop that cannot open says why, while the files are dragged over the window and after
+// they are dropped; nothing is opened.
+TEST_F(OpenInWindow, ADropThatOpensNothingSaysWhy) {
+    const QString one = writeDmp("one.dmp", sampleDump(2));
+    const QString two = writeDmp("two.dmp", sampleDump(3));
+    const struct {
+        const char* what;
+        QList<QUrl> urls;
+        bool busy;
+        QString why;
+    } cases[] = {
+        {"two files",
+         {QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)},
+         false,
+         "Nothing opened: 2 files were dropped, drop one dump at a time"},
+        {"while a command runs",
+         {QUrl::fromLocalFile(one)},
+         true,
+         "Nothing opened: another operation is under way"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRig rig;
+        ASSERT_TRUE(rig.start());
+        rig.page->tabBar()->setCurrentIndex(1);
+        rig.state().busy = c.busy;
+        QMimeData mime;
+        mime.setUrls(c.urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(rig.page.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(rig.page->dropOverlay()->text(), c.why);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.page.get(), &drop);
+        EXPECT_FALSE(rig.page->dropOverlay()->isVisible());
+        EXPECT_TRUE(rig.page->snackbar()->isVisible());
+        EXPECT_EQ(rig.page->snackbar()->text(), c.why);
+        rig.state().busy = false;
+        ASSERT_TRUE(rig.idle());
+        EXPECT_TRUE(rig.state().openedDump.isEmpty());
+        EXPECT_EQ(rig.page->selectedTab(), 1);
+    }
+    // Leaving without a drop takes the overlay away.
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(one)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.page.get(), &enter);
+    ASSERT_TRUE(rig.page->dropOverlay()->isVisible());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(rig.page.get(), &leave);
+    EXPECT_FALSE(rig.page->dropOverlay()->isVisible());
 }
 
 // Each format through the menu and the save dialog: the files equal vexo-convert's for the
@@ -199,33 +260,40 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
 namespace vexo::test {
 namespace {
 
-// A long list is made a block at a time with the event loop running between; a list that
-// replaces it meanwhile is the one shown in the end, and a repaint keeps finished cards.
-TEST_F(OpenInWindow, ALongListIsMadeInBlocks) {
+// A long list is there as a whole at the first repaint, its cards made only as they come into
+// view; a list that replaces it starts again at the top.
+TEST_F(OpenInWindow, ALongListCostsOnlyTheCardsOnScreen) {
     WindowRig rig(withoutInstrument());
     ASSERT_TRUE(rig.start());
     rig.page->openFile(writeDmp("first.dmp", sampleDump(2)));
     ASSERT_TRUE(rig.idle());
     DataPage* data = rig.page->dataPage();
     ASSERT_NE(data, nullptr);
+    // The layout shows a page added to a visible window from the event loop.
+    ASSERT_TRUE(processUntil([&] { return data->list()->isVisible(); }));
 
-    // The repaint after a long list arrives makes the first block only.
     analyzeTransferBuffer(sampleDump(130), rig.state().sectionList, FixedClock(kNow));
     rig.page->updateFromState();
-    EXPECT_TRUE(data->cardsPending());
-    EXPECT_LT(data->cards().size(), 100u);
+    EXPECT_EQ(cardCount(*data), rig.state().sectionList.sections.size());
+    EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
+    rig.page->repaint();
+    const std::size_t onScreen = data->sectionModel()->cardsMade();
+    EXPECT_GT(onScreen, 0u);
+    EXPECT_LT(onScreen, 10u);
 
-    // Another dump opened before the first list is finished is the one shown in the end.
+    // To the end: the cards there are made, the ones between are not.
+    QScrollBar* scroll = data->list()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    rig.page->repaint();
+    EXPECT_LT(data->sectionModel()->cardsMade(), 2 * onScreen + 2);
+    EXPECT_FALSE(cardRect(*data, data->sectionModel()->rowCount() - 1).isEmpty());
+
+    // Another dump: its list from the top.
     rig.page->openFile(writeDmp("other.dmp", sampleDump(70)));
-    ASSERT_TRUE(processUntil([&] { return !rig.state().busy && !data->cardsPending(); }));
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(cardTitles(*data), sectionNames(rig.state()));
-    EXPECT_EQ(data->cards().size(), 70u);
-
-    const std::vector<SectionCard*> built = data->cards();
-    rig.page->updateFromState();
-    EXPECT_EQ(data->cards(), built);
-    EXPECT_FALSE(data->cardsPending());
+    EXPECT_EQ(cardCount(*data), 70u);
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 } // namespace

@@ -76,20 +76,62 @@ TEST(SectionCard, ShowsNameShotCountAndDate) {
          "A\\x00B", "#0", "0812-12-31"},
     };
     for (const auto& c : cases) {
-        const SectionCard card(c.section);
-        EXPECT_EQ(card.title(), c.title);
-        EXPECT_EQ(card.subtitle(), c.subtitle);
-        EXPECT_EQ(card.trailing(), c.trailing);
+        EXPECT_EQ(SectionCard::title(c.section), c.title);
+        EXPECT_EQ(SectionCard::subtitle(c.section), c.subtitle);
+        EXPECT_EQ(SectionCard::trailing(c.section), c.trailing);
+        EXPECT_EQ(SectionCard::accessibleText(c.section),
+                  c.title + ", " + c.subtitle + ", " + c.trailing);
+        EXPECT_EQ(SectionCard::accessibleText(c.section, true),
+                  c.title + ", " + c.subtitle + ", " + c.trailing + ", new");
     }
 }
 
-TEST(SectionCard, BuildsMapTextAndPictureOnce) {
+TEST(SectionCard, BuildsMapTextAndPicture) {
     const SectionCard card(section({leg(2, 0), leg(2, 900), leg(0, 0, 0, 0, TypeShot::EOC)}));
     EXPECT_EQ(card.mapSurvey().points.size(), 4u); // the origin and one station per shot
     EXPECT_TRUE(card.svgText().starts_with("<svg "));
     EXPECT_EQ(card.thumbnail().boundingRect(), QRect(0, 0, 200, 200));
-    EXPECT_EQ(card.section().shots.size(), 3u);
-    EXPECT_GE(card.sizeHint().height(), SectionCard::thumbnailSize);
+    EXPECT_GE(SectionCard::height(), SectionCard::thumbnailSize);
+}
+
+// The card as the list paints it: the picture at its start, the texts beside it, and the
+// marks of a new section and of the focus.
+TEST(SectionCard, PaintsThePictureTheTextsAndItsMarks) {
+    const Section s = section({leg(5, 0), leg(2, 900), leg(3, 1800)}, "Sump");
+    const SectionCard card(s);
+    const QSize size(600, SectionCard::height());
+    const auto paint = [&](bool isNew, bool focused) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        SectionCard::paint(painter, image.rect(), QFont(), s, card.thumbnail(), isNew, focused);
+        painter.end();
+        return image;
+    };
+    const QImage plain = paint(false, false);
+    const auto differ = [&](const QImage& other, QRect area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += plain.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        return n;
+    };
+    const QRect thumbnail(0, 0, 230, size.height());
+    EXPECT_GT(countPixels(plain, isRed, thumbnail), 0);
+    EXPECT_GT(countPixels(plain, isYellow, thumbnail), 0);
+    // Name, count and date: dark ink right of the picture.
+    EXPECT_GT(countPixels(
+                  plain, [](QColor c) { return c.value() < 140; },
+                  QRect(230, 0, size.width() - 230, size.height())),
+              50);
+    // "New" is a filled mark after the name; the thumbnail stays as it was.
+    const QImage marked = paint(true, false);
+    EXPECT_GT(differ(marked, QRect(230, 0, 250, size.height())), 100);
+    EXPECT_EQ(differ(marked, thumbnail), 0);
+    // The focus ring runs round the whole card.
+    const QImage focused = paint(false, true);
+    EXPECT_GT(differ(focused, QRect(0, 0, size.width(), size.height())),
+              size.width() + size.height());
 }
 
 TEST(SectionCard, ThumbnailShowsTheTraverseWithYellowStartAndRedStations) {
@@ -149,6 +191,9 @@ TEST(SectionCard, ComparesEveryFieldOfItsSection) {
     Section withNaN = base;
     withNaN.shots[0].length = std::nan("");
     EXPECT_TRUE(SectionCard(withNaN).shows(withNaN));
+    // Where the section is stored does not matter, only what it holds.
+    const Section copy = base;
+    EXPECT_TRUE(card.shows(copy));
 }
 
 TEST(SvgThumbnail, KeepsTheRatioCentresAndClipsToTheViewBox) {

@@ -58,24 +58,29 @@ TEST(SectionView, OpensFromACardAndReturnsToTheSameScrollPosition) {
     DataPage* data = rig.page->dataPage();
     QTest::mouseClick(data->readButton(), Qt::LeftButton);
     ASSERT_TRUE(rig.idle());
-    ASSERT_GE(data->cards().size(), 4u);
+    ASSERT_GE(cardCount(*data), 4u);
     QScrollBar* scroll = data->list()->verticalScrollBar();
     ASSERT_GT(scroll->maximum(), 0);
-    scroll->setValue(scroll->maximum() / 2);
+    // Card 2 at the top, whole: a click on a card cut by the edge would scroll it into view.
+    const int row = 2;
+    scroll->setValue(data->list()->visualRect(data->sectionModel()->index(row)).top());
     const int position = scroll->value();
-
-    SectionCard* card = data->cards()[2];
-    QTest::mouseDClick(card, Qt::LeftButton);
+    ASSERT_GT(position, 0);
+    // A double click comes as a click and then the second press.
+    const QPoint onCard = cardRect(*data, row).center();
+    QTest::mouseClick(data->list()->viewport(), Qt::LeftButton, {}, onCard);
+    QTest::mouseDClick(data->list()->viewport(), Qt::LeftButton, {}, onCard);
     ASSERT_NE(data->sectionView(), nullptr);
     EXPECT_TRUE(data->sectionView()->isVisible());
-    EXPECT_EQ(data->sectionView()->section().name, card->section().name);
+    EXPECT_EQ(data->sectionView()->section().name, rig.state().sectionList.sections[row].name);
     QTest::keyClick(data->sectionView()->backButton(), Qt::Key_Escape);
     EXPECT_EQ(data->sectionView(), nullptr);
     EXPECT_EQ(scroll->value(), position);
-    EXPECT_TRUE(card->hasFocus());
+    EXPECT_TRUE(data->list()->hasFocus());
+    EXPECT_EQ(data->list()->currentIndex().row(), row);
 
     // Enter on the focused card opens it; the back button returns.
-    QTest::keyClick(card, Qt::Key_Return);
+    QTest::keyClick(data->list(), Qt::Key_Return);
     ASSERT_NE(data->sectionView(), nullptr);
     QTest::mouseClick(data->sectionView()->backButton(), Qt::LeftButton);
     EXPECT_EQ(data->sectionView(), nullptr);

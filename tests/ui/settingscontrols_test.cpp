@@ -1,6 +1,7 @@
 #include "colorpicker.h"
 #include "settingcard.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,38 @@ TEST(SettingActionRadioList, SelectionMovesWhenTheOwnerChangesTheValue) {
     list.setAction([&](qint64 v) { list.setCurrentValue(v); });
     click(list.radio("ULTRA HIGH"));
     EXPECT_EQ(checkedLabels(list), std::vector<QString>{"ULTRA HIGH"});
+}
+
+// A screen reader's press or toggle on a radio is a click: the setter is called and the radio
+// keeps showing the current value until the owner changes it.
+TEST(SettingActionRadioList, AssistiveActionsAreClicks) {
+    for (const QString& action :
+         {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+        SCOPED_TRACE(action.toStdString());
+        SettingActionRadioList list(sliderChoices);
+        list.show();
+        list.setCurrentValue(30);
+        std::vector<qint64> calls;
+        list.setAction([&](qint64 v) { calls.push_back(v); });
+        QAccessibleInterface* ultra =
+            QAccessible::queryAccessibleInterface(list.radio("ULTRA HIGH"));
+        ASSERT_NE(ultra->actionInterface(), nullptr);
+        EXPECT_EQ(ultra->role(), QAccessible::RadioButton);
+        EXPECT_TRUE(ultra->actionInterface()->actionNames().contains(action));
+        EXPECT_FALSE(ultra->state().checked);
+        ultra->actionInterface()->doAction(action);
+        EXPECT_EQ(calls, std::vector<qint64>{25});
+        EXPECT_EQ(checkedLabels(list), std::vector<QString>{"HIGH"});
+        EXPECT_FALSE(ultra->state().checked);
+        // On the selected radio it does nothing; without an action, nothing either.
+        QAccessibleInterface* high = QAccessible::queryAccessibleInterface(list.radio("HIGH"));
+        EXPECT_TRUE(high->state().checked);
+        high->actionInterface()->doAction(action);
+        list.setAction({});
+        ultra->actionInterface()->doAction(action);
+        EXPECT_EQ(calls, std::vector<qint64>{25});
+        EXPECT_EQ(checkedLabels(list), std::vector<QString>{"HIGH"});
+    }
 }
 
 TEST(SettingActionRadioList, WithoutActionShowsTheValueAndIgnoresClicks) {

@@ -316,6 +316,71 @@ TEST(Keyboard, EnterInAWifiFieldAddsTheNetwork) {
     }
 }
 
+// Ctrl+O asks for a dump from whichever tab is shown and shows it on the Data tab; while a
+// command runs it does nothing, as the disabled Open button.
+TEST(Keyboard, CtrlOOpensFromEveryTab) {
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        WindowRig rig;
+        ASSERT_TRUE(startActive(rig));
+        rig.page->tabBar()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        rig.dialog->answers.push_back(std::nullopt); // cancelled
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : rig.page.get();
+        QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
+        // The toolbar button's shortcut clicks it after its pressed look has shown.
+        ASSERT_TRUE(processUntil([&] { return !rig.dialog->filters.empty(); }));
+        ASSERT_TRUE(rig.idle());
+        EXPECT_EQ(rig.dialog->filters.size(), 1u);
+        EXPECT_EQ(rig.page->selectedTab(), 0);
+
+        rig.page->tabBar()->setCurrentIndex(tab);
+        rig.state().busy = true;
+        rig.page->updateFromState();
+        QTest::keyClick(rig.page.get(), Qt::Key_O, Qt::ControlModifier);
+        QTest::qWait(200);
+        EXPECT_EQ(rig.dialog->filters.size(), 1u);
+        rig.state().busy = false;
+        rig.page->updateFromState();
+    }
+}
+
+// Whichever way Tab goes round the Settings page, forwards or back from the tab bar, the
+// control it reaches is in view.
+TEST(Keyboard, AControlTabReachesIsScrolledIntoView) {
+    Themed theme;
+    WindowRig rig;
+    ASSERT_TRUE(startActive(rig));
+    for (bool MyHomePageState::*locked :
+         {&MyHomePageState::stabilizationLocked, &MyHomePageState::clickThresholdLocked,
+          &MyHomePageState::bmDurationLocked, &MyHomePageState::safetySwitchLocked,
+          &MyHomePageState::doubleTapLocked, &MyHomePageState::compassLocked})
+        rig.state().*locked = false;
+    rig.page->resize(MyHomePage::minimumWindowSize);
+    rig.page->tabBar()->setCurrentIndex(1);
+    rig.page->updateFromState();
+    QApplication::processEvents();
+    auto* scroll = rig.page->settingsPage()->findChild<QScrollArea*>();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const auto inView = [&](QWidget* control) {
+        const QRect area(control->mapTo(scroll->viewport(), QPoint()), control->size());
+        return scroll->viewport()->rect().intersects(area);
+    };
+    // Back from the tab bar: the page's last control, at the bottom of the page.
+    rig.page->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rig.page->tabBar(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QWidget* last = QApplication::focusWidget();
+    ASSERT_TRUE(scroll->isAncestorOf(last));
+    EXPECT_TRUE(inView(last));
+    // Forwards from the tab bar, round again: the first, at the top.
+    rig.page->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rig.page->tabBar(), Qt::Key_Tab);
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(scroll->isAncestorOf(first));
+    EXPECT_TRUE(inView(first));
+    EXPECT_NE(first, last);
+}
+
 // The widgets that Tab reaches on the shown page, in order, starting after the tab bar.
 std::vector<QWidget*> tabChain(MyHomePage& page) {
     std::vector<QWidget*> chain;
@@ -363,8 +428,9 @@ TEST(Keyboard, EveryControlTabReachesShowsAFocusRing) {
         }
     }
     // Every kind of control the pages have was among them.
-    for (const char* kind : {"QTabBar", "QToolButton", "vexo::CardList", "QLineEdit",
-                             "vexo::SettingActionButton", "QRadioButton", "vexo::ColourChip"})
+    for (const char* kind :
+         {"QTabBar", "QToolButton", "vexo::SectionListView", "vexo::CardList", "QLineEdit",
+          "vexo::SettingActionButton", "QRadioButton", "vexo::ColourChip"})
         EXPECT_TRUE(kinds.contains(kind)) << kind;
 }
 
@@ -426,11 +492,18 @@ TEST(Accessibility, ControlsAreNamedAfterWhatTheyShow) {
         EXPECT_EQ(roleOf(remove), QAccessible::Button);
     }
 
-    ASSERT_FALSE(page.dataPage()->cards().empty());
+    const DataPage& data = *page.dataPage();
+    ASSERT_GT(cardCount(data), 0u);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(data.list());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), static_cast<int>(cardCount(data)));
     // The first download of the instrument: every section is new, and the name says so.
-    for (SectionCard* card : page.dataPage()->cards())
-        EXPECT_EQ(nameOf(card),
-                  card->title() + ", " + card->subtitle() + ", " + card->trailing() + ", new");
+    for (int row = 0; row < list->childCount(); ++row) {
+        const Section& section = rig.state().sectionList.sections[row];
+        EXPECT_EQ(list->child(row)->text(QAccessible::Name),
+                  SectionCard::title(section) + ", " + SectionCard::subtitle(section) + ", " +
+                      SectionCard::trailing(section) + ", new");
+    }
 
     std::map<QString, Colour> swatches;
     for (ColourSwatch* swatch : settings->findChildren<ColourSwatch*>())
@@ -450,6 +523,36 @@ TEST(Accessibility, ControlsAreNamedAfterWhatTheyShow) {
     EXPECT_TRUE(chips.contains("Red")); // a primary
     EXPECT_TRUE(chips.contains("Red 500"));
     EXPECT_TRUE(chips.contains("Red A700"));
+}
+
+// The lines that say what came of an opening are read as they read, and read out when they
+// change; so is the snackbar.
+TEST(Accessibility, NoticesAreReadAsTheirText) {
+    QTemporaryDir dir;
+    auto options = instantOptions();
+    options.pluggedIn = false;
+    WindowRig rig(options);
+    ASSERT_TRUE(rig.start());
+    rig.dialog->answers.push_back(dir.filePath("missing.dmp"));
+    rig.page->openSavedButton()->click();
+    ASSERT_TRUE(rig.idle());
+    QLabel* notConnected = rig.page->notConnectedNotice();
+    ASSERT_TRUE(notConnected->text().startsWith("missing.dmp"));
+    EXPECT_EQ(nameOf(notConnected), notConnected->text());
+
+    WindowRig connected;
+    ASSERT_TRUE(connected.start());
+    connected.dialog->answers.push_back(dir.filePath("missing.dmp"));
+    connected.page->dataPage()->openButton()->click();
+    ASSERT_TRUE(connected.idle());
+    QLabel* notice = connected.page->dataPage()->noticeLabel();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith("missing.dmp"));
+    EXPECT_EQ(nameOf(notice), notice->text());
+    EXPECT_EQ(roleOf(notice), QAccessible::StaticText);
+
+    connected.page->snackbar()->showMessage("Saved cave.dmp");
+    EXPECT_EQ(nameOf(connected.page->snackbar()), "Saved cave.dmp");
 }
 
 TEST(Accessibility, AnUnreadSwatchSaysSo) {
@@ -476,9 +579,8 @@ TEST(SectionCardName, ControlCharactersAreShownAsEscapes) {
         Section section;
         section.name = c.stored;
         section.shots.resize(3);
-        const SectionCard card(section);
-        EXPECT_EQ(card.title(), c.shown);
-        EXPECT_TRUE(nameOf(const_cast<SectionCard*>(&card)).startsWith(c.shown + ", #2"));
+        EXPECT_EQ(SectionCard::title(section), c.shown);
+        EXPECT_TRUE(SectionCard::accessibleText(section).startsWith(c.shown + ", #2"));
     }
 }
 
@@ -598,6 +700,24 @@ TEST(WindowSize, SettingsNeverScrollSideways) {
     }
 }
 
+// A colour button's label fits its box of 150: "RESET TO DEFAULT" is the widest.
+TEST(WindowSize, FixedWidthButtonsShowTheirWholeLabel) {
+    Themed theme;
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.page->resize(MyHomePage::minimumWindowSize);
+    rig.page->tabBar()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (const QString label : {"GET CURRENT", "RESET TO DEFAULT", "SET STABILIZE"}) {
+        SettingActionButton* button = settingButton(*rig.page, "Color Scheme", label);
+        ASSERT_NE(button, nullptr) << label.toStdString();
+        EXPECT_EQ(button->width(), 150);
+        // Inside the transparent border of the focus ring on either side.
+        EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(label), 146.0)
+            << label.toStdString();
+    }
+}
+
 // --- outcomes shown where the user acted ---
 
 TEST(Snackbar, ShowsSavesExportsAndErrorsAtTheBottomOfTheWindow) {
@@ -702,7 +822,7 @@ TEST(Download, TheToolbarShowsTheBytesReceivedAndTheRate) {
         ASSERT_TRUE(processUntil([&] {
             if (data->progressLabel()->isVisible() && !seen.contains(data->progressLabel()->text()))
                 seen << data->progressLabel()->text();
-            EXPECT_TRUE(data->cards().empty() || !rig.state().busy);
+            EXPECT_TRUE(cardCount(*data) == 0 || !rig.state().busy);
             return !rig.state().busy;
         }));
         ASSERT_TRUE(rig.idle());
@@ -715,7 +835,7 @@ TEST(Download, TheToolbarShowsTheBytesReceivedAndTheRate) {
                     .hasMatch())
                 << text.toStdString();
         EXPECT_FALSE(data->progressLabel()->isVisible());
-        EXPECT_FALSE(data->cards().empty());
+        EXPECT_GT(cardCount(*data), 0u);
         // Nothing in the list area besides the cards.
         for (const QLabel* label : data->list()->findChildren<QLabel*>())
             EXPECT_FALSE(label->isVisible()) << label->text().toStdString();

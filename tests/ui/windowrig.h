@@ -7,8 +7,11 @@
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "sectioncard.h"
+#include "sectionlistmodel.h"
+#include "sectionlistview.h"
 #include "surveymemory.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -109,12 +112,24 @@ inline QStringList visibleTexts(const QWidget* root) {
     return texts;
 }
 
+// The number of cards in the Data tab's list.
+inline std::size_t cardCount(const DataPage& data) {
+    return static_cast<std::size_t>(data.sectionModel()->rowCount());
+}
+
 // The titles of the Data tab's cards, and the names of the sections they should show.
 inline std::vector<QString> cardTitles(const DataPage& data) {
     std::vector<QString> titles;
-    for (const SectionCard* card : data.cards())
-        titles.push_back(card->title());
+    const SectionListModel& model = *data.sectionModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles.push_back(model.index(row).data().toString());
     return titles;
+}
+
+// Where the card of `row` is in the list's viewport (empty when it is scrolled out of view).
+inline QRect cardRect(const DataPage& data, int row) {
+    return data.list()->visualRect(data.sectionModel()->index(row)) &
+           data.list()->viewport()->rect();
 }
 
 inline std::vector<QString> sectionNames(const MyHomePageState& state) {
@@ -123,5 +138,45 @@ inline std::vector<QString> sectionNames(const MyHomePageState& state) {
         names.push_back(QString::fromStdString(s.name));
     return names;
 }
+
+// What assistive technology is told while this lives: each event with the name and the
+// description of what it concerns, as a screen reader would read them then.
+class AccessibleEvents {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QObject* object;
+        QString name;
+        QString description;
+    };
+    AccessibleEvents() {
+        s_current = this;
+        m_previous = QAccessible::installUpdateHandler(&record);
+    }
+    ~AccessibleEvents() {
+        QAccessible::installUpdateHandler(m_previous);
+        s_current = nullptr;
+    }
+    // The names told with events of `type`, oldest first.
+    QStringList names(QAccessible::Event type) const {
+        QStringList told;
+        for (const Event& e : events)
+            if (e.type == type)
+                told << e.name;
+        return told;
+    }
+    std::vector<Event> events;
+
+private:
+    static void record(QAccessibleEvent* event) {
+        QAccessibleInterface* about = event->accessibleInterface();
+        if (s_current && about)
+            s_current->events.push_back({event->type(), event->object(),
+                                         about->text(QAccessible::Name),
+                                         about->text(QAccessible::Description)});
+    }
+    static inline AccessibleEvents* s_current = nullptr;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
 
 } // namespace vexo::test

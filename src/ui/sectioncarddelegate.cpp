@@ -1,0 +1,26 @@
+#include "sectioncarddelegate.h"
+
+#include "sectioncard.h"
+#include "sectionlistmodel.h"
+
+#include <QPainter>
+
+namespace vexo {
+
+void SectionCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const auto* model = qobject_cast<const SectionListModel*>(index.model());
+    if (!model)
+        return;
+    const int row = index.row();
+    const QRect card = option.rect.adjusted(sideMargin, halfGap, -sideMargin, -halfGap);
+    SectionCard::paint(*painter, card, option.font, model->section(row),
+                       model->card(row).thumbnail(), model->isNew(row),
+                       option.state.testFlag(QStyle::State_HasFocus));
+}
+
+QSize SectionCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {SectionCard::minimumWidth() + 2 * sideMargin, SectionCard::height() + 2 * halfGap};
+}
+
+} // namespace vexo

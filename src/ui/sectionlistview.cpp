@@ -1,0 +1,65 @@
+#include "sectionlistview.h"
+
+#include "sectioncarddelegate.h"
+#include "sectionlistmodel.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace vexo {
+
+SectionListView::SectionListView(QWidget* parent)
+    : QListView(parent) {
+    setItemDelegate(new SectionCardDelegate(this));
+    // Every card is as tall as the others: the view places rows by arithmetic, not by asking
+    // each one its size.
+    setUniformItemSizes(true);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFrameShape(NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Sections"));
+    // The cards lie on the page's background, a little apart from the toolbar and the bottom.
+    viewport()->setAutoFillBackground(false);
+    setViewportMargins(0, 7, 0, 7);
+}
+
+SectionListModel* SectionListView::sectionModel() const {
+    return qobject_cast<SectionListModel*>(model());
+}
+
+void SectionListView::setCurrentRow(int row) {
+    const QModelIndex index = model() ? model()->index(row, 0) : QModelIndex();
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+void SectionListView::keyPressEvent(QKeyEvent* event) {
+    // Activation by Enter is left to the platform's style otherwise; here it always opens.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        emit activated(currentIndex());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+QModelIndex SectionListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // A page is as many whole cards as the view shows, and at least one: in a low window a
+    // card is taller than half the view, and Page Down would otherwise not move at all.
+    if ((action != MovePageUp && action != MovePageDown) || !model() || model()->rowCount() == 0)
+        return QListView::moveCursor(action, modifiers);
+    const int rowHeight = std::max(1, sizeHintForRow(0));
+    const int page = std::max(1, viewport()->height() / rowHeight);
+    const int from = std::max(0, currentIndex().row());
+    const int to = action == MovePageUp ? from - page : from + page;
+    return model()->index(std::clamp(to, 0, model()->rowCount() - 1), 0);
+}
+
+} // namespace vexo
