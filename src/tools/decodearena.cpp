@@ -2,32 +2,30 @@
 
 #include "section.h"
 
+// The arena pays only where the system can be asked for large pages for it; elsewhere, and under
+// AddressSanitizer (whose checked heap should see every block), the process allocates as usual.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define VEXO_DECODE_ARENA 1
+#endif
+#else
+#define VEXO_DECODE_ARENA 1
+#endif
+#endif
+
+#ifdef VEXO_DECODE_ARENA
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#ifdef _WIN32
-#define NOMINMAX
-#include <windows.h>
-#else
-#include <sys/mman.h>
 #endif
 
 namespace vexo {
-namespace {
 
-// Under AddressSanitizer every block comes from the checked heap, so overruns are still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kEnabled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kEnabled = false;
-#else
-constexpr bool kEnabled = true;
-#endif
-#else
-constexpr bool kEnabled = true;
-#endif
+#ifdef VEXO_DECODE_ARENA
+namespace {
 
 constexpr std::size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
@@ -36,23 +34,6 @@ std::uintptr_t g_begin = 0;
 std::uintptr_t g_next = 0;
 std::uintptr_t g_end = 0;
 bool g_serving = false;
-
-// Address space only: pages are backed when first touched. Null when the system refuses.
-void* reserve(std::size_t size) {
-#ifdef _WIN32
-    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-#else
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (block == MAP_FAILED)
-        return nullptr;
-#ifdef MADV_HUGEPAGE
-    // Only advice: without large pages the block works as ordinary memory.
-    madvise(block, size, MADV_HUGEPAGE);
-#endif
-    return block;
-#endif
-}
 
 void* allocate(std::size_t size) {
     if (g_serving) {
@@ -78,22 +59,31 @@ void release(void* block) noexcept {
 } // namespace
 
 DecodeArena::DecodeArena(std::size_t capacity) {
-    if (!kEnabled || capacity == 0 || g_end != 0)
+    if (capacity == 0 || g_end != 0)
         return; // g_end: an earlier arena's block still holds records
-    // Large pages need aligned addresses: reserve one more and start at the first boundary.
-    void* block = reserve(capacity + kLargePage);
-    if (!block)
+    // Address space only, backed when first touched. Large pages need aligned addresses:
+    // reserve one more and start at the first boundary.
+    void* block = mmap(nullptr, capacity + kLargePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
         return;
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     g_begin = (address + kLargePage - 1) & ~(kLargePage - 1);
     g_next = g_begin;
     g_end = g_begin + capacity;
+    // Only advice: without large pages the block works as ordinary memory.
+    madvise(reinterpret_cast<void*>(g_begin), capacity, MADV_HUGEPAGE);
     g_serving = true;
 }
 
 DecodeArena::~DecodeArena() {
     g_serving = false;
 }
+#else
+DecodeArena::DecodeArena(std::size_t) {}
+
+DecodeArena::~DecodeArena() = default;
+#endif
 
 std::size_t DecodeArena::capacityFor(std::uintmax_t fileSize) {
     // Per byte of the file at worst: the file itself, .dmp text's bytes (half a byte), a shot per
@@ -110,6 +100,7 @@ std::size_t DecodeArena::capacityFor(std::uintmax_t fileSize) {
 
 } // namespace vexo
 
+#ifdef VEXO_DECODE_ARENA
 // The process's allocation functions, so that the records the decoder makes in standard
 // containers land in the arena while it serves.
 void* operator new(std::size_t size) {
@@ -150,3 +141,4 @@ void operator delete(void* block, const std::nothrow_t&) noexcept {
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
     vexo::release(block);
 }
+#endif
