@@ -149,6 +149,26 @@ TEST_F(VexoConvert, BigDumpFromFileOrPipeDecodesAsInProcess) {
     }
 }
 
+// The densest dump there is, 42-byte sections of two shots, through a pipe: the records
+// outgrow the memory set aside for a file of unknown size, and the rest must still come out.
+TEST_F(VexoConvert, SmallestSectionsThroughAPipeDecodeAsFromTheFile) {
+    std::vector<std::uint8_t> bytes;
+    const auto example = vexo::testing::workedExample();
+    while (bytes.size() < (3u << 20))
+        bytes.insert(bytes.end(), example.begin(), example.end());
+    writeBytes(path("dense.bin"), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+
+    const Outcome fromFile = convert({"--raw", path("dense.bin").string()});
+    const Outcome fromPipe =
+        run("/bin/sh", {"-c", "cat " + path("dense.bin").string() + " | \"$0\" --raw /dev/stdin",
+                        VEXO_CONVERT});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
+    EXPECT_EQ(std::count(fromPipe.out.begin(), fromPipe.out.end(), '\n'),
+              bytes.size() / example.size());
+    EXPECT_TRUE(fromPipe.out == fromFile.out);
+}
+
 TEST_F(VexoConvert, SummaryWithoutOutputOption) {
     writeBytes(path("ab1.dmp"), "\n " + kWorkedExampleDmp + "\r\n");
     const Outcome r = convert({path("ab1.dmp").string()});
