@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "compassexport.h"
 #include "csvexport.h"
+#include "decodearena.h"
 #include "decoder.h"
 #include "dmpfile.h"
 #include "excelexport.h"
@@ -180,7 +181,15 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
         fail("cannot read " + path.string() + ": " + std::strerror(errno));
         return std::nullopt;
     }
+    // Sized from the file, so it is read in one piece into one allocation; whatever the size did
+    // not tell (a file still growing, a pipe) is appended after.
     std::vector<std::uint8_t> bytes;
+    std::error_code sizeUnknown;
+    const auto size = std::filesystem::file_size(path, sizeUnknown);
+    if (!sizeUnknown) {
+        bytes.resize(size);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     std::uint8_t chunk[1 << 16];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -338,13 +347,19 @@ int main(int argc, char** argv) {
         std::printf("vexo-convert (Vexo Link) %s\n", VEXO_VERSION);
         return 0;
     }
-    const auto dump = loadDump(*options);
+    std::optional<std::vector<std::uint8_t>> dump;
+    SectionList list;
+    std::optional<DecodeStop> stop;
+    {
+        std::error_code sizeUnknown;
+        const auto fileSize = std::filesystem::file_size(*options->input, sizeUnknown);
+        const DecodeArena arena(DecodeArena::capacityFor(sizeUnknown ? 0 : fileSize));
+        dump = loadDump(*options);
+        if (dump)
+            stop = analyzeTransferBuffer(*dump, list, SystemClock());
+    }
     if (!dump)
         return kExitUsage;
-
-    SectionList list;
-    const SystemClock clock;
-    const auto stop = analyzeTransferBuffer(*dump, list, clock);
 
     const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
                            options->th || options->csv || options->dat;
