@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -114,6 +115,8 @@ QString withExtension(const QString& path, const QString& extension) {
     return path.toLower().endsWith(extension) ? path : path + extension;
 }
 
+const QString kDeclinationKey = QStringLiteral("export/declination");
+
 // Large saves (a 16 MiB dump is 64 MB of .dmp text) are built and written on a worker so the
 // window keeps running; the worker gets copies and never touches the page state. The future
 // holds the reason of a failure, "" after success.
@@ -212,7 +215,11 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     : QObject(parent)
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
-    , m_saveDialog(std::move(saveDialog)) {}
+    , m_saveDialog(std::move(saveDialog)) {
+    const QVariant declination = QSettings().value(kDeclinationKey);
+    if (declination.isValid())
+        surveyDeclination = parseDeclination(declination.toString().toStdString());
+}
 
 MyHomePageState::~MyHomePageState() = default;
 
@@ -936,13 +943,47 @@ QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
     QStringList names;
     for (const SurveyFile& file : surveyFiles(format, toFsPath(path), SectionList()))
         names << QString::fromStdU16String(file.path.filename().u16string());
-    const QFuture<QString> written =
-        writeOnWorker([format, sections = sectionList, target = toFsPath(path)] {
-            for (const SurveyFile& file : surveyFiles(format, target, sections))
+    // The instrument is named only for sections it gave, not for a dump opened from a file.
+    SurveyMetadata metadata{surveyDeclination, {}, {}};
+    if (openedDump.isEmpty()) {
+        metadata.instrumentName = deviceName.toStdString();
+        metadata.serialNumber = usbSerialNumber().toStdString();
+    }
+    QString success = QStringLiteral("Saved ") + names.join(QStringLiteral(" and "));
+    if (const std::string raised = verticalLegsNotice(countRaisedLegs(sectionList));
+        !raised.empty())
+        success += QStringLiteral("; ") + QString::fromStdString(raised);
+    const QFuture<QString> written = writeOnWorker(
+        [format, sections = sectionList, target = toFsPath(path), metadata = std::move(metadata)] {
+            for (const SurveyFile& file : surveyFiles(format, target, sections, metadata))
                 writeFileReplacing(file.path, file.content);
         });
-    reportSave(path, co_await written,
-               QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")));
+    // Awaited in a statement of its own: GCC 12 destroyed a temporary of the notice's
+    // conditional twice when both shared one full-expression with co_await.
+    const QString failure = co_await written;
+    reportSave(path, failure, success);
+}
+
+void MyHomePageState::onDeclinationEntered(const QString& text) {
+    std::optional<double> degrees;
+    if (!text.trimmed().isEmpty()) {
+        degrees = parseDeclination(text.toStdString());
+        if (!degrees) {
+            emit notice(QStringLiteral("Declination not changed: \u201C%1\u201D is not a number of "
+                                       "degrees from -180 to 180")
+                            .arg(text));
+            return;
+        }
+    }
+    surveyDeclination = degrees;
+    QSettings settings;
+    if (degrees)
+        settings.setValue(kDeclinationKey, QString::fromStdString(formatNumber(*degrees)));
+    else
+        settings.remove(kDeclinationKey);
+    emit notice(degrees ? QStringLiteral("Survey exports use a declination of %1 degrees")
+                              .arg(QString::fromStdString(formatNumber(*degrees)))
+                        : QStringLiteral("Survey exports give no declination"));
 }
 
 } // namespace vexo

@@ -79,6 +79,9 @@ public:
     // what the last opening came to, shown on the Data page.
     QString openedDump;
     QString dataNotice;
+    // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
+    // between runs.
+    std::optional<double> surveyDeclination;
 
     // --- start-up ---
     void initState();
@@ -146,6 +149,10 @@ public:
     // Asks where to save and writes the sections for survey software, with the companion file
     // the format needs (Therion's configuration, Compass's project) beside it.
     QCoro::Task<> onExportSurvey(SurveyFormat format);
+    // Takes the declination as typed, degrees east: empty text makes it unknown, text that is
+    // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
+    // run, and `notice` says what it is now.
+    void onDeclinationEntered(const QString& text);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
