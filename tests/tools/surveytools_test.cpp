@@ -12,6 +12,7 @@
 #include "dumpbuilder.h"
 #include "mapsurvey.h"
 #include "process.h"
+#include "surveyexport.h"
 #include "surveymemory.h"
 
 #include <gtest/gtest.h>
@@ -443,6 +444,26 @@ TEST_F(SurveyTools, AnySectionNamesGiveNamesEveryToolAccepts) {
     // Where the survey name had to differ from the section's own, the title keeps the latter.
     EXPECT_NE(readText(m_dir / "cave.th").find("survey A_B_2 -title \"A B\""), std::string::npos);
     EXPECT_NE(readText(m_dir / "cave.svx").find("*title \"A B\""), std::string::npos);
+}
+
+// What the window adds from the instrument, however odd its name, is taken by both tools.
+TEST_F(SurveyTools, InstrumentNamedByTheWindowIsAccepted) {
+    const auto dump = DumpBuilder()
+                          .header(3, 24, 1, 9, 10, 0, "S 1", 0)
+                          .record({.headingOut = 900, .lengthCm = 250, .depthOutCm = 100})
+                          .eoc()
+                          .data();
+    SectionList list;
+    ASSERT_FALSE(analyzeTransferBuffer(dump, list, SystemClock()));
+    const auto centrelines = buildCentrelines(list);
+    const SurveyMetadata metadata{-1.5, "Vexo \"07\"\n\\ #;", "E6614C311B4A7D29"};
+    std::ofstream(m_dir / "cave.svx") << toSvx(centrelines, metadata);
+    std::ofstream(m_dir / "cave.th") << toTherion(centrelines, metadata);
+    std::ofstream(m_dir / "cave.thconfig") << toThconfig("cave.th", "cave.lox");
+    expectCavernAccepts("cave.svx");
+    expectTherionAccepts();
+    EXPECT_NE(readText(m_dir / "cave.th").find("instrument length compass depth"),
+              std::string::npos);
 }
 
 TEST_F(SurveyTools, CsvHasARowPerShotAndTheThconfigIsBesideTheData) {
