@@ -115,6 +115,9 @@ QString withExtension(const QString& path, const QString& extension) {
     return path.toLower().endsWith(extension) ? path : path + extension;
 }
 
+// The user's settings file, the same whatever the executable is called.
+const QString kSettingsOrganization = QStringLiteral("Vexo Link");
+const QString kSettingsApplication = QStringLiteral("vexo-link");
 const QString kDeclinationKey = QStringLiteral("export/declination");
 
 // Large saves (a 16 MiB dump is 64 MB of .dmp text) are built and written on a worker so the
@@ -216,7 +219,8 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_saveDialog(std::move(saveDialog)) {
-    const QVariant declination = QSettings().value(kDeclinationKey);
+    const QVariant declination =
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
         surveyDeclination = parseDeclination(declination.toString().toStdString());
 }
@@ -976,7 +980,7 @@ void MyHomePageState::onDeclinationEntered(const QString& text) {
         }
     }
     surveyDeclination = degrees;
-    QSettings settings;
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
     if (degrees)
         settings.setValue(kDeclinationKey, QString::fromStdString(formatNumber(*degrees)));
     else

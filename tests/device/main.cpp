@@ -1,11 +1,14 @@
 #include <QCoreApplication>
-#include <QStandardPaths>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Settings the tests change stay out of the user's own.
-    QStandardPaths::setTestModeEnabled(true);
+    // Settings the tests change stay out of the user's own, and out of those of tests running
+    // beside them.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

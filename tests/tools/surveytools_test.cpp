@@ -335,6 +335,8 @@ TEST_F(SurveyTools, AwkwardSectionsAreAcceptedAndMatchThePlanView) {
             .eoc()
             .data();
     expectAcceptedAndMatching(dump);
+    // The last section's leg is exactly as long as its depth change: vertical, not raised.
+    EXPECT_EQ(m_convert.err, "");
 }
 
 // A depth change larger than the length (gauge noise on a near-vertical shot) and one exactly
