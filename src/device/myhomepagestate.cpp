@@ -4,6 +4,7 @@
 
 #include "decoder.h"
 #include "dmpfile.h"
+#include "downloadnotice.h"
 #include "excelexport.h"
 #include "filewriter.h"
 #include "text.h"
@@ -522,6 +523,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QS
             QStringLiteral("Download incomplete: %1 bytes arrived, %2 sections decoded")
                 .arg(QString::number(transferBuffer.size()),
                      QString::number(sectionList.sections.size())));
+        dataNotice = consoleLines.back();
         if (stop)
             qCInfo(decoderLog) << "the incomplete download breaks off at byte" << stop->offset;
         throw;
@@ -804,8 +806,11 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 std::optional<DecodeStop> MyHomePageState::decodeTransferBuffer() {
     openedDump.clear();
     dataNotice.clear();
+    downloadedAt = m_clock->now();
     const auto stop =
         vexo::analyzeTransferBuffer(transferBuffer, sectionList, *m_clock, [this] { refresh(); });
+    dataNotice =
+        QString::fromStdString(downloadNotice(sectionList.sections.size(), std::nullopt, stop));
     qCInfo(decoderLog) << sectionList.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
     return stop;

@@ -79,6 +79,8 @@ public:
     // what the last opening came to, shown on the Data page.
     QString openedDump;
     QString dataNotice;
+    // When the shown sections were downloaded; unset until the first download.
+    std::optional<LocalDateTime> downloadedAt;
     // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
     // between runs.
     std::optional<double> surveyDeclination;

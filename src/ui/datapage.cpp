@@ -1,6 +1,7 @@
 #include "datapage.h"
 
 #include "cardlist.h"
+#include "emptystate.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "sectioncard.h"
@@ -36,8 +37,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_progress->hide();
     bar->layout()->addWidget(m_progress);
     bar->layout()->addStretch(1);
-    m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"));
-    m_open->setShortcut(QKeySequence::Open);
+    m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
+                                QKeySequence::Open);
     m_read = bar->addIconButton(MaterialIcon::Refresh, QStringLiteral("Read Data from Device"));
     m_save = bar->addIconButton(MaterialIcon::Save, QStringLiteral("Save as DMP"));
     m_export = bar->addIconButton(MaterialIcon::SaveAlt, QStringLiteral("Export as XLS"));
@@ -77,6 +78,7 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_list = new CardList(this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_list);
+    m_empty = new EmptyState(state, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +86,7 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(m_notice);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(m_empty, 1);
 }
 
 void DataPage::askDeclination() {
@@ -127,6 +130,11 @@ void DataPage::refreshFromState() {
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
     m_verified = 0;
     syncCards();
+    // The ways to a survey take the list's place while it has nothing to show.
+    const bool nothingShown = m_state.sectionList.sections.empty();
+    m_stack->setVisible(!nothingShown);
+    m_empty->setVisible(nothingShown);
+    m_empty->refreshFromState();
 }
 
 void DataPage::showProgress() {

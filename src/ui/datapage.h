@@ -14,6 +14,7 @@ class QToolButton;
 namespace vexo {
 
 class CardList;
+class EmptyState;
 class MyHomePageState;
 class SectionCard;
 class SectionView;
@@ -37,6 +38,8 @@ public:
     QToolButton* exportButton() const { return m_export; }
     QToolButton* surveyExportButton() const { return m_surveyExport; }
     QLabel* noticeLabel() const { return m_notice; }
+    // In the list's place while no section is shown.
+    EmptyState* emptyState() const { return m_empty; }
     const std::vector<SectionCard*>& cards() const { return m_cards; }
     // Whether cards are still to be made: a long list is made a block at a time, the event
     // loop running between blocks.
@@ -67,6 +70,7 @@ private:
     QLabel* m_notice;
     CardList* m_list;
     QStackedWidget* m_stack;
+    EmptyState* m_empty;
     SectionView* m_sectionView = nullptr;
     std::size_t m_shownSection = 0;
     int m_listScroll = 0;

@@ -2,6 +2,7 @@
 
 #include "clipage.h"
 #include "datapage.h"
+#include "emptystate.h"
 #include "myhomepagestate.h"
 #include "qtsavedialog.h"
 #include "settingspage.h"
@@ -60,6 +61,19 @@ protected:
     }
 };
 
+// Names what the Data page shows, the opened file or the download by its time of day, before
+// the application's name; the name alone while nothing is shown.
+QString windowTitleFor(const MyHomePageState& state, const QString& title) {
+    if (state.sectionList.sections.empty())
+        return title;
+    const QString dash = QStringLiteral(" \u2014 ");
+    if (!state.openedDump.isEmpty())
+        return state.openedDump + dash + title;
+    if (const auto& at = state.downloadedAt)
+        return QString::asprintf("Download %02d:%02d", at->hour, at->minute) + dash + title;
+    return title;
+}
+
 } // namespace
 
 MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Clock> clock,
@@ -89,30 +103,17 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     headerLayout->addWidget(m_titleBar);
 
     // Without the instrument: the request to connect it, and a way to work on saved dumps.
-    m_notConnectedArea = new QWidget(this);
-    m_notConnectedArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_notConnected =
-        new QLabel(QStringLiteral("Connect the Vexo to your computer and restart the application"),
-                   m_notConnectedArea);
-    m_notConnected->setAlignment(Qt::AlignCenter);
-    m_notConnected->setWordWrap(true);
-    m_openSaved = new QPushButton(QStringLiteral("Open a saved dump"), m_notConnectedArea);
-    m_openSaved->setAccessibleName(m_openSaved->text());
+    m_notConnectedArea = new EmptyState(*m_state, this);
+    m_notConnected = m_notConnectedArea->connectRequest();
+    m_openSaved = m_notConnectedArea->openButton();
+    // The key belongs here only while the Data toolbar, which has it too, is gone: two visible
+    // owners would cancel each other out.
     m_openSaved->setShortcut(QKeySequence::Open);
-    m_openSaved->setCursor(Qt::PointingHandCursor);
-    connect(m_openSaved, &QPushButton::clicked, this,
-            [this] { m_state->launch(m_state->onOpenDMP()); });
     m_notConnectedNotice = new QLabel(m_notConnectedArea);
     m_notConnectedNotice->setAlignment(Qt::AlignCenter);
     m_notConnectedNotice->setWordWrap(true);
     m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* areaLayout = new QVBoxLayout(m_notConnectedArea);
-    areaLayout->setSpacing(16);
-    areaLayout->addStretch(1);
-    areaLayout->addWidget(m_notConnected);
-    areaLayout->addWidget(m_openSaved, 0, Qt::AlignHCenter);
-    areaLayout->addWidget(m_notConnectedNotice);
-    areaLayout->addStretch(1);
+    m_notConnectedArea->addLine(m_notConnectedNotice);
     setAcceptDrops(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -195,11 +196,13 @@ void MyHomePage::updateFromState() {
     ++m_repaints;
     m_drawnBusy = m_state->busy;
     m_titleBar->refreshFromState(*m_state);
+    if (const QString shown = windowTitleFor(*m_state, title); windowTitle() != shown)
+        setWindowTitle(shown);
     const bool withInstrument = m_state->isConnected;
     if (!withInstrument && m_state->openedDump.isEmpty()) {
         dropTabs();
         m_notConnectedArea->show();
-        m_openSaved->setEnabled(!m_state->busy);
+        m_notConnectedArea->refreshFromState();
         m_notConnectedNotice->setText(m_state->dataNotice);
         m_notConnectedNotice->setVisible(!m_state->dataNotice.isEmpty());
         return;

@@ -20,6 +20,7 @@ namespace vexo {
 
 class CliPage;
 class DataPage;
+class EmptyState;
 class MyHomePageState;
 class SettingsPage;
 class Snackbar;
@@ -94,7 +95,7 @@ private:
     QWidget* m_header;
     QWidget* m_headerShadow;
     TitleBar* m_titleBar;
-    QWidget* m_notConnectedArea;
+    EmptyState* m_notConnectedArea;
     QLabel* m_notConnected;
     QPushButton* m_openSaved;
     QLabel* m_notConnectedNotice;

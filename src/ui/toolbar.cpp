@@ -17,12 +17,17 @@ ToolBar::ToolBar(QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QToolButton* ToolBar::addIconButton(MaterialIcon icon, const QString& toolTip) {
+QToolButton* ToolBar::addIconButton(MaterialIcon icon, const QString& name,
+                                    const QKeySequence& shortcut) {
     auto* button = new QToolButton(this);
     button->setIcon(materialIcon(icon));
     button->setIconSize(QSize(24, 24));
-    button->setToolTip(toolTip);
-    button->setAccessibleName(toolTip);
+    button->setShortcut(shortcut);
+    // Screen readers tell the shortcut themselves; the name stays what the button shows.
+    button->setToolTip(shortcut.isEmpty() ? name
+                                          : QStringLiteral("%1 (%2)").arg(
+                                                name, shortcut.toString(QKeySequence::NativeText)));
+    button->setAccessibleName(name);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     m_layout->addWidget(button);

@@ -2,6 +2,7 @@
 
 #include "materialicon.h"
 
+#include <QKeySequence>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -16,8 +17,10 @@ public:
     explicit ToolBar(QWidget* parent = nullptr);
 
     QHBoxLayout* layout() const { return m_layout; }
-    // A round icon button with its tooltip, appended at the end of the bar.
-    QToolButton* addIconButton(MaterialIcon icon, const QString& toolTip);
+    // A round icon button named `name`, appended at the end of the bar. Its tooltip is the
+    // name, followed by the shortcut when it has one: "Open DMP (Ctrl+O)".
+    QToolButton* addIconButton(MaterialIcon icon, const QString& name,
+                               const QKeySequence& shortcut = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -193,7 +193,9 @@ TEST_F(OpenDumpTest, ADownloadReplacesTheOpenedDump) {
     ASSERT_TRUE(connected.idle());
     EXPECT_EQ(connected.state->transferBuffer, connected.sim->dump());
     EXPECT_EQ(connected.state->openedDump, "");
-    EXPECT_EQ(connected.state->dataNotice, "");
+    EXPECT_EQ(
+        connected.state->dataNotice,
+        QStringLiteral("Downloaded %1 sections").arg(connected.state->sectionList.sections.size()));
 }
 
 } // namespace

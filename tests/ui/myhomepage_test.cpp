@@ -72,7 +72,7 @@ TEST(MyApp, NamesTheApplicationWithLocaleAndTheme) {
     QApplication::setFont(font);
 }
 
-TEST(MainWindow, NotConnectedShowsOnlyItsTwoTexts) {
+TEST(MainWindow, NotConnectedShowsOnlyTheRequestAndTheWaysToASavedDump) {
     const struct {
         const char* what;
         bool pluggedIn;
@@ -92,9 +92,10 @@ TEST(MainWindow, NotConnectedShowsOnlyItsTwoTexts) {
         QStringList texts = visibleTexts(&page);
         texts.removeOne(page.titleBar()->titleLabel()->text());
         texts.removeOne(page.titleBar()->versionLabel()->text());
-        EXPECT_EQ(texts, (QStringList{"Vexo Not detected",
+        EXPECT_EQ(texts, (QStringList{"Vexo Not detected", "No survey shown yet",
                                       "Connect the Vexo to your computer and restart the "
-                                      "application"}))
+                                      "application",
+                                      "A saved .dmp file can also be dropped on the window"}))
             << c.what;
         EXPECT_EQ(page.notConnectedLabel()->alignment(), Qt::AlignCenter);
         EXPECT_FALSE(page.titleBar()->busyIndicator()->isVisibleTo(&page)) << c.what;

@@ -35,29 +35,7 @@
 namespace vexo::test {
 namespace {
 
-SimInstrument::Options withoutInstrument() {
-    auto options = instantOptions();
-    options.pluggedIn = false;
-    return options;
-}
-
-std::vector<std::uint8_t> sampleDump(int sections) {
-    SurveyMemoryOptions options;
-    options.now = kNow;
-    options.sections = sections;
-    options.maxShots = 40;
-    return encodeDump(generateSurveyMemory(options));
-}
-
-struct OpenInWindow : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString writeDmp(const QString& name, const std::vector<std::uint8_t>& dump) {
-        const QString path = dir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << toDmpText(dump);
-        return path;
-    }
-    QTemporaryDir dir;
-};
+struct OpenInWindow : WithDumpFiles {};
 
 void click(QAbstractButton* button) {
     ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
@@ -108,7 +86,8 @@ TEST_F(OpenInWindow, OpenIsFirstInTheDataToolbarWithCtrlO) {
     ASSERT_TRUE(rig.start());
     DataPage* data = rig.page->dataPage();
     QToolButton* open = data->openButton();
-    EXPECT_EQ(open->toolTip(), "Open DMP");
+    // The tooltip tells the key; the name screen readers say stays the button's own.
+    EXPECT_EQ(open->toolTip(), "Open DMP (Ctrl+O)");
     EXPECT_EQ(open->accessibleName(), "Open DMP");
     EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
     EXPECT_FALSE(open->icon().isNull());

@@ -65,15 +65,6 @@ SimInstrument::Options slowOptions() {
     return options;
 }
 
-// A started window that has the keyboard, as it would on a desktop.
-bool startActive(WindowRig& rig) {
-    if (!rig.start())
-        return false;
-    rig.page->activateWindow();
-    QApplication::setActiveWindow(rig.page.get());
-    return QTest::qWaitForWindowActive(rig.page.get());
-}
-
 template <typename T> T* named(const QWidget* root, const QString& accessibleName) {
     for (T* w : root->findChildren<T*>())
         if (w->accessibleName() == accessibleName)

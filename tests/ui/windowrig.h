@@ -3,13 +3,21 @@
 #include "rig.h"
 
 #include "datapage.h"
+#include "dmpfile.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "sectioncard.h"
+#include "surveymemory.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -24,10 +32,12 @@ struct WindowRig {
         if (prepare)
             prepare(*simulator);
         auto scripted = std::make_unique<ScriptedSaveDialog>();
+        auto fixedClock = std::make_unique<FixedClock>(kNow);
         sim = simulator.get();
         dialog = scripted.get();
-        page = std::make_unique<MyHomePage>(
-            std::move(simulator), std::make_unique<FixedClock>(kNow), std::move(scripted));
+        clock = fixedClock.get();
+        page = std::make_unique<MyHomePage>(std::move(simulator), std::move(fixedClock),
+                                            std::move(scripted));
         page->resize(800, 600);
     }
     // An exchange still running would resume on a state that is gone.
@@ -50,7 +60,43 @@ struct WindowRig {
 
     SimInstrument* sim = nullptr;
     ScriptedSaveDialog* dialog = nullptr;
+    FixedClock* clock = nullptr;
     std::unique_ptr<MyHomePage> page;
+};
+
+// A started window that has the keyboard, as it would on a desktop.
+inline bool startActive(WindowRig& rig) {
+    if (!rig.start())
+        return false;
+    rig.page->activateWindow();
+    QApplication::setActiveWindow(rig.page.get());
+    return QTest::qWaitForWindowActive(rig.page.get());
+}
+
+inline SimInstrument::Options withoutInstrument() {
+    auto options = instantOptions();
+    options.pluggedIn = false;
+    return options;
+}
+
+// The dump of a survey memory of `sections` small sections.
+inline std::vector<std::uint8_t> sampleDump(int sections) {
+    SurveyMemoryOptions options;
+    options.now = kNow;
+    options.sections = sections;
+    options.maxShots = 40;
+    return encodeDump(generateSurveyMemory(options));
+}
+
+// Tests that open saved dumps, written as .dmp text into a folder of their own.
+struct WithDumpFiles : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString writeDmp(const QString& name, const std::vector<std::uint8_t>& dump) {
+        const QString path = dir.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << toDmpText(dump);
+        return path;
+    }
+    QTemporaryDir dir;
 };
 
 // Texts of the labels of `root` that would be on screen with it.
