@@ -85,6 +85,9 @@ public:
     // For each shown section, whether the previous archived download of the same instrument
     // lacked it; empty when nothing is marked.
     std::vector<bool> sectionIsNew;
+    // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
+    // between runs.
+    std::optional<double> surveyDeclination;
 
     // --- start-up ---
     void initState();
@@ -155,6 +158,10 @@ public:
     // The newest archived downloads, with their section counts; each opens with openDumpFile.
     std::vector<ArchivedDump> recentDownloads() const;
     const std::filesystem::path& archiveFolder() const { return m_files->archiveFolder(); }
+    // Takes the declination as typed, degrees east: empty text makes it unknown, text that is
+    // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
+    // run, and `notice` says what it is now.
+    void onDeclinationEntered(const QString& text);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);

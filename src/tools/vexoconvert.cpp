@@ -35,7 +35,8 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
-    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] [--force] INPUT\n"
+    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] [--declination DEG]\n"
+    "                    [--force] INPUT\n"
     "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
@@ -48,6 +49,9 @@ constexpr const char* kUsage =
     "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
     "  --dat FILE|-   write the centrelines as Compass data to FILE, and beside it a\n"
     "                 project of the same name ending in .mak; or the data to standard output\n"
+    "  --declination DEG\n"
+    "                 the magnetic declination in degrees, east positive, written into\n"
+    "                 the Survex, Therion and Compass data (Compass gets 0.00 without it)\n"
     "  --force        replace an existing .thconfig or .mak beside the data file too;\n"
     "                 without it such a file is kept\n"
     "  -h, --help     show this help and exit\n"
@@ -65,6 +69,7 @@ struct Options {
     std::optional<std::filesystem::path> th;
     std::optional<std::string> csv;
     std::optional<std::string> dat;
+    std::optional<double> declination;
     std::optional<std::filesystem::path> input;
     bool help = false;
     bool version = false;
@@ -143,6 +148,16 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             if (!v)
                 return std::nullopt;
             o.dat = v;
+        } else if (arg == "--declination") {
+            const char* v = once(o.declination.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.declination = parseDeclination(v);
+            if (!o.declination) {
+                fail("--declination needs degrees from -180 to 180, east positive, not \"" +
+                     std::string(v) + "\"");
+                return std::nullopt;
+            }
         } else {
             fail("unknown option " + std::string(arg));
             return std::nullopt;
@@ -269,8 +284,8 @@ bool writeStandardOutput(std::string_view text) {
 // The data file and the files beside it that the format needs. Only the data file is named on
 // the command line: a companion that exists may be the user's own, kept unless `force`.
 bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const SectionList& list,
-                 bool force) {
-    const std::vector<SurveyFile> files = surveyFiles(format, path, list);
+                 const SurveyMetadata& metadata, bool force) {
+    const std::vector<SurveyFile> files = surveyFiles(format, path, list, metadata);
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::error_code ec;
         if (i > 0 && !force && std::filesystem::exists(files[i].path, ec)) {
@@ -281,26 +296,6 @@ bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const S
             return false;
     }
     return true;
-}
-
-// Legs the plan view cannot place are exported as measured; say which ones survey software
-// will object to rather than leave it to be found there.
-void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines, bool survexOrTherion,
-                               bool compass) {
-    std::string consequence;
-    if (survexOrTherion)
-        consequence = "; cavern warns about this leg and therion refuses it";
-    if (compass)
-        consequence += "; the Compass data has it vertical, as long as the depth change";
-    for (const Centreline& c : centrelines)
-        for (const Leg& leg : c.legs)
-            if (leg.exceedsLength)
-                std::fprintf(stderr,
-                             "vexo-convert: survey %s, leg %zu-%zu: depth change %s m exceeds the "
-                             "length %s m%s\n",
-                             c.surveyName.c_str(), leg.from, leg.from + 1,
-                             formatNumber(leg.toDepth - leg.fromDepth).c_str(),
-                             formatNumber(leg.tape).c_str(), consequence.c_str());
 }
 
 bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
@@ -376,26 +371,26 @@ int main(int argc, char** argv) {
             return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
+        const SurveyMetadata metadata{options->declination, {}, {}};
+        const auto survey = [&](SurveyFormat format, const std::filesystem::path& path) {
+            return writeSurvey(format, path, list, metadata, options->force);
+        };
         if (options->csv && (*options->csv == "-" ? !writeStandardOutput(toCsv(list))
-                                                  : !writeSurvey(SurveyFormat::Csv, *options->csv,
-                                                                 list, options->force)))
+                                                  : !survey(SurveyFormat::Csv, *options->csv)))
             return kExitUsage;
-        if (options->svx || options->th || options->dat) {
-            const auto centrelines = buildCentrelines(list);
-            if (options->svx &&
-                !writeSurvey(SurveyFormat::Survex, *options->svx, list, options->force))
-                return kExitUsage;
-            if (options->th &&
-                !writeSurvey(SurveyFormat::Therion, *options->th, list, options->force))
-                return kExitUsage;
-            if (options->dat &&
-                (*options->dat == "-"
-                     ? !writeStandardOutput(toCompassDat(centrelines))
-                     : !writeSurvey(SurveyFormat::Compass, *options->dat, list, options->force)))
-                return kExitUsage;
-            reportLegsWithoutPosition(centrelines, options->svx || options->th,
-                                      options->dat.has_value());
-        }
+        if (options->svx && !survey(SurveyFormat::Survex, *options->svx))
+            return kExitUsage;
+        if (options->th && !survey(SurveyFormat::Therion, *options->th))
+            return kExitUsage;
+        if (options->dat &&
+            (*options->dat == "-"
+                 ? !writeStandardOutput(toCompassDat(buildCentrelines(list), metadata))
+                 : !survey(SurveyFormat::Compass, *options->dat)))
+            return kExitUsage;
+        if (options->svx || options->th || options->csv || options->dat)
+            if (const std::string notice = verticalLegsNotice(countRaisedLegs(list));
+                !notice.empty())
+                fail(notice);
         if (stop)
             fail("the dump stopped early: " + stop->message);
     }

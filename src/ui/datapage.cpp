@@ -7,10 +7,12 @@
 #include "recentdownloadsmenu.h"
 #include "sectioncard.h"
 #include "sectionview.h"
+#include "text.h"
 #include "theme.h"
 #include "toolbar.h"
 
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -56,6 +58,9 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     for (const auto& [text, format] : entries)
         connect(formats->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
                 [this, format] { m_state.launch(m_state.onExportSurvey(format)); });
+    formats->addSeparator();
+    connect(formats->addAction(QStringLiteral("Declination\u2026")), &QAction::triggered, this,
+            &DataPage::askDeclination);
     m_surveyExport->setMenu(formats);
     connect(m_open, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onOpenDMP()); });
     // The handlers start the operation and return; the page does not wait for it.
@@ -86,6 +91,19 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     layout->addWidget(m_notice);
     layout->addWidget(m_stack, 1);
     layout->addWidget(m_empty, 1);
+}
+
+void DataPage::askDeclination() {
+    const auto& current = m_state.surveyDeclination;
+    bool accepted = false;
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Declination"),
+        QStringLiteral("Magnetic declination for the survey exports, in degrees, east "
+                       "positive.\nLeave it empty when it is not known."),
+        QLineEdit::Normal, current ? QString::fromStdString(formatNumber(*current)) : QString(),
+        &accepted);
+    if (accepted)
+        m_state.onDeclinationEntered(text);
 }
 
 void DataPage::refreshFromState() {

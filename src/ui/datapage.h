@@ -54,6 +54,8 @@ public:
     void showList();
 
 private:
+    // Asks for the declination of the survey exports, showing the one in use.
+    void askDeclination();
     void syncCards();
     void markNewCards();
     void showProgress();

@@ -279,6 +279,10 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         {"--dat", "-", "--csv", "-", in},
         {"--dat", "cave.MAK", in}, // the project would replace the data
         {"--dat", "a,b.dat", in},  // the project could not list the data
+        {"--declination", "east", "--svx", "out.svx", in},
+        {"--declination", "180.5", "--svx", "out.svx", in},
+        {"--declination", "1", "--declination", "1", in},
+        {"--svx", "out.svx", in, "--declination"},
     };
     for (const auto& args : cases) {
         const Outcome r = convert(args);
@@ -309,6 +313,42 @@ TEST_F(VexoConvert, EveryOutputInOneRun) {
         r = convert({option, "-", "ab1.dmp"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, readText(path(file))) << option;
+    }
+}
+
+// Each survey format says the declination in its own way; without it only Compass, whose
+// header needs one, says 0.00.
+TEST_F(VexoConvert, DeclinationInEachFormatsOwnWay) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    const struct {
+        std::vector<std::string> declination;
+        std::string svx, th, dat;
+    } cases[] = {
+        {{"--declination", "-2.5"},
+         "\n*declination -2.5 degrees\n",
+         "\n    declination -2.5 degrees\n",
+         "\nDECLINATION: -2.50 "},
+        {{"--declination", " +11 "},
+         "\n*declination 11.0 degrees\n",
+         "\n    declination 11.0 degrees\n",
+         "\nDECLINATION: 11.00 "},
+        {{}, "", "", "\nDECLINATION: 0.00 "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--svx", "out.svx", "--th", "out.th", "--dat", "out.dat"};
+        args.insert(args.end(), c.declination.begin(), c.declination.end());
+        args.push_back("ab1.dmp");
+        const Outcome r = convert(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string svx = readText(path("out.svx")), th = readText(path("out.th"));
+        if (c.svx.empty()) {
+            EXPECT_EQ(svx.find("declination"), std::string::npos);
+            EXPECT_EQ(th.find("declination"), std::string::npos);
+        } else {
+            EXPECT_NE(svx.find(c.svx), std::string::npos) << svx;
+            EXPECT_NE(th.find(c.th), std::string::npos) << th;
+        }
+        EXPECT_NE(readText(path("out.dat")).find(c.dat), std::string::npos) << c.dat;
     }
 }
 

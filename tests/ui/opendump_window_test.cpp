@@ -14,14 +14,17 @@
 #include "titlebar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -151,7 +154,7 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
     EXPECT_EQ(button->toolTip(), "Export for survey software");
     ASSERT_NE(button->menu(), nullptr);
     const QList<QAction*> actions = button->menu()->actions();
-    ASSERT_EQ(actions.size(), 4);
+    ASSERT_EQ(actions.size(), 6); // the formats, a separator and the declination
     const struct {
         const char* title;
         QStringList files; // written, then vexo-convert's of the same kind
@@ -191,6 +194,42 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
         << rig.page->snackbar()->text().toStdString();
     EXPECT_TRUE(rig.state().consoleLines.back().startsWith(refused));
     EXPECT_FALSE(QFile::exists(dir.filePath("a,b.dat")));
+}
+
+// The menu's last entry asks for the declination, showing the one in use; what is typed goes
+// to the page state, which keeps it for the exports and says so at the bottom of the window.
+TEST_F(OpenInWindow, DeclinationIsAskedFromTheExportMenu) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(writeDmp("cave.dmp", sampleDump(1)));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_NE(rig.page->dataPage(), nullptr);
+    QAction* entry = rig.page->dataPage()->surveyExportButton()->menu()->actions().back();
+    EXPECT_EQ(entry->text(), QString::fromUtf8("Declination\u2026"));
+    const struct {
+        QString typed;
+        bool accept;
+        std::optional<double> declination;
+        QString shown; // in the field when the dialog opens
+    } steps[] = {
+        {"3.5", true, 3.5, ""},
+        {"-1", false, 3.5, "3.5"}, // cancelled: nothing changes
+        {"", true, std::nullopt, "3.5"},
+    };
+    for (const auto& step : steps) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->textValue();
+            dialog->setTextValue(step.typed);
+            step.accept ? dialog->accept() : dialog->reject();
+        });
+        entry->trigger();
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(rig.state().surveyDeclination, step.declination);
+    }
+    EXPECT_EQ(rig.page->snackbar()->text(), "Survey exports give no declination");
 }
 
 } // namespace
