@@ -945,4 +945,20 @@ QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
                QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")));
 }
 
+QCoro::Task<>
+MyHomePageState::onExportDrawn(QString title, QString nameFilter, QString suffix,
+                               std::function<void(const std::filesystem::path&)> write) {
+    const auto chosen = co_await m_saveDialog->getSaveFileName(title, nameFilter, suffix);
+    if (!chosen)
+        co_return;
+    const QString path = withExtension(*chosen, u'.' + suffix);
+    QString failure;
+    try {
+        write(toFsPath(path));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    reportSave(path, failure, QStringLiteral("Saved ") + QFileInfo(path).fileName());
+}
+
 } // namespace vexo

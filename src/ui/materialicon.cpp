@@ -59,6 +59,8 @@ QStyle::StandardPixmap fallbackFor(MaterialIcon icon) {
         return QStyle::SP_ArrowBack;
     case MaterialIcon::ZoomOutMap:
         return QStyle::SP_TitleBarMaxButton;
+    case MaterialIcon::Print:
+        return QStyle::SP_DialogSaveButton;
     }
     return QStyle::SP_CustomBase;
 }

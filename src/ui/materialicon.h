@@ -23,6 +23,7 @@ enum class MaterialIcon : char16_t {
     Map = 0xe55b,
     ArrowBack = 0xe5c4,
     ZoomOutMap = 0xe56b,
+    Print = 0xe8ad,
 };
 
 // Outlined draws the glyph's contour only, the look of the outlined icon set.

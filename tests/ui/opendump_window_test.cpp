@@ -172,7 +172,11 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
     EXPECT_EQ(button->toolTip(), "Export for survey software");
     ASSERT_NE(button->menu(), nullptr);
     const QList<QAction*> actions = button->menu()->actions();
-    ASSERT_EQ(actions.size(), 4);
+    // The four formats, then apart from them the printed plan and profile.
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_TRUE(actions[4]->isSeparator());
+    ASSERT_NE(actions[5]->menu(), nullptr);
+    EXPECT_EQ(actions[5]->menu()->title(), "Export plan and profile (PDF)");
     const struct {
         const char* title;
         QStringList files; // written, then vexo-convert's of the same kind
