@@ -68,6 +68,27 @@ QString ProfileDrawing::exaggerationText(double exaggeration) {
                                : QStringLiteral("vertical ×%1").arg(exaggeration);
 }
 
+QStringList ProfileDrawing::captions(const QRectF& rect, const DrawingStyle& style,
+                                     double exaggeration) const {
+    const double width = plotArea(rect, style).width();
+    const QFontMetricsF metrics = style.metrics();
+    // The longest that fits: a narrow window keeps the figures, not the words.
+    const auto fitting = [&](const QStringList& candidates) {
+        for (const QString& text : candidates)
+            if (metrics.horizontalAdvance(text) <= width)
+                return text;
+        return candidates.back();
+    };
+    const QString distance = QString::fromStdString(metresText(m_maxDistance));
+    const QString stretch = exaggerationText(exaggeration);
+    return {
+        fitting({QStringLiteral("horizontal distance along the traverse, %1 in all").arg(distance),
+                 QStringLiteral("horizontal distance, %1").arg(distance),
+                 QStringLiteral("horizontal %1").arg(distance)}),
+        fitting({QStringLiteral("depth, ") + stretch, stretch,
+                 QStringLiteral("×%1").arg(exaggeration)})};
+}
+
 void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform, const QRectF& rect,
                            const DrawingStyle& style) const {
     painter.save();
@@ -110,13 +131,11 @@ void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform,
                          Qt::AlignCenter, QString::fromStdString(metresText(x)));
     }
     painter.setPen(style.text);
+    const QStringList texts = captions(rect, style, transform.exaggeration);
     painter.drawText(QRectF(area.left(), area.bottom() + 6 * u + line, area.width(), line),
-                     Qt::AlignCenter,
-                     QStringLiteral("horizontal distance along the traverse, %1 in all")
-                         .arg(QString::fromStdString(metresText(m_maxDistance))));
+                     Qt::AlignCenter, texts[0]);
     painter.drawText(QRectF(area.left(), rect.top(), area.width(), line),
-                     Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("depth, ") + exaggerationText(transform.exaggeration));
+                     Qt::AlignRight | Qt::AlignVCenter, texts[1]);
 
     painter.setClipRect(area.adjusted(-4 * u, -4 * u, 4 * u, 4 * u));
     QPainterPath path;

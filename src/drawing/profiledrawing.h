@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -40,6 +41,8 @@ public:
     QString deepestLabel() const;
     // "vertical ×1 (true to scale)" or "vertical ×20".
     static QString exaggerationText(double exaggeration);
+    // The distance axis's caption and the depth axis's, each the longest wording that fits.
+    QStringList captions(const QRectF& rect, const DrawingStyle& style, double exaggeration) const;
     void paint(QPainter& painter, const ProfileTransform& transform, const QRectF& rect,
                const DrawingStyle& style) const;
 

@@ -32,11 +32,11 @@ QMenu* makePlanProfileMenu(QWidget* parent, std::function<void(PrintOptions)> ch
 QCoro::Task<> exportPlanProfile(MyHomePageState& state, SectionList sections,
                                 PrintOptions options) {
     // Not a coroutine itself: the sections go straight into the operation's frame.
-    return state.onExportDrawn(
-        QStringLiteral("Export plan and profile (PDF)"), QStringLiteral("PDF files (*.pdf)"),
-        QStringLiteral("pdf"), [sections = std::move(sections), options](const auto& path) {
-            writePlanProfilePdf(sections, options, path);
-        });
+    return state.onExportDrawn(QStringLiteral("Export plan and profile (PDF)"),
+                               QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"),
+                               [sections = std::move(sections), options](const auto& path) {
+                                   writePlanProfilePdf(sections, options, path);
+                               });
 }
 
 } // namespace vexo

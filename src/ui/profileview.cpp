@@ -31,6 +31,14 @@ QString ProfileView::deepestLabel() const {
     return m_drawing.deepestLabel();
 }
 
+QStringList ProfileView::captions() const {
+    return m_drawing.captions(QRectF(rect()), screenStyle(font()), m_transform.exaggeration);
+}
+
+double ProfileView::plotWidth() const {
+    return m_drawing.plotArea(QRectF(rect()), screenStyle(font())).width();
+}
+
 void ProfileView::fit() {
     m_transform = m_drawing.fit(QRectF(rect()), screenStyle(font()));
     m_fitScale = m_transform.scale;

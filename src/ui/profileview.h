@@ -20,6 +20,9 @@ public:
     QString deepestLabel() const;
     double exaggeration() const { return m_transform.exaggeration; }
     double pixelsPerMetre() const { return m_transform.scale; }
+    // The axes' captions as drawn, and the width they have.
+    QStringList captions() const;
+    double plotWidth() const;
     void fit() override;
     void zoomAbout(const QPointF& anchor, double factor) override;
     void panBy(const QPointF& delta) override;

@@ -8,6 +8,7 @@
 
 #include "cardlist.h"
 #include "datapage.h"
+#include "drawingview.h"
 #include "planview.h"
 #include "profileview.h"
 #include "sectioncard.h"
@@ -351,6 +352,11 @@ TEST(SectionView, NothingClippedAt640By400) {
         const QRect inView(button->mapTo(&view, QPoint(0, 0)), button->size());
         EXPECT_TRUE(view.rect().contains(inView)) << button->toolTip().toStdString();
     }
+    // The profile's captions shorten rather than run past the plot.
+    const QFontMetricsF metrics(screenStyle(view.profileView()->font()).font);
+    for (const QString& caption : view.profileView()->captions())
+        EXPECT_LE(metrics.horizontalAdvance(caption), view.profileView()->plotWidth())
+            << caption.toStdString();
     for (QWidget* part :
          std::initializer_list<QWidget*>{view.planView(), view.profileView(), view.shotTable()})
         EXPECT_GE(part->height(), part->minimumSizeHint().height());
