@@ -14,10 +14,13 @@
 #include "sectioncard.h"
 #include "sectionview.h"
 #include "shottablemodel.h"
+#include "snackbar.h"
+#include "theme.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -251,8 +254,14 @@ TEST(SectionView, KeysOfTheTableTheDrawingsAndEsc) {
     };
     for (const Drawing& d : drawings) {
         EXPECT_EQ(d.widget->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        const auto edge = [&d] {
+            return d.widget->grab().toImage().pixelColor(1, d.widget->height() / 2);
+        };
+        table->setFocus();
+        EXPECT_NE(edge(), Theme::primary);
         d.widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(d.widget->hasFocus());
+        EXPECT_EQ(edge(), Theme::primary) << "the focus ring";
         const double fitted = d.scale();
         const QPointF at = d.origin();
         // Each key from the fitted view: how the scale and the origin change.
@@ -419,6 +428,14 @@ TEST(SectionView, ExportsPlanAndProfileAsPdf) {
         runProcess("pdftotext", {dir.filePath(QStringLiteral("large.pdf")).toStdString(), "-"},
                    dir.path().toStdString());
     EXPECT_NE(text.out.find("Scale 1:100"), std::string::npos) << text.out;
+
+    // A file that cannot be written is said where the user acted, and nothing is left.
+    rig.dialog->answers.push_back(QStringLiteral("/proc/vexo-none/plan.pdf"));
+    entry(view->exportButton()->menu(), QStringLiteral("Fit to page"))->trigger();
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(rig.page->snackbar()->text().startsWith("Error saving /proc/vexo-none/plan.pdf"))
+        << rig.page->snackbar()->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/vexo-none/plan.pdf")));
 
     QTest::keyClick(view->backButton(), Qt::Key_Escape);
     // The Data toolbar's entry is a submenu of its export menu.
