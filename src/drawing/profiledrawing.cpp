@@ -105,26 +105,27 @@ void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform,
     painter.setPen(QPen(style.secondary, 1.0 * u));
     painter.drawLine(area.topLeft(), area.bottomLeft());
     painter.drawLine(area.bottomLeft(), area.bottomRight());
-    const int depthTicks = std::max(2, static_cast<int>(area.height() / (2.5 * line)));
-    // Ticks over the section's own range where it is in view: no depths above or below it.
-    const auto within = [](double lo, double hi, double dataLo, double dataHi) {
+    // Ticks over the section's own range where it is in view (no depths above or below it),
+    // as many as that length has room for; a range too short for two takes the whole axis.
+    const auto ticked = [](double lo, double hi, double dataLo, double dataHi, double pixelsPer,
+                           double room) {
         const double from = std::max(lo, dataLo);
         const double to = std::min(hi, dataHi);
-        return to > from ? std::pair(from, to) : std::pair(lo, hi);
+        const double pixels = (to - from) * pixelsPer;
+        if (!(to > from) || pixels < 2.0 * room)
+            return axisTicks(lo, hi, std::max(2, static_cast<int>((hi - lo) * pixelsPer / room)));
+        return axisTicks(from, to, 1 + static_cast<int>(pixels / room));
     };
-    const auto [depthFrom, depthTo] =
-        within(topLeft.depth, bottomRight.depth, m_minDepth, m_geometry.maxDepth);
-    for (const double d : axisTicks(depthFrom, depthTo, depthTicks)) {
+    for (const double d : ticked(topLeft.depth, bottomRight.depth, m_minDepth, m_geometry.maxDepth,
+                                 transform.scale * transform.exaggeration, 1.5 * line)) {
         const double y = transform.toDevice({0.0, d}).y();
         painter.drawLine(QPointF(area.left() - 4 * u, y), QPointF(area.left(), y));
         painter.drawText(QRectF(rect.left(), y - line / 2, area.left() - rect.left() - 6 * u, line),
                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(metresText(d)));
     }
     const double labelWidth = metrics.horizontalAdvance(QStringLiteral("0000 m")) + 8 * u;
-    const int distanceTicks = std::max(2, static_cast<int>(area.width() / labelWidth));
-    const auto [distanceFrom, distanceTo] =
-        within(topLeft.distance, bottomRight.distance, 0.0, m_maxDistance);
-    for (const double x : axisTicks(distanceFrom, distanceTo, distanceTicks)) {
+    for (const double x : ticked(topLeft.distance, bottomRight.distance, 0.0, m_maxDistance,
+                                 transform.scale, labelWidth)) {
         const double at = transform.toDevice({x, 0.0}).x();
         painter.drawLine(QPointF(at, area.bottom()), QPointF(at, area.bottom() + 4 * u));
         painter.drawText(QRectF(at - labelWidth / 2, area.bottom() + 4 * u, labelWidth, line),
@@ -146,7 +147,8 @@ void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform,
         else
             path.lineTo(at);
     }
-    painter.setPen(QPen(style.line, 2.0 * u));
+    // Round joins: a narrow spike to a deep point still reaches it.
+    painter.setPen(QPen(style.line, 2.0 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 
