@@ -189,6 +189,32 @@ TEST(SectionView, ProfileLabelsTheDeepestPointLowestOnScreen) {
     EXPECT_LT(profile->toScreen(g.profile[0]).y(), deepestY);
 }
 
+// True to scale unless the section would be a line; a stretch is stated beside the drawing.
+TEST(SectionView, ProfileStatesItsVerticalExaggeration) {
+    Section flat = threeShots();
+    for (Shot& s : flat.shots) {
+        s.length = 40.0;
+        s.depthIn = 3.0;
+        s.depthOut = 3.08; // gauge noise
+    }
+    const struct {
+        Section section;
+        bool stretched;
+    } cases[] = {{threeShots(), false}, {flat, true}};
+    for (const auto& c : cases) {
+        SectionView view(c.section);
+        view.resize(900, 700);
+        view.show();
+        const ProfileView* profile = view.profileView();
+        EXPECT_EQ(profile->exaggeration() > 1.0, c.stretched);
+        const QString depthCaption = profile->captions().at(1);
+        EXPECT_TRUE(depthCaption.contains(
+            c.stretched ? QStringLiteral("vertical ×%1").arg(profile->exaggeration())
+                        : QStringLiteral("true to scale")))
+            << depthCaption.toStdString();
+    }
+}
+
 TEST(SectionView, CtrlCCopiesTheSelectedRowsWithAHeader) {
     SectionView view(threeShots());
     view.show();
