@@ -50,6 +50,11 @@ std::string withoutPadding(std::string_view name) {
     return std::string(name);
 }
 
+// To the millimetre, for reading: 327.68, not 327.68000000000006.
+std::string millimetreText(double metres) {
+    return formatNumber(std::round(metres * 1000.0) / 1000.0 + 0.0);
+}
+
 } // namespace
 
 std::string surveyNameBase(std::string_view sectionName) {
@@ -118,16 +123,11 @@ std::string verticalLegsNotice(std::size_t count) {
     return std::to_string(count) + " legs shorter than their depth change were written vertical";
 }
 
-// To the millimetre, for reading: 327.68, not 327.68000000000006.
-std::string metresText(double metres) {
-    return formatNumber(std::round(metres * 1000.0) / 1000.0 + 0.0);
-}
-
 std::string legNote(const Leg& leg) {
-    const std::string sent = "length as sent " + metresText(leg.measuredLength) + " m";
+    const std::string sent = "length as sent " + millimetreText(leg.measuredLength) + " m";
     if (leg.raised)
         return sent + " is less than the depth change " +
-               metresText(std::fabs(leg.toDepth - leg.fromDepth)) + " m: written vertical";
+               millimetreText(std::fabs(leg.toDepth - leg.fromDepth)) + " m: written vertical";
     if (leg.measuredLength < 0.0)
         return sent;
     return {};

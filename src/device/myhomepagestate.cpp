@@ -979,4 +979,20 @@ void MyHomePageState::onDeclinationEntered(const QString& text) {
                         : QStringLiteral("Survey exports give no declination"));
 }
 
+QCoro::Task<>
+MyHomePageState::onExportDrawn(QString title, QString nameFilter, QString suffix,
+                               std::function<void(const std::filesystem::path&)> write) {
+    // The one rule for every file written: the final name first, then the question if it exists.
+    const auto path = co_await m_files->askWhereToSave(title, nameFilter, u'.' + suffix);
+    if (!path)
+        co_return;
+    QString failure;
+    try {
+        write(toFsPath(*path));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    reportSave(*path, failure, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
+}
+
 } // namespace vexo

@@ -18,6 +18,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -162,6 +164,11 @@ public:
     // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
     // run, and `notice` says what it is now.
     void onDeclinationEntered(const QString& text);
+    // Asks where to save a file of `nameFilter` ending in `suffix` and hands the path to `write`,
+    // which writes it whole or raises; the outcome is told as every save's is. For files drawn
+    // by the layers above (the printed plan): they come in through `write`, on this thread.
+    QCoro::Task<> onExportDrawn(QString title, QString nameFilter, QString suffix,
+                                std::function<void(const std::filesystem::path&)> write);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);

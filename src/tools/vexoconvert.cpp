@@ -12,10 +12,14 @@
 #include "excelexport.h"
 #include "filewriter.h"
 #include "mapsurvey.h"
+#include "printlayout.h"
 #include "sectionjson.h"
 #include "sectionsvg.h"
 #include "surveyfiles.h"
 #include "text.h"
+#ifdef VEXO_PRINTING
+#include "printoutputs.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -36,7 +40,8 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
     "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] [--declination DEG]\n"
-    "                    [--force] INPUT\n"
+    "                    [--force] [--pdf FILE] [--plan-svg DIR] [--scale N]\n"
+    "                    [--paper a4|letter] INPUT\n"
     "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
@@ -54,6 +59,14 @@ constexpr const char* kUsage =
     "                 the Survex, Therion and Compass data (Compass gets 0.00 without it)\n"
     "  --force        replace an existing .thconfig or .mak beside the data file too;\n"
     "                 without it such a file is kept\n"
+    "  --pdf FILE     write every section's plan and profile for printing as PDF: title\n"
+    "                 block, north arrow, scale bar, 10 m grid; a plan larger than the\n"
+    "                 page goes on to further pages\n"
+    "  --plan-svg DIR write plan-001.svg, plan-002.svg, ... into DIR: each plan north up\n"
+    "                 at scale, its size in millimetres\n"
+    "  --scale N      draw at 1:N (a whole number from 1); without it the PDF fits each\n"
+    "                 drawing to its page and the SVG plans are drawn at 1:500\n"
+    "  --paper a4|letter  the PDF's paper; without it the locale's\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "Without an output option a summary is printed.\n"
@@ -70,6 +83,10 @@ struct Options {
     std::optional<std::string> csv;
     std::optional<std::string> dat;
     std::optional<double> declination;
+    std::optional<std::filesystem::path> pdf;
+    std::optional<std::filesystem::path> planSvg;
+    std::optional<int> scale;
+    std::optional<Paper> paper;
     std::optional<std::filesystem::path> input;
     bool help = false;
     bool version = false;
@@ -158,6 +175,31 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                      std::string(v) + "\"");
                 return std::nullopt;
             }
+        } else if (arg == "--pdf" || arg == "--plan-svg") {
+            auto& target = arg == "--pdf" ? o.pdf : o.planSvg;
+            const char* v = once(target.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            target = std::filesystem::path(v);
+        } else if (arg == "--scale") {
+            const char* v = once(o.scale.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.scale = parseScale(v);
+            if (!o.scale) {
+                fail(std::string("--scale: '") + v +
+                     "' is not a scale; give the whole number N of 1:N, from 1 up (500 for 1:500)");
+                return std::nullopt;
+            }
+        } else if (arg == "--paper") {
+            const char* v = once(o.paper.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.paper = parsePaper(v);
+            if (!o.paper) {
+                fail(std::string("--paper: '") + v + "' is no paper known here; give a4 or letter");
+                return std::nullopt;
+            }
         } else {
             fail("unknown option " + std::string(arg));
             return std::nullopt;
@@ -167,6 +209,16 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         fail("no INPUT given");
         return std::nullopt;
     }
+    if ((o.scale || o.paper) && !o.pdf && !o.planSvg) {
+        fail("--scale and --paper go with --pdf or --plan-svg");
+        return std::nullopt;
+    }
+#ifndef VEXO_PRINTING
+    if (o.pdf || o.planSvg) {
+        fail("--pdf and --plan-svg are not part of this build (it has no Qt)");
+        return std::nullopt;
+    }
+#endif
     if ((o.json == "-") + (o.csv == "-") + (o.dat == "-") > 1) {
         fail("only one output can go to standard output");
         return std::nullopt;
@@ -326,6 +378,22 @@ bool writeSvgs(const std::filesystem::path& dir, const SectionList& list) {
     return true;
 }
 
+#ifdef VEXO_PRINTING
+bool writePrinted(const Options& o, const SectionList& list) {
+    // The SVG plans are for drawing up over: a survey scale rather than a page's.
+    constexpr int kSvgScale = 500;
+    std::string failure;
+    if (o.pdf)
+        failure =
+            writePdfOutput(list, *o.pdf, o.scale.value_or(0), o.paper.value_or(defaultPaper()));
+    if (failure.empty() && o.planSvg)
+        failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale));
+    if (!failure.empty())
+        fail(failure);
+    return failure.empty();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -357,7 +425,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
 
     const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
-                           options->th || options->csv || options->dat;
+                           options->th || options->csv || options->dat || options->pdf ||
+                           options->planSvg;
     if (!anyOutput) {
         printSummary(list, stop);
     } else {
@@ -391,6 +460,10 @@ int main(int argc, char** argv) {
             if (const std::string notice = verticalLegsNotice(countRaisedLegs(list));
                 !notice.empty())
                 fail(notice);
+#ifdef VEXO_PRINTING
+        if (!writePrinted(*options, list))
+            return kExitUsage;
+#endif
         if (stop)
             fail("the dump stopped early: " + stop->message);
     }

@@ -4,6 +4,7 @@
 #include "emptystate.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
+#include "planprofileexport.h"
 #include "recentdownloadsmenu.h"
 #include "sectioncard.h"
 #include "sectionview.h"
@@ -58,6 +59,10 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     for (const auto& [text, format] : entries)
         connect(formats->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
                 [this, format] { m_state.launch(m_state.onExportSurvey(format)); });
+    formats->addSeparator();
+    formats->addMenu(makePlanProfileMenu(formats, [this](PrintOptions options) {
+        m_state.launch(exportPlanProfile(m_state, m_state.sectionList, options));
+    }));
     formats->addSeparator();
     connect(formats->addAction(QStringLiteral("Declination\u2026")), &QAction::triggered, this,
             &DataPage::askDeclination);
@@ -244,6 +249,10 @@ void DataPage::showSection(std::size_t index) {
     m_shownSection = index;
     m_sectionView = new SectionView(m_cards[index]->section(), m_stack);
     connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
+    connect(m_sectionView, &SectionView::exportRequested, this, [this](PrintOptions options) {
+        m_state.launch(
+            exportPlanProfile(m_state, SectionList{{m_sectionView->section()}}, options));
+    });
     m_stack->addWidget(m_sectionView);
     m_stack->setCurrentWidget(m_sectionView);
     m_sectionView->backButton()->setFocus();

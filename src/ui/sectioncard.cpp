@@ -1,6 +1,7 @@
 #include "sectioncard.h"
 
 #include "sectionsvg.h"
+#include "sectiontext.h"
 #include "svgthumbnail.h"
 #include "theme.h"
 
@@ -72,19 +73,7 @@ const QPicture& SectionCard::thumbnail() const {
 }
 
 QString SectionCard::title() const {
-    std::string_view name = m_section.name;
-    while (!name.empty() && name.back() == '\0')
-        name.remove_suffix(1);
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return shownSectionName(m_section.name);
 }
 
 QString SectionCard::accessibleText() const {

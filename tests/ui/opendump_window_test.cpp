@@ -154,7 +154,14 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
     EXPECT_EQ(button->toolTip(), "Export for survey software");
     ASSERT_NE(button->menu(), nullptr);
     const QList<QAction*> actions = button->menu()->actions();
-    ASSERT_EQ(actions.size(), 6); // the formats, a separator and the declination
+    // The four formats, then apart from them the printed plan and profile, then the declination
+    // the formats are written with.
+    ASSERT_EQ(actions.size(), 8);
+    EXPECT_TRUE(actions[4]->isSeparator());
+    ASSERT_NE(actions[5]->menu(), nullptr);
+    EXPECT_EQ(actions[5]->menu()->title(), "Export plan and profile (PDF)");
+    EXPECT_TRUE(actions[6]->isSeparator());
+    EXPECT_EQ(actions[7]->text(), QString::fromUtf8("Declination\u2026"));
     const struct {
         const char* title;
         QStringList files; // written, then vexo-convert's of the same kind
