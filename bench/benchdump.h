@@ -14,11 +14,7 @@ inline constexpr std::size_t kDumpSize = 16u << 20;
 // Sections of 20 to 299 shots with plausible values, alternating versions 2 and 3.
 inline std::vector<std::uint8_t> makeDump() {
     vexo::testing::DumpBuilder b;
-    std::uint32_t seed = 12345;
-    const auto next = [&](std::uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
+    vexo::testing::Lcg next(12345);
     for (int s = 0; b.data().size() < kDumpSize - 8000; ++s) {
         const std::uint8_t version = s % 2 == 0 ? 2 : 3;
         const char name[3] = {char('A' + s % 26), char('A' + s / 26 % 26), char('0' + s % 10)};
@@ -40,6 +36,25 @@ inline std::vector<std::uint8_t> makeDump() {
                       .sec = std::uint8_t(next(60)),
                       .marker = std::uint8_t(next(4))});
         }
+        b.eoc();
+    }
+    return b.data();
+}
+
+// Sections of 5 to 300 shots whose fields take any value the record can hold, alternating
+// versions 2 and 3: nothing in the values lets the decoder or the output take a short cut.
+inline std::vector<std::uint8_t> makeRandomDump() {
+    vexo::testing::DumpBuilder b;
+    vexo::testing::Lcg next(2026);
+    for (int s = 0; b.data().size() < kDumpSize - 8000; ++s) {
+        const std::uint8_t version = s % 2 == 0 ? 2 : 3;
+        const char name[3] = {char(next(128)), char(next(128)), char(next(128))};
+        b.header(version, std::uint8_t(16 + next(9)), std::uint8_t(next(14)),
+                 std::uint8_t(next(32)), std::uint8_t(next(25)), std::uint8_t(next(61)), {name, 3},
+                 std::uint8_t(next(2)));
+        const std::uint32_t shots = 4 + next(296); // with the closing record, 5 to 300
+        for (std::uint32_t i = 0; i < shots; ++i)
+            b.record(vexo::testing::anyRecord(next));
         b.eoc();
     }
     return b.data();

@@ -1,73 +1,113 @@
 // vexo-convert --raw on a 16 MiB dump, the whole process as a user runs it, side by side with
-// md5sum of the same file: reading the file is the floor. Goal: within 3 × md5sum.
+// md5sum of the same file: reading the file is the floor. Two dumps: sections of 20 to 299
+// plausible shots, and sections of 5 to 300 shots with random values. Goal: within 1.5 ×
+// md5sum. Each child's page faults and peak memory are reported beside its time, as page
+// faults are what the time goes on when the process touches more memory than it needs.
 
 #include "benchdump.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-const std::filesystem::path& dumpFile() {
-    static const std::filesystem::path path = [] {
-        const auto p = std::filesystem::temp_directory_path() /
-                       ("vexo-convert-bench-" + std::to_string(getpid()) + ".bin");
-        const auto bytes = vexo::bench::makeDump();
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }();
+std::filesystem::path writeDump(const char* kind, const std::vector<std::uint8_t>& bytes) {
+    const auto p = std::filesystem::temp_directory_path() /
+                   ("vexo-convert-bench-" + std::to_string(getpid()) + "-" + kind + ".bin");
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+const std::filesystem::path& plausibleDump() {
+    static const auto path = writeDump("plausible", vexo::bench::makeDump());
     return path;
 }
 
-// Runs the program with its output thrown away; false when it did not exit with `expected`.
-bool run(const std::vector<std::string>& args, int expected) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+const std::filesystem::path& randomDump() {
+    static const auto path = writeDump("random", vexo::bench::makeRandomDump());
+    return path;
+}
+
+// Runs the program with its output thrown away; nothing when it did not exit with 0,
+// otherwise its resource use. A forked child rather than a spawned one: a child that shares
+// the parent's memory until exec inherits the parent's peak as its own.
+std::optional<rusage> run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
     int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) && WEXITSTATUS(status) == expected;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return usage;
 }
 
-void runProcess(benchmark::State& state, const std::vector<std::string>& args) {
-    for (auto _ : state)
-        if (!run(args, 0))
+void runProcess(benchmark::State& state, const std::vector<std::string>& args,
+                const std::filesystem::path& dump) {
+    double faults = 0;
+    double peakKiB = 0;
+    for (auto _ : state) {
+        const auto usage = run(args);
+        if (!usage) {
             state.SkipWithError("the process failed");
+            break;
+        }
+        faults += double(usage->ru_minflt + usage->ru_majflt);
+        peakKiB = std::max(peakKiB, double(usage->ru_maxrss));
+    }
     state.SetBytesProcessed(std::int64_t(state.iterations()) *
-                            std::int64_t(std::filesystem::file_size(dumpFile())));
+                            std::int64_t(std::filesystem::file_size(dump)));
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MiB"] = peakKiB / 1024;
 }
 
-void BM_Md5sum(benchmark::State& state) {
-    runProcess(state, {"md5sum", dumpFile().string()});
+template <const std::filesystem::path& (*dump)()> void BM_Md5sum(benchmark::State& state) {
+    runProcess(state, {"md5sum", dump().string()}, dump());
 }
 
-void BM_ConvertRaw(benchmark::State& state) {
-    runProcess(state, {VEXO_CONVERT, "--raw", dumpFile().string()});
+template <const std::filesystem::path& (*dump)()> void BM_ConvertRaw(benchmark::State& state) {
+    runProcess(state, {VEXO_CONVERT, "--raw", dump().string()}, dump());
 }
 
-BENCHMARK(BM_Md5sum)->Name("md5sum")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConvertRaw)->Name("vexo-convert --raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Md5sum<plausibleDump>)
+    ->Name("plausible/md5sum")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConvertRaw<plausibleDump>)
+    ->Name("plausible/vexo-convert --raw")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Md5sum<randomDump>)
+    ->Name("random/md5sum")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConvertRaw<randomDump>)
+    ->Name("random/vexo-convert --raw")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -75,5 +115,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove(dumpFile());
+    std::filesystem::remove(plausibleDump());
+    std::filesystem::remove(randomDump());
 }

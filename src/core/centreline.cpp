@@ -1,10 +1,13 @@
 #include "centreline.h"
 
+#include "namebook.h"
+#include "text.h"
 #include "xlsxencoder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <set>
 
 namespace vexo {
 namespace {
@@ -12,13 +15,6 @@ namespace {
 bool isNameCharacter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
 }
 
 // The name quoted with C-style escapes, so a comment can never hold a line break.
@@ -48,28 +44,24 @@ std::string describe(const Section& section) {
            formatDate(d) + time;
 }
 
-Leg makeLeg(std::size_t index, const Shot& shot) {
-    Leg leg;
-    leg.from = index;
-    leg.tape = shot.length < 0.0 ? -shot.length : shot.length;
-    leg.lengthWasNegative = shot.length < 0.0;
-    leg.compassTenths = ((shot.headingOut % 3600) + 3600) % 3600;
-    leg.fromDepth = shot.depthIn;
-    leg.toDepth = shot.depthOut;
-    // The plan view's own test: its square root of L² − dz² is NaN exactly then.
-    const double dz = shot.depthOut - shot.depthIn;
-    leg.exceedsLength = shot.length * shot.length - dz * dz < 0.0;
-    return leg;
+std::string withoutPadding(std::string_view name) {
+    while (!name.empty() && name.back() == '\0')
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
+// To the millimetre, for reading: 327.68, not 327.68000000000006.
+std::string millimetreText(double metres) {
+    return formatNumber(std::round(metres * 1000.0) / 1000.0 + 0.0);
 }
 
 } // namespace
 
 std::string surveyNameBase(std::string_view sectionName) {
-    while (!sectionName.empty() && sectionName.back() == '\0')
-        sectionName.remove_suffix(1);
+    const std::string text = withoutPadding(sectionName);
     std::string name;
-    for (std::size_t i = 0; i < sectionName.size();) {
-        const auto c = nextCodePoint(sectionName, i);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = nextCodePoint(text, i);
         name += c && isNameCharacter(*c) ? static_cast<char>(*c) : '_';
     }
     if (name.empty())
@@ -82,21 +74,97 @@ std::string surveyNameBase(std::string_view sectionName) {
 std::vector<Centreline> buildCentrelines(const SectionList& list) {
     std::vector<Centreline> centrelines;
     centrelines.reserve(list.sections.size());
-    std::set<std::string> taken;
+    NameBook names;
     for (const Section& section : list.sections) {
-        const std::string base = surveyNameBase(section.name);
-        std::string name = base;
-        for (int counter = 2; taken.contains(lowerCase(name)); ++counter)
-            name = base + "_" + std::to_string(counter);
-        taken.insert(lowerCase(name));
+        const std::string name = names.claim(surveyNameBase(section.name));
 
-        Centreline c{name, describe(section), section.dateSurvey, {}};
+        Centreline c{name, withoutPadding(section.name), describe(section), section.dateSurvey, {}};
         c.legs.reserve(section.shots.size());
         for (std::size_t i = 0; i < section.shots.size(); ++i)
-            c.legs.push_back(makeLeg(i, section.shots[i]));
+            c.legs.push_back(legOf(i, section.shots[i]));
         centrelines.push_back(std::move(c));
     }
     return centrelines;
+}
+
+Leg legOf(std::size_t index, const Shot& shot) {
+    Leg leg;
+    leg.from = index;
+    leg.measuredLength = shot.length;
+    leg.compassTenths = ((shot.headingOut % 3600) + 3600) % 3600;
+    leg.fromDepth = shot.depthIn;
+    leg.toDepth = shot.depthOut;
+    const double dz = shot.depthOut - shot.depthIn;
+    const double length = std::fabs(shot.length);
+    const double change = std::fabs(dz);
+    // Lengths and depth changes equal to the last bits count as equal: readers parse the
+    // numbers each their own way, and cavern warns where its depth change comes out a hair
+    // longer than its tape.
+    const double slack = length * 1e-12;
+    leg.raised = change > length + slack;
+    leg.vertical = dz != 0.0 && change >= length - slack;
+    leg.tape = leg.vertical ? std::max(length, change) : length;
+    return leg;
+}
+
+std::size_t countRaisedLegs(const SectionList& list) {
+    std::size_t count = 0;
+    for (const Section& section : list.sections)
+        for (std::size_t i = 0; i < section.shots.size(); ++i)
+            count += legOf(i, section.shots[i]).raised ? 1 : 0;
+    return count;
+}
+
+std::string verticalLegsNotice(std::size_t count) {
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return "1 leg shorter than its depth change was written vertical";
+    return std::to_string(count) + " legs shorter than their depth change were written vertical";
+}
+
+std::string legNote(const Leg& leg) {
+    const std::string sent = "length as sent " + millimetreText(leg.measuredLength) + " m";
+    if (leg.raised)
+        return sent + " is less than the depth change " +
+               millimetreText(std::fabs(leg.toDepth - leg.fromDepth)) + " m: written vertical";
+    if (leg.measuredLength < 0.0)
+        return sent;
+    return {};
+}
+
+std::string instrumentText(const SurveyMetadata& metadata) {
+    // Within one line and one quoted string of every format.
+    const auto plain = [](std::string_view text) {
+        std::string out;
+        for (const char c : trim(text)) {
+            const auto u = static_cast<unsigned char>(c);
+            out += u < 0x20 || u == 0x7F ? ' ' : c == '"' ? '\'' : c == '\\' ? '/' : c;
+        }
+        return out;
+    };
+    const std::string name = plain(metadata.instrumentName);
+    const std::string serial = plain(metadata.serialNumber);
+    if (name.empty() && serial.empty())
+        return {};
+    std::string text = "Vexo";
+    if (!name.empty())
+        text += " " + name;
+    if (!serial.empty())
+        text += ", serial " + serial;
+    return text;
+}
+
+std::optional<double> parseDeclination(std::string_view text) {
+    text = trim(text);
+    if (text.starts_with('+') && !text.substr(1).starts_with('-'))
+        text.remove_prefix(1);
+    double degrees = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(degrees) || degrees < -180.0 || degrees > 180.0)
+        return std::nullopt;
+    return degrees + 0.0;
 }
 
 std::string formatTenths(std::int64_t tenths) {

@@ -1,5 +1,6 @@
 #include "compassexport.h"
 
+#include "namebook.h"
 #include "text.h"
 
 #include <charconv>
@@ -22,25 +23,22 @@ std::string twoDecimals(double value) {
     return std::string(buf, ec == std::errc() ? end : buf);
 }
 
-std::string station(const Centreline& c, std::size_t index) {
-    return c.surveyName + "." + std::to_string(index);
-}
-
 struct Vector3 {
     double east = 0.0;
     double north = 0.0;
     double up = 0.0;
 };
 
-// A leg as the file holds it: feet and degrees, each rounded to two decimals.
+// A leg as the file holds it: feet and degrees, each rounded to two decimals. The bearing is
+// magnetic: a reader adds the file's declination to it.
 struct WrittenLeg {
     double feet = 0.0;
     double bearing = 0.0;
     double inclination = 0.0;
 
-    Vector3 displacement() const {
+    Vector3 displacement(double declination) const {
         const double metres = feet * kMetresPerFoot;
-        const double bearingRad = bearing * kPi / 180.0;
+        const double bearingRad = (bearing + declination) * kPi / 180.0;
         const double inclinationRad = inclination * kPi / 180.0;
         const double horizontal = metres * std::cos(inclinationRad);
         return {horizontal * std::sin(bearingRad), horizontal * std::cos(bearingRad),
@@ -52,53 +50,45 @@ double round2(double value) {
     return std::round(value * 100.0) / 100.0 + 0.0;
 }
 
-// The leg that best reaches `step`, rounded as the file keeps it. A plumbed leg gets bearing
-// 0, as readers expect of a leg that has none.
-WrittenLeg writtenLeg(const Vector3& step) {
+// The leg that best reaches `step` (true north), rounded as the file keeps it. A plumbed leg
+// gets bearing 0, as readers expect of a leg that has none.
+WrittenLeg writtenLeg(const Vector3& step, double declination) {
     const double horizontal = std::hypot(step.east, step.north);
     WrittenLeg leg;
     leg.feet = round2(std::hypot(horizontal, step.up) / kMetresPerFoot);
     leg.inclination = round2(std::atan2(step.up, horizontal) * 180.0 / kPi);
-    double bearing = round2(std::atan2(step.east, step.north) * 180.0 / kPi);
-    if (bearing < 0.0)
-        bearing = round2(bearing + 360.0);
+    double bearing = round2(
+        std::fmod(std::atan2(step.east, step.north) * 180.0 / kPi - declination + 720.0, 360.0));
     if (bearing >= 360.0 || leg.feet == 0.0 || std::fabs(leg.inclination) == 90.0)
         bearing = 0.0;
     leg.bearing = bearing;
     return leg;
 }
 
-std::string legNote(const Leg& leg) {
-    const double sent = leg.lengthWasNegative ? -leg.tape : leg.tape;
-    if (leg.exceedsLength)
-        return "length as sent " + formatNumber(sent) +
-               " m is less than the depth change, no plan position; written vertical";
-    if (leg.lengthWasNegative)
-        return "length as sent: " + formatNumber(sent) + " m";
-    return {};
-}
-
-// Each station's place on the plan view, with depth; a leg without a plan position goes
-// straight down or up. Each leg is written towards the station's true place from where the
-// rounded legs before it arrived, so the rounding of many legs never adds up.
-std::string legLines(const Centreline& c) {
+// Each station's place on the plan view turned by the declination, with depth; a vertical leg
+// goes straight down or up. Each leg is written towards the station's true place from where
+// the rounded legs before it arrived, so the rounding of many legs (and of the declination in
+// the header) never adds up.
+std::string legLines(const Centreline& c, const CompassNames& names, double declination) {
+    const double writtenDeclination = round2(declination);
     std::string out;
     Vector3 target;
     Vector3 reached;
     for (const Leg& leg : c.legs) {
         const double dz = leg.toDepth - leg.fromDepth;
-        const double horizontal =
-            leg.exceedsLength ? 0.0 : std::sqrt(leg.tape * leg.tape - dz * dz);
-        const double heading = static_cast<double>(leg.compassTenths) / 3600.0 * 2.0 * kPi;
+        const double horizontal = leg.vertical ? 0.0 : std::sqrt(leg.tape * leg.tape - dz * dz);
+        const double heading =
+            (static_cast<double>(leg.compassTenths) / 10.0 + declination) * kPi / 180.0;
         target.east += horizontal * std::sin(heading);
         target.north += horizontal * std::cos(heading);
         target.up -= dz;
         const WrittenLeg written = writtenLeg(
-            {target.east - reached.east, target.north - reached.north, target.up - reached.up});
-        const Vector3 step = written.displacement();
+            {target.east - reached.east, target.north - reached.north, target.up - reached.up},
+            writtenDeclination);
+        const Vector3 step = written.displacement(writtenDeclination);
         reached = {reached.east + step.east, reached.north + step.north, reached.up + step.up};
 
-        out += station(c, leg.from) + " " + station(c, leg.from + 1) + " " +
+        out += compassStation(names, leg.from) + " " + compassStation(names, leg.from + 1) + " " +
                twoDecimals(written.feet) + " " + twoDecimals(written.bearing) + " " +
                twoDecimals(written.inclination) + " " + kNoDimensions;
         if (const std::string note = legNote(leg); !note.empty())
@@ -125,33 +115,62 @@ bool isCompassDataFileName(std::string_view fileName) {
     return !fileName.empty() && ending != ".mak";
 }
 
-std::string toCompassDat(const std::vector<Centreline>& centrelines) {
-    std::string out;
+std::vector<CompassNames> compassNames(const std::vector<Centreline>& centrelines) {
+    NameBook surveys;
+    NameBook prefixes;
+    std::vector<CompassNames> names;
+    names.reserve(centrelines.size());
     for (const Centreline& c : centrelines) {
+        // Room for the '.' and the digits of the last station's number.
+        const std::size_t digits = std::to_string(c.legs.size()).size();
+        names.push_back({surveys.claim(c.surveyName, kCompassNameLength),
+                         prefixes.claim(c.surveyName, kCompassNameLength - 1 - digits)});
+    }
+    return names;
+}
+
+std::string compassStation(const CompassNames& names, std::size_t index) {
+    return names.stationPrefix + "." + std::to_string(index);
+}
+
+std::string toCompassDat(const std::vector<Centreline>& centrelines,
+                         const SurveyMetadata& metadata) {
+    const auto names = compassNames(centrelines);
+    const double declination = metadata.declination.value_or(0.0);
+    std::string comment;
+    if (const std::string instrument = instrumentText(metadata); !instrument.empty())
+        comment = "; " + instrument;
+    std::string out;
+    for (std::size_t i = 0; i < centrelines.size(); ++i) {
+        const Centreline& c = centrelines[i];
         char date[32];
         std::snprintf(date, sizeof date, "%d %d %d", c.date.month, c.date.day, c.date.year);
         out += "Vexo survey\r\n";
-        out += "SURVEY NAME: " + c.surveyName + "\r\n";
-        out += "SURVEY DATE: " + std::string(date) + "  COMMENT:" + c.description + "\r\n";
+        out += "SURVEY NAME: " + names[i].survey + "\r\n";
+        out +=
+            "SURVEY DATE: " + std::string(date) + "  COMMENT:" + c.description + comment + "\r\n";
         out += "SURVEY TEAM:\r\n\r\n";
-        out += "DECLINATION: 0.00  FORMAT: DDDDUDLRLADN  CORRECTIONS: 0.00 0.00 0.00\r\n\r\n";
+        out += "DECLINATION: " + twoDecimals(round2(declination)) +
+               "  FORMAT: DDDDUDLRLADN  CORRECTIONS: 0.00 0.00 0.00\r\n\r\n";
         out += "FROM TO LENGTH BEARING INC LEFT UP DOWN RIGHT FLAGS COMMENTS\r\n\r\n";
-        out += legLines(c);
+        out += legLines(c, names[i], declination);
         out += "\f\r\n";
     }
     return out;
 }
 
 std::string toCompassMak(std::string_view datFileName, const std::vector<Centreline>& centrelines) {
+    const auto names = compassNames(centrelines);
     std::string fixes;
-    for (const Centreline& c : centrelines) {
+    for (std::size_t i = 0; i < centrelines.size(); ++i) {
+        const Centreline& c = centrelines[i];
         // A survey without legs has no station to fix; a fix of an unused station is an error.
         if (c.legs.empty())
             continue;
         char coordinates[96];
         std::snprintf(coordinates, sizeof coordinates, "[m,0.000,0.000,%s]",
                       formatNumber(0.0 - c.legs.front().fromDepth).c_str());
-        fixes += ",\r\n " + station(c, 0) + coordinates;
+        fixes += ",\r\n " + compassStation(names[i], 0) + coordinates;
     }
     return "/ Written by vexo-convert. Each survey's first station is fixed at (0, 0, -depth).\r\n"
            "#" +

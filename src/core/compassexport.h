@@ -2,20 +2,34 @@
 
 #include "centreline.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vexo {
 
+// Compass takes names of at most this many characters.
+constexpr std::size_t kCompassNameLength = 12;
+
+// A survey's names in Compass: its own, and the prefix of its stations. Both are unique in the
+// file ignoring case and cut to fit, so that station k, "prefix.k", has at most 12 characters
+// and no other survey has it (the prefix holds no '.').
+struct CompassNames {
+    std::string survey;
+    std::string stationPrefix;
+};
+std::vector<CompassNames> compassNames(const std::vector<Centreline>& centrelines);
+std::string compassStation(const CompassNames& names, std::size_t index);
+
 // Compass survey data: one survey per centreline, legs in decimal feet and degrees with the
 // depth change turned into the inclination of the same leg, CRLF line ends and a form feed
-// after each survey. Station k of survey S is named "S.k", so names are unique in the file.
-// Every station lies within the two decimals' rounding of its plan-view place and depth: the
-// rounding of one leg is made up in the next instead of adding up. A leg whose depth change
-// exceeds its length is written vertical, as long as the change, with the length as sent in
-// its comment.
-std::string toCompassDat(const std::vector<Centreline>& centrelines);
+// after each survey. Every station lies within the two decimals' rounding of its plan-view
+// place (turned by the declination) and depth: the rounding of one leg is made up in the next
+// instead of adding up. The header's DECLINATION is the metadata's, 0.00 when unknown; the
+// instrument goes into the survey's comment.
+std::string toCompassDat(const std::vector<Centreline>& centrelines,
+                         const SurveyMetadata& metadata = {});
 
 // A Compass project that reads `datFileName` (a file in the same folder) and fixes each
 // survey's first station at (0, 0, -depth) in metres, as the other exports do.

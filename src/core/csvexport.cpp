@@ -1,5 +1,6 @@
 #include "csvexport.h"
 
+#include "centreline.h"
 #include "text.h"
 
 namespace vexo {
@@ -19,7 +20,7 @@ std::string csvField(std::string_view text) {
 std::string toCsv(const SectionList& list) {
     std::string out =
         "section,direction,date,typeShot,length,headingIn,headingOut,pitchIn,pitchOut,"
-        "temperature,hr,min,sec,marker,depthIn,depthOut,time\r\n";
+        "temperature,hr,min,sec,marker,depthIn,depthOut,time,legLength,note\r\n";
     for (const Section& section : list.sections) {
         std::string sectionName;
         for (const char c : section.name)
@@ -29,7 +30,9 @@ std::string toCsv(const SectionList& list) {
         const std::string prefix = csvField(sectionName) + "," +
                                    std::string(name(section.direction)) + "," +
                                    formatIsoMilliseconds(d) + ",";
-        for (const Shot& shot : section.shots) {
+        for (std::size_t i = 0; i < section.shots.size(); ++i) {
+            const Shot& shot = section.shots[i];
+            const Leg leg = legOf(i, shot);
             const auto time =
                 LocalDateTime::fromComponents(d.year, d.month, d.day, shot.hr, shot.min, shot.sec);
             out += prefix;
@@ -41,7 +44,8 @@ std::string toCsv(const SectionList& list) {
                 out += formatNumber(v) + ",";
             out += formatNumber(shot.depthIn) + ",";
             out += formatNumber(shot.depthOut) + ",";
-            out += formatIsoMilliseconds(time) + "\r\n";
+            out += formatIsoMilliseconds(time) + ",";
+            out += formatNumber(leg.tape) + "," + csvField(legNote(leg)) + "\r\n";
         }
     }
     return out;

@@ -4,11 +4,36 @@
 
 namespace vexo {
 
+Point mapPosition(const Point& plan) {
+    return {-plan.x, plan.y};
+}
+
 SectionGeometry sectionGeometry(const Section& section) {
     SectionGeometry g;
     g.plan.buildMap(section);
+    g.profile.reserve(section.shots.size() + 1);
+    double distance = 0.0;
+    g.profile.push_back({0.0, section.shots.empty() ? 0.0 : section.shots.front().depthIn});
+    for (const Shot& shot : section.shots) {
+        // The record that closes a section carries no measurement (the instrument sends zeros).
+        if (shot.typeShot == TypeShot::EOC) {
+            g.closingRecord = true;
+            break;
+        }
+        const double dz = shot.depthOut - shot.depthIn;
+        const double squared = shot.length * shot.length - dz * dz;
+        distance += squared > 0.0 ? std::sqrt(squared) : 0.0;
+        g.profile.push_back({distance, shot.depthOut});
+        g.totalLength += std::fabs(shot.length);
+        ++g.shots;
+    }
+    g.horizontalLength = distance;
+    // The closing record repeats the last station; the map ends with the measured shots.
+    g.stations.reserve(g.shots + 1);
     bool placed = false;
-    for (const Point& p : g.plan.points) {
+    for (std::size_t i = 0; i <= g.shots && i < g.plan.points.size(); ++i) {
+        const Point p = mapPosition(g.plan.points[i]);
+        g.stations.push_back(p);
         if (std::isnan(p.x) || std::isnan(p.y))
             continue;
         g.min = placed ? Point{std::fmin(g.min.x, p.x), std::fmin(g.min.y, p.y)} : p;
@@ -16,19 +41,6 @@ SectionGeometry sectionGeometry(const Section& section) {
         placed = true;
     }
 
-    g.profile.reserve(section.shots.size() + 1);
-    double distance = 0.0;
-    g.profile.push_back({0.0, section.shots.empty() ? 0.0 : section.shots.front().depthIn});
-    for (const Shot& shot : section.shots) {
-        // The record that closes a section carries no measurement (the instrument sends zeros).
-        if (shot.typeShot == TypeShot::EOC)
-            break;
-        const double dz = shot.depthOut - shot.depthIn;
-        const double squared = shot.length * shot.length - dz * dz;
-        distance += squared > 0.0 ? std::sqrt(squared) : 0.0;
-        g.profile.push_back({distance, shot.depthOut});
-        g.totalLength += std::fabs(shot.length);
-    }
     for (std::size_t i = 0; i < g.profile.size(); ++i)
         if (g.profile[i].depth > g.profile[g.deepest].depth)
             g.deepest = i;

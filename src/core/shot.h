@@ -17,12 +17,12 @@ std::string_view name(TypeShot t);     // "EOC"
 std::string_view textForm(TypeShot t); // "TypeShot.EOC"
 
 // One survey shot. Angles and temperature are tenths as sent; lengths and depths are metres.
-// Each whole-number member is as wide as the dump's value (a 16-bit word or a byte): a dump
-// decodes into about 2.5 times its size instead of 6. Lengths and depths stay double, the
-// value every output uses.
+// Each whole-number member is as wide as the dump's value (a 16-bit word or a byte), and the
+// three doubles come last so that no padding sits between the members: a shot is 40 bytes,
+// and a dump decodes into about 2.2 times its size. Lengths and depths stay double, the value
+// every output uses.
 struct Shot {
     TypeShot typeShot = TypeShot::STD;
-    double length = 0.0;
     std::int16_t headingIn = 0;
     std::int16_t headingOut = 0;
     std::int16_t pitchIn = 0;
@@ -32,10 +32,12 @@ struct Shot {
     std::uint8_t min = 0;
     std::uint8_t sec = 0;
     std::uint8_t marker = 0;
+    double length = 0.0;
     double depthIn = 0.0;
     double depthOut = 0.0;
 
     friend bool operator==(const Shot&, const Shot&) = default;
 };
+static_assert(sizeof(Shot) == 40, "members are ordered so that no padding is needed");
 
 } // namespace vexo

@@ -9,11 +9,14 @@
 namespace vexo {
 
 // A Survex data file: one *begin/*end block per centreline, diving-style legs, depth readings
-// calibrated to grow downward and each section's first station fixed at its first depth.
-std::string toSvx(const std::vector<Centreline>& centrelines);
+// calibrated to grow downward and each section's first station fixed at its first depth. A
+// vertical leg is written in cylpolar style, horizontal length 0 between the two depths, so
+// that cavern places the station at the gauge's depth without weighing it against a length.
+std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata = {});
 
 // The same centrelines in Therion's survey/centreline syntax.
-std::string toTherion(const std::vector<Centreline>& centrelines);
+std::string toTherion(const std::vector<Centreline>& centrelines,
+                      const SurveyMetadata& metadata = {});
 
 // A minimal Therion configuration that reads `thFileName` (a file in the same folder) and
 // writes its model to `modelFileName`.

@@ -57,19 +57,19 @@ std::optional<std::string> fileNameProblem(SurveyFormat format, std::string_view
 }
 
 std::vector<SurveyFile> surveyFiles(SurveyFormat format, const std::filesystem::path& path,
-                                    const SectionList& list) {
+                                    const SectionList& list, const SurveyMetadata& metadata) {
     if (format == SurveyFormat::Csv)
         return {{path, toCsv(list)}};
     const auto centrelines = buildCentrelines(list);
     switch (format) {
     case SurveyFormat::Survex:
-        return {{path, toSvx(centrelines)}};
+        return {{path, toSvx(centrelines, metadata)}};
     case SurveyFormat::Therion:
-        return {{path, toTherion(centrelines)},
+        return {{path, toTherion(centrelines, metadata)},
                 {sibling(path, ".thconfig"),
                  toThconfig(path.filename().string(), sibling(path, ".lox").filename().string())}};
     case SurveyFormat::Compass:
-        return {{path, toCompassDat(centrelines)},
+        return {{path, toCompassDat(centrelines, metadata)},
                 {sibling(path, ".mak"), toCompassMak(path.filename().string(), centrelines)}};
     case SurveyFormat::Csv:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "centreline.h"
 #include "sectionlist.h"
 
 #include <filesystem>
@@ -28,6 +29,6 @@ std::optional<std::string> fileNameProblem(SurveyFormat format, std::string_view
 // What an export to `path` writes: the data file, then Therion's configuration (.thconfig,
 // writing the model to .lox) or Compass's project (.mak) beside it.
 std::vector<SurveyFile> surveyFiles(SurveyFormat format, const std::filesystem::path& path,
-                                    const SectionList& list);
+                                    const SectionList& list, const SurveyMetadata& metadata = {});
 
 } // namespace vexo

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -82,6 +83,11 @@ QString describe(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+// The user's settings file, the same whatever the executable is called.
+const QString kSettingsOrganization = QStringLiteral("Vexo Link");
+const QString kSettingsApplication = QStringLiteral("vexo-link");
+const QString kDeclinationKey = QStringLiteral("export/declination");
+
 // Runs a task nobody awaits and reports how it ended.
 QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
     QString failure;
@@ -114,7 +120,12 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
-    , m_channel(std::make_unique<CommandChannel>(*m_serial)) {}
+    , m_channel(std::make_unique<CommandChannel>(*m_serial)) {
+    const QVariant declination =
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
+    if (declination.isValid())
+        surveyDeclination = parseDeclination(declination.toString().toStdString());
+}
 
 MyHomePageState::~MyHomePageState() = default;
 
@@ -919,13 +930,63 @@ QCoro::Task<> MyHomePageState::onExportSurvey(SurveyFormat format) {
     QStringList names;
     for (const QString& file : filesOf(*path))
         names << QFileInfo(file).fileName();
-    const QFuture<QString> written =
-        DumpFiles::writeOnWorker([format, sections = sectionList, target = toFsPath(*path)] {
-            for (const SurveyFile& file : surveyFiles(format, target, sections))
+    // The instrument is named only for sections it gave, not for a dump opened from a file.
+    SurveyMetadata metadata{surveyDeclination, {}, {}};
+    if (openedDump.isEmpty()) {
+        metadata.instrumentName = deviceName.toStdString();
+        metadata.serialNumber = usbSerialNumber().toStdString();
+    }
+    QString success = QStringLiteral("Saved ") + names.join(QStringLiteral(" and "));
+    if (const std::string raised = verticalLegsNotice(countRaisedLegs(sectionList));
+        !raised.empty())
+        success += QStringLiteral("; ") + QString::fromStdString(raised);
+    const QFuture<QString> written = DumpFiles::writeOnWorker(
+        [format, sections = sectionList, target = toFsPath(*path), metadata = std::move(metadata)] {
+            for (const SurveyFile& file : surveyFiles(format, target, sections, metadata))
                 writeFileReplacing(file.path, file.content);
         });
-    reportSave(*path, co_await written,
-               QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")));
+    // Awaited in a statement of its own: GCC 12 destroyed a temporary of the notice's
+    // conditional twice when both shared one full-expression with co_await.
+    const QString failure = co_await written;
+    reportSave(*path, failure, success);
+}
+
+void MyHomePageState::onDeclinationEntered(const QString& text) {
+    std::optional<double> degrees;
+    if (!text.trimmed().isEmpty()) {
+        degrees = parseDeclination(text.toStdString());
+        if (!degrees) {
+            emit notice(QStringLiteral("Declination not changed: \u201C%1\u201D is not a number of "
+                                       "degrees from -180 to 180")
+                            .arg(text));
+            return;
+        }
+    }
+    surveyDeclination = degrees;
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    if (degrees)
+        settings.setValue(kDeclinationKey, QString::fromStdString(formatNumber(*degrees)));
+    else
+        settings.remove(kDeclinationKey);
+    emit notice(degrees ? QStringLiteral("Survey exports use a declination of %1 degrees")
+                              .arg(QString::fromStdString(formatNumber(*degrees)))
+                        : QStringLiteral("Survey exports give no declination"));
+}
+
+QCoro::Task<>
+MyHomePageState::onExportDrawn(QString title, QString nameFilter, QString suffix,
+                               std::function<void(const std::filesystem::path&)> write) {
+    // The one rule for every file written: the final name first, then the question if it exists.
+    const auto path = co_await m_files->askWhereToSave(title, nameFilter, u'.' + suffix);
+    if (!path)
+        co_return;
+    QString failure;
+    try {
+        write(toFsPath(*path));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    reportSave(*path, failure, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
 }
 
 } // namespace vexo

@@ -20,6 +20,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +89,9 @@ public:
     // For each shown section, whether the previous archived download of the same instrument
     // lacked it; parallel to sectionList.sections, empty when nothing is marked.
     std::vector<bool> sectionIsNew;
+    // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
+    // between runs.
+    std::optional<double> surveyDeclination;
 
     // --- start-up ---
     void initState();
@@ -164,6 +169,15 @@ public:
     // The newest archived downloads, with their section counts; each opens with openDumpFile.
     std::vector<ArchivedDump> recentDownloads() const;
     const std::filesystem::path& archiveFolder() const { return m_files->archiveFolder(); }
+    // Takes the declination as typed, degrees east: empty text makes it unknown, text that is
+    // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
+    // run, and `notice` says what it is now.
+    void onDeclinationEntered(const QString& text);
+    // Asks where to save a file of `nameFilter` ending in `suffix` and hands the path to `write`,
+    // which writes it whole or raises; the outcome is told as every save's is. For files drawn
+    // by the layers above (the printed plan): they come in through `write`, on this thread.
+    QCoro::Task<> onExportDrawn(QString title, QString nameFilter, QString suffix,
+                                std::function<void(const std::filesystem::path&)> write);
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);

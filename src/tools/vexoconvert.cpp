@@ -6,15 +6,20 @@
 #include "clock.h"
 #include "compassexport.h"
 #include "csvexport.h"
+#include "decodearena.h"
 #include "decoder.h"
 #include "dmpfile.h"
 #include "excelexport.h"
 #include "filewriter.h"
 #include "mapsurvey.h"
+#include "printlayout.h"
 #include "sectionjson.h"
 #include "sectionsvg.h"
 #include "surveyfiles.h"
 #include "text.h"
+#ifdef VEXO_PRINTING
+#include "printoutputs.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -34,7 +39,9 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: vexo-convert [--raw] [--json FILE|-] [--xlsx FILE] [--svg-dir DIR] [--svx FILE]\n"
-    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] [--force] INPUT\n"
+    "                    [--th FILE] [--csv FILE|-] [--dat FILE|-] [--declination DEG]\n"
+    "                    [--force] [--pdf FILE] [--plan-svg DIR] [--scale N]\n"
+    "                    [--paper a4|letter] INPUT\n"
     "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
     "  --raw          INPUT holds the dump's bytes themselves\n"
@@ -47,8 +54,19 @@ constexpr const char* kUsage =
     "  --csv FILE|-   write one row per shot as CSV to FILE, or to standard output\n"
     "  --dat FILE|-   write the centrelines as Compass data to FILE, and beside it a\n"
     "                 project of the same name ending in .mak; or the data to standard output\n"
+    "  --declination DEG\n"
+    "                 the magnetic declination in degrees, east positive, written into\n"
+    "                 the Survex, Therion and Compass data (Compass gets 0.00 without it)\n"
     "  --force        replace an existing .thconfig or .mak beside the data file too;\n"
     "                 without it such a file is kept\n"
+    "  --pdf FILE     write every section's plan and profile for printing as PDF: title\n"
+    "                 block, north arrow, scale bar, 10 m grid; a plan larger than the\n"
+    "                 page goes on to further pages\n"
+    "  --plan-svg DIR write plan-001.svg, plan-002.svg, ... into DIR: each plan north up\n"
+    "                 at scale, its size in millimetres\n"
+    "  --scale N      draw at 1:N (a whole number from 1); without it the PDF fits each\n"
+    "                 drawing to its page and the SVG plans are drawn at 1:500\n"
+    "  --paper a4|letter  the PDF's paper; without it the locale's\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "Without an output option a summary is printed.\n"
@@ -64,6 +82,11 @@ struct Options {
     std::optional<std::filesystem::path> th;
     std::optional<std::string> csv;
     std::optional<std::string> dat;
+    std::optional<double> declination;
+    std::optional<std::filesystem::path> pdf;
+    std::optional<std::filesystem::path> planSvg;
+    std::optional<int> scale;
+    std::optional<Paper> paper;
     std::optional<std::filesystem::path> input;
     bool help = false;
     bool version = false;
@@ -142,6 +165,41 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             if (!v)
                 return std::nullopt;
             o.dat = v;
+        } else if (arg == "--declination") {
+            const char* v = once(o.declination.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.declination = parseDeclination(v);
+            if (!o.declination) {
+                fail("--declination needs degrees from -180 to 180, east positive, not \"" +
+                     std::string(v) + "\"");
+                return std::nullopt;
+            }
+        } else if (arg == "--pdf" || arg == "--plan-svg") {
+            auto& target = arg == "--pdf" ? o.pdf : o.planSvg;
+            const char* v = once(target.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            target = std::filesystem::path(v);
+        } else if (arg == "--scale") {
+            const char* v = once(o.scale.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.scale = parseScale(v);
+            if (!o.scale) {
+                fail(std::string("--scale: '") + v +
+                     "' is not a scale; give the whole number N of 1:N, from 1 up (500 for 1:500)");
+                return std::nullopt;
+            }
+        } else if (arg == "--paper") {
+            const char* v = once(o.paper.has_value()) ? value() : nullptr;
+            if (!v)
+                return std::nullopt;
+            o.paper = parsePaper(v);
+            if (!o.paper) {
+                fail(std::string("--paper: '") + v + "' is no paper known here; give a4 or letter");
+                return std::nullopt;
+            }
         } else {
             fail("unknown option " + std::string(arg));
             return std::nullopt;
@@ -151,6 +209,16 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         fail("no INPUT given");
         return std::nullopt;
     }
+    if ((o.scale || o.paper) && !o.pdf && !o.planSvg) {
+        fail("--scale and --paper go with --pdf or --plan-svg");
+        return std::nullopt;
+    }
+#ifndef VEXO_PRINTING
+    if (o.pdf || o.planSvg) {
+        fail("--pdf and --plan-svg are not part of this build (it has no Qt)");
+        return std::nullopt;
+    }
+#endif
     if ((o.json == "-") + (o.csv == "-") + (o.dat == "-") > 1) {
         fail("only one output can go to standard output");
         return std::nullopt;
@@ -180,7 +248,15 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
         fail("cannot read " + path.string() + ": " + std::strerror(errno));
         return std::nullopt;
     }
+    // Sized from the file, so it is read in one piece into one allocation; whatever the size did
+    // not tell (a file still growing, a pipe) is appended after.
     std::vector<std::uint8_t> bytes;
+    std::error_code sizeUnknown;
+    const auto size = std::filesystem::file_size(path, sizeUnknown);
+    if (!sizeUnknown) {
+        bytes.resize(size);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     std::uint8_t chunk[1 << 16];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -260,8 +336,8 @@ bool writeStandardOutput(std::string_view text) {
 // The data file and the files beside it that the format needs. Only the data file is named on
 // the command line: a companion that exists may be the user's own, kept unless `force`.
 bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const SectionList& list,
-                 bool force) {
-    const std::vector<SurveyFile> files = surveyFiles(format, path, list);
+                 const SurveyMetadata& metadata, bool force) {
+    const std::vector<SurveyFile> files = surveyFiles(format, path, list, metadata);
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::error_code ec;
         if (i > 0 && !force && std::filesystem::exists(files[i].path, ec)) {
@@ -272,26 +348,6 @@ bool writeSurvey(SurveyFormat format, const std::filesystem::path& path, const S
             return false;
     }
     return true;
-}
-
-// Legs the plan view cannot place are exported as measured; say which ones survey software
-// will object to rather than leave it to be found there.
-void reportLegsWithoutPosition(const std::vector<Centreline>& centrelines, bool survexOrTherion,
-                               bool compass) {
-    std::string consequence;
-    if (survexOrTherion)
-        consequence = "; cavern warns about this leg and therion refuses it";
-    if (compass)
-        consequence += "; the Compass data has it vertical, as long as the depth change";
-    for (const Centreline& c : centrelines)
-        for (const Leg& leg : c.legs)
-            if (leg.exceedsLength)
-                std::fprintf(stderr,
-                             "vexo-convert: survey %s, leg %zu-%zu: depth change %s m exceeds the "
-                             "length %s m%s\n",
-                             c.surveyName.c_str(), leg.from, leg.from + 1,
-                             formatNumber(leg.toDepth - leg.fromDepth).c_str(),
-                             formatNumber(leg.tape).c_str(), consequence.c_str());
 }
 
 bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
@@ -322,6 +378,22 @@ bool writeSvgs(const std::filesystem::path& dir, const SectionList& list) {
     return true;
 }
 
+#ifdef VEXO_PRINTING
+bool writePrinted(const Options& o, const SectionList& list) {
+    // The SVG plans are for drawing up over: a survey scale rather than a page's.
+    constexpr int kSvgScale = 500;
+    std::string failure;
+    if (o.pdf)
+        failure =
+            writePdfOutput(list, *o.pdf, o.scale.value_or(0), o.paper.value_or(defaultPaper()));
+    if (failure.empty() && o.planSvg)
+        failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale));
+    if (!failure.empty())
+        fail(failure);
+    return failure.empty();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -338,16 +410,23 @@ int main(int argc, char** argv) {
         std::printf("vexo-convert (Vexo Link) %s\n", VEXO_VERSION);
         return 0;
     }
-    const auto dump = loadDump(*options);
+    std::optional<std::vector<std::uint8_t>> dump;
+    SectionList list;
+    std::optional<DecodeStop> stop;
+    {
+        std::error_code sizeUnknown;
+        const auto fileSize = std::filesystem::file_size(*options->input, sizeUnknown);
+        const DecodeArena arena(DecodeArena::capacityFor(sizeUnknown ? 0 : fileSize));
+        dump = loadDump(*options);
+        if (dump)
+            stop = analyzeTransferBuffer(*dump, list, SystemClock());
+    }
     if (!dump)
         return kExitUsage;
 
-    SectionList list;
-    const SystemClock clock;
-    const auto stop = analyzeTransferBuffer(*dump, list, clock);
-
     const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
-                           options->th || options->csv || options->dat;
+                           options->th || options->csv || options->dat || options->pdf ||
+                           options->planSvg;
     if (!anyOutput) {
         printSummary(list, stop);
     } else {
@@ -361,26 +440,30 @@ int main(int argc, char** argv) {
             return kExitUsage;
         if (options->svgDir && !writeSvgs(*options->svgDir, list))
             return kExitUsage;
+        const SurveyMetadata metadata{options->declination, {}, {}};
+        const auto survey = [&](SurveyFormat format, const std::filesystem::path& path) {
+            return writeSurvey(format, path, list, metadata, options->force);
+        };
         if (options->csv && (*options->csv == "-" ? !writeStandardOutput(toCsv(list))
-                                                  : !writeSurvey(SurveyFormat::Csv, *options->csv,
-                                                                 list, options->force)))
+                                                  : !survey(SurveyFormat::Csv, *options->csv)))
             return kExitUsage;
-        if (options->svx || options->th || options->dat) {
-            const auto centrelines = buildCentrelines(list);
-            if (options->svx &&
-                !writeSurvey(SurveyFormat::Survex, *options->svx, list, options->force))
-                return kExitUsage;
-            if (options->th &&
-                !writeSurvey(SurveyFormat::Therion, *options->th, list, options->force))
-                return kExitUsage;
-            if (options->dat &&
-                (*options->dat == "-"
-                     ? !writeStandardOutput(toCompassDat(centrelines))
-                     : !writeSurvey(SurveyFormat::Compass, *options->dat, list, options->force)))
-                return kExitUsage;
-            reportLegsWithoutPosition(centrelines, options->svx || options->th,
-                                      options->dat.has_value());
-        }
+        if (options->svx && !survey(SurveyFormat::Survex, *options->svx))
+            return kExitUsage;
+        if (options->th && !survey(SurveyFormat::Therion, *options->th))
+            return kExitUsage;
+        if (options->dat &&
+            (*options->dat == "-"
+                 ? !writeStandardOutput(toCompassDat(buildCentrelines(list), metadata))
+                 : !survey(SurveyFormat::Compass, *options->dat)))
+            return kExitUsage;
+        if (options->svx || options->th || options->csv || options->dat)
+            if (const std::string notice = verticalLegsNotice(countRaisedLegs(list));
+                !notice.empty())
+                fail(notice);
+#ifdef VEXO_PRINTING
+        if (!writePrinted(*options, list))
+            return kExitUsage;
+#endif
         if (stop)
             fail("the dump stopped early: " + stop->message);
     }

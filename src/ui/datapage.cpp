@@ -4,14 +4,17 @@
 #include "liveregion.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
+#include "planprofileexport.h"
 #include "recentdownloadsmenu.h"
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
 #include "sectionview.h"
+#include "text.h"
 #include "theme.h"
 #include "toolbar.h"
 
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -71,6 +74,13 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     for (const auto& [text, format] : entries)
         connect(formats->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
                 [this, format] { m_state.launch(m_state.onExportSurvey(format)); });
+    formats->addSeparator();
+    formats->addMenu(makePlanProfileMenu(formats, [this](PrintOptions options) {
+        m_state.launch(exportPlanProfile(m_state, m_state.sectionList, options));
+    }));
+    formats->addSeparator();
+    connect(formats->addAction(QStringLiteral("Declination\u2026")), &QAction::triggered, this,
+            &DataPage::askDeclination);
     m_surveyExport->setMenu(formats);
     connect(m_open, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onOpenDMP()); });
     // The handlers start the operation and return; the page does not wait for it.
@@ -105,6 +115,19 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     layout->addWidget(m_notice);
     layout->addWidget(m_stack, 1);
     layout->addWidget(m_empty, 1);
+}
+
+void DataPage::askDeclination() {
+    const auto& current = m_state.surveyDeclination;
+    bool accepted = false;
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Declination"),
+        QStringLiteral("Magnetic declination for the survey exports, in degrees, east "
+                       "positive.\nLeave it empty when it is not known."),
+        QLineEdit::Normal, current ? QString::fromStdString(formatNumber(*current)) : QString(),
+        &accepted);
+    if (accepted)
+        m_state.onDeclinationEntered(text);
 }
 
 void DataPage::refreshFromState() {
@@ -195,6 +218,10 @@ void DataPage::showSection(std::size_t index) {
     m_shownSection = index;
     m_sectionView = new SectionView(m_state.sectionList.sections[index], m_stack);
     connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
+    connect(m_sectionView, &SectionView::exportRequested, this, [this](PrintOptions options) {
+        m_state.launch(
+            exportPlanProfile(m_state, SectionList{{m_sectionView->section()}}, options));
+    });
     m_stack->addWidget(m_sectionView);
     m_stack->setCurrentWidget(m_sectionView);
     m_sectionView->backButton()->setFocus();

@@ -50,6 +50,8 @@ public:
     void showList();
 
 private:
+    // Asks for the declination of the survey exports, showing the one in use.
+    void askDeclination();
     void showProgress();
 
     MyHomePageState& m_state;

@@ -61,6 +61,8 @@ QStyle::StandardPixmap fallbackFor(MaterialIcon icon) {
         return QStyle::SP_TitleBarMaxButton;
     case MaterialIcon::History:
         return QStyle::SP_FileDialogContentsView;
+    case MaterialIcon::Print:
+        return QStyle::SP_DialogSaveButton;
     }
     return QStyle::SP_CustomBase;
 }

@@ -24,6 +24,7 @@ enum class MaterialIcon : char16_t {
     ArrowBack = 0xe5c4,
     ZoomOutMap = 0xe56b,
     History = 0xe889,
+    Print = 0xe8ad,
 };
 
 // Outlined draws the glyph's contour only, the look of the outlined icon set.

@@ -1,31 +1,39 @@
 #pragma once
 
+#include "drawingview.h"
+#include "maplayout.h"
+#include "plandrawing.h"
 #include "sectiongeometry.h"
 
-#include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
 
 namespace vexo {
 
-// The section's plan drawn to scale as vectors, in the card's orientation (the plan's x to the
-// right, y downward), with station numbers, the start marked, a north arrow and a scale bar.
-// The wheel zooms about the pointer, dragging pans, fit() shows every station.
-class PlanView : public QWidget {
+// The section's plan to scale as a map, north up and east right, with station numbers (fewer
+// where they would crowd), the start marked, a north arrow and a scale bar. The wheel zooms
+// about the pointer, dragging pans, fit() shows every station; from the keyboard + and −
+// zoom, the arrows pan and 0 fits. Zoom stops at half the fit and at 1 mm on the screen per
+// centimetre.
+class PlanView : public QWidget, private DrawingKeys {
     Q_OBJECT
 public:
     explicit PlanView(const SectionGeometry& geometry, QWidget* parent = nullptr);
 
-    // Where a plan position is drawn, in widget pixels.
-    QPointF toScreen(const Point& p) const;
-    double pixelsPerMetre() const { return m_scale; }
+    // Where a map position (east, north) is drawn, in widget pixels.
+    QPointF toScreen(const Point& map) const;
+    double pixelsPerMetre() const { return m_transform.scale; }
+    ZoomLimits zoomLimits() const;
     // Shows every placed station with a margin.
-    void fit();
-    // Multiplies the scale by `factor`, keeping the plan position under `anchor` in place.
-    void zoomAbout(const QPointF& anchor, double factor);
-    void panBy(const QPointF& delta);
-    // The scale bar's length in metres as last drawn.
+    void fit() override;
+    // Multiplies the scale by `factor` within the limits, keeping the map position under
+    // `anchor` in place.
+    void zoomAbout(const QPointF& anchor, double factor) override;
+    void panBy(const QPointF& delta) override;
+    // The scale bar's length in metres as drawn.
     double scaleBarLength() const;
+    // The station numbers as drawn.
+    std::vector<StationLabel> stationLabels() const;
 
     QSize sizeHint() const override { return {420, 360}; }
 
@@ -35,12 +43,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRectF drawingArea() const;
+
     const SectionGeometry& m_geometry;
-    QPainterPath m_traverse; // in metres, built once
-    double m_scale = 1.0;    // pixels per metre
-    QPointF m_offset;        // where the plan's origin is drawn
+    PlanDrawing m_drawing;
+    MapTransform m_transform;
+    double m_fitScale = 1.0;
     QPointF m_dragFrom;
     bool m_fitted = false;
 };

@@ -2,6 +2,7 @@
 
 #include "cardframe.h"
 #include "sectionsvg.h"
+#include "sectiontext.h"
 #include "svgthumbnail.h"
 #include "theme.h"
 
@@ -89,19 +90,7 @@ bool SectionCard::shows(const Section& section) const {
 }
 
 QString SectionCard::title(const Section& section) {
-    std::string_view name = section.name;
-    while (!name.empty() && name.back() == '\0')
-        name.remove_suffix(1);
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return shownSectionName(section.name);
 }
 
 QString SectionCard::subtitle(const Section& section) {

@@ -1,9 +1,10 @@
 #include "sectionview.h"
 
+#include "planprofileexport.h"
 #include "planview.h"
 #include "profileview.h"
+#include "sectiontext.h"
 #include "shottablemodel.h"
-#include "text.h"
 #include "theme.h"
 #include "toolbar.h"
 
@@ -55,11 +56,24 @@ SectionView::SectionView(const Section& section, QWidget* parent)
     , m_geometry(sectionGeometry(m_section)) {
     auto* bar = new ToolBar(this);
     m_back = bar->addIconButton(MaterialIcon::ArrowBack, QStringLiteral("Back to the list"));
+    // Wrapped rather than cut in a narrow window; a screen reader hears what is shown.
     m_header = new QLabel(headerText(), bar);
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setWordWrap(true);
     m_header->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_header->setAccessibleName(QStringLiteral("Section"));
+    m_header->setAccessibleName(headerText());
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->layout()->addWidget(m_header, 1);
     m_fit = bar->addIconButton(MaterialIcon::ZoomOutMap, QStringLiteral("Fit the plan"));
+    m_print = bar->addIconButton(MaterialIcon::Print,
+                                 QStringLiteral("Export plan and profile (PDF) (Ctrl+P)"));
+    m_print->setAccessibleName(QStringLiteral("Export plan and profile (PDF)"));
+    m_print->setPopupMode(QToolButton::InstantPopup);
+    m_print->setMenu(makePlanProfileMenu(
+        m_print, [this](PrintOptions options) { emit exportRequested(options); }));
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    print->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(print, &QShortcut::activated, m_print, &QToolButton::showMenu);
     connect(m_back, &QToolButton::clicked, this, &SectionView::backRequested);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -76,6 +90,8 @@ SectionView::SectionView(const Section& section, QWidget* parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setAccessibleName(QStringLiteral("Shots"));
+    // Tab leaves the table; the arrows move within it.
+    m_table->setTabKeyNavigation(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->verticalHeader()->setDefaultSectionSize(24);
 
@@ -100,18 +116,7 @@ SectionView::SectionView(const Section& section, QWidget* parent)
 SectionView::~SectionView() = default;
 
 QString SectionView::headerText() const {
-    const LocalDateTime& d = m_section.dateSurvey;
-    QString name =
-        QString::fromUtf8(m_section.name.data(), static_cast<qsizetype>(m_section.name.size()));
-    name.remove(QChar(0));
-    return QStringLiteral("%1 · %2 · %3 %4:%5 · %6 shots · %7 m total · deepest %8 m")
-        .arg(name, QString::fromLatin1(vexo::name(m_section.direction)),
-             QString::fromStdString(formatDate(d)))
-        .arg(d.hour, 2, 10, QLatin1Char('0'))
-        .arg(d.minute, 2, 10, QLatin1Char('0'))
-        .arg(m_section.shots.size())
-        .arg(QString::number(m_geometry.totalLength, 'f', 2),
-             QString::fromStdString(formatNumber(m_geometry.maxDepth)));
+    return sectionSummary(m_section, m_geometry);
 }
 
 QString SectionView::selectedRowsText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "planprint.h"
 #include "section.h"
 #include "sectiongeometry.h"
 
@@ -16,8 +17,9 @@ class ProfileView;
 class ShotTableModel;
 
 // One section in detail, inside the Data page: a back button, the header (name, direction,
-// date, shots, total length, deepest depth), the plan to scale, the depth profile and the shot
-// table. Esc or the back button asks to return to the list. It keeps its own copy of the
+// date, shots, length along the shots and horizontal, deepest depth), the plan to scale, the
+// depth profile and the shot table. Esc or the back button asks to return to the list; Ctrl+P
+// or the export button offers the plan and profile as PDF. It keeps its own copy of the
 // section, as a card does.
 class SectionView : public QWidget {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     QString headerText() const;
     QToolButton* backButton() const { return m_back; }
     QToolButton* fitButton() const { return m_fit; }
+    QToolButton* exportButton() const { return m_print; }
+    QLabel* header() const { return m_header; }
     PlanView* planView() const { return m_plan; }
     ProfileView* profileView() const { return m_profile; }
     QTableView* shotTable() const { return m_table; }
@@ -38,12 +42,14 @@ public:
 
 signals:
     void backRequested();
+    void exportRequested(PrintOptions options);
 
 private:
     Section m_section;
     SectionGeometry m_geometry;
     QToolButton* m_back;
     QToolButton* m_fit;
+    QToolButton* m_print;
     QLabel* m_header;
     PlanView* m_plan;
     ProfileView* m_profile;

@@ -6,24 +6,45 @@
 #include <algorithm>
 
 namespace vexo {
+namespace {
+
+// The station columns come first, then the workbook's.
+constexpr int kStationColumns = 2;
+constexpr int kTypeColumn = kStationColumns;
+constexpr int kTimeColumn = kStationColumns + 9;
+
+} // namespace
 
 ShotTableModel::ShotTableModel(const Section& section, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_section(section) {}
+    , m_section(section)
+    , m_date(QString::fromStdString(formatDate(section.dateSurvey))) {}
 
 int ShotTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_section.shots.size());
 }
 
 int ShotTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shotColumnHeaders().size());
+    return parent.isValid() ? 0 : kStationColumns + static_cast<int>(shotColumnHeaders().size());
 }
 
 QString ShotTableModel::cellText(int row, int column) const {
     const Shot& shot = m_section.shots[static_cast<std::size_t>(row)];
-    const ShotCell cell = shotRow(m_section, shot).at(static_cast<std::size_t>(column));
-    if (const auto* text = std::get_if<std::string>(&cell))
-        return QString::fromStdString(*text);
+    if (column < kStationColumns) {
+        // The closing record is no leg between stations.
+        if (shot.typeShot == TypeShot::EOC)
+            return {};
+        return QString::number(row + column);
+    }
+    const ShotCell cell =
+        shotRow(m_section, shot).at(static_cast<std::size_t>(column - kStationColumns));
+    if (const auto* text = std::get_if<std::string>(&cell)) {
+        QString shown = QString::fromStdString(*text);
+        // The header gives the date; a row says it only when the time runs past midnight.
+        if (column == kTimeColumn && shown.startsWith(m_date + u'T'))
+            return shown.mid(m_date.size() + 1, 8);
+        return column == kTimeColumn ? shown.left(19).replace(u'T', u' ') : shown;
+    }
     if (const auto* number = std::get_if<double>(&cell))
         return QString::fromStdString(formatNumber(*number));
     return QString::number(std::get<std::int64_t>(cell));
@@ -34,8 +55,12 @@ QVariant ShotTableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && index.column() > 0 && index.column() != 9)
+    if (role == Qt::TextAlignmentRole && index.column() != kTypeColumn &&
+        index.column() != kTimeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole && index.column() == kTypeColumn &&
+        m_section.shots[static_cast<std::size_t>(index.row())].typeShot == TypeShot::EOC)
+        return QStringLiteral("The record that closes the section: no shot");
     return {};
 }
 
@@ -44,10 +69,15 @@ QVariant ShotTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (orientation == Qt::Vertical)
         return section;
+    if (section == 0)
+        return QStringLiteral("From");
+    if (section == 1)
+        return QStringLiteral("To");
     const auto& headers = shotColumnHeaders();
-    if (section < 0 || section >= static_cast<int>(headers.size()))
+    const int workbookColumn = section - kStationColumns;
+    if (workbookColumn < 0 || workbookColumn >= static_cast<int>(headers.size()))
         return {};
-    return QString::fromLatin1(headers[static_cast<std::size_t>(section)]);
+    return QString::fromLatin1(headers[static_cast<std::size_t>(workbookColumn)]);
 }
 
 QString ShotTableModel::copyText(QList<int> rows) const {

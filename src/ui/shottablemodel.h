@@ -6,9 +6,10 @@
 
 namespace vexo {
 
-// One row per shot with the workbook's columns and units: type, length and depths in metres,
-// headings, pitches and temperature in whole units (tenths divided by 10), the shot's time on
-// the section's day, and the marker.
+// One row per shot: the stations it joins (From, To; none for the record that closes the
+// section), then the workbook's columns and units: type, length and depths in metres, headings,
+// pitches and temperature in whole units (tenths divided by 10), the shot's time of day (the
+// date is the section's, given once above the table) and the marker.
 class ShotTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
 
 private:
     const Section& m_section;
+    QString m_date; // yyyy-MM-dd
 };
 
 } // namespace vexo

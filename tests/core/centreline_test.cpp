@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ TEST(Centrelines, LegsReproduceThePlanView) {
         EXPECT_GE(leg.compassTenths, 0);
         EXPECT_LT(leg.compassTenths, 3600);
         EXPECT_GE(leg.tape, 0.0);
-        EXPECT_EQ(leg.lengthWasNegative, section.shots[i].length < 0.0);
+        EXPECT_EQ(leg.measuredLength, section.shots[i].length);
         const double dz = leg.toDepth - leg.fromDepth;
         const double h = std::sqrt(leg.tape * leg.tape - dz * dz);
         const double compass =
@@ -113,16 +114,45 @@ TEST(Centrelines, LegsReproduceThePlanView) {
     }
 }
 
-TEST(Centrelines, FlagsTheLegsThePlanViewCannotPlace) {
+// The legs the plan view cannot place go vertical: their length is raised to the depth change,
+// and the note keeps the length as sent. A length equal to the depth change goes vertical as
+// it is, even where the decimals differ in the last bit (156.86 - 27.75 against 129.11).
+TEST(Centrelines, LegsThePlanViewCannotPlaceGoVertical) {
     Section section;
-    section.shots = {shotOf(2.0, 0.0, 2.0, 0), shotOf(2.0, 2.0, 5.0, 0), shotOf(1.0, 5.0, 4.0, 0),
-                     shotOf(0.0, 4.0, 4.01, 0), shotOf(-3.0, 4.0, 0.5, 0)};
+    section.shots = {shotOf(2.0, 0.0, 2.0, 0),         shotOf(2.0, 2.0, 5.0, 0),
+                     shotOf(1.0, 5.0, 4.5, 0),         shotOf(0.0, 4.0, 4.01, 0),
+                     shotOf(-3.0, 4.0, 0.5, 0),        shotOf(-1.5, 0.5, 0.5, 0),
+                     shotOf(129.11, 27.75, 156.86, 0), shotOf(0.0, 3.0, 3.0, 0)};
     SectionList list{{section}};
     const auto centrelines = buildCentrelines(list);
-    std::vector<bool> flagged;
-    for (const Leg& leg : centrelines.front().legs)
-        flagged.push_back(leg.exceedsLength);
-    EXPECT_EQ(flagged, (std::vector<bool>{false, true, false, true, true}));
+    const struct {
+        bool vertical;
+        bool raised;
+        double tape;
+        const char* note;
+    } expected[] = {
+        {true, false, 2.0, ""},
+        {true, true, 3.0,
+         "length as sent 2.0 m is less than the depth change 3.0 m: written vertical"},
+        {false, false, 1.0, ""},
+        {true, true, 0.01,
+         "length as sent 0.0 m is less than the depth change 0.01 m: written vertical"},
+        {true, true, 3.5,
+         "length as sent -3.0 m is less than the depth change 3.5 m: written vertical"},
+        {false, false, 1.5, "length as sent -1.5 m"},
+        {true, false, 129.11, ""},
+        {false, false, 0.0, ""}, // the end of the chain: no length, no depth change
+    };
+    const auto& legs = centrelines.front().legs;
+    ASSERT_EQ(legs.size(), std::size(expected));
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        EXPECT_EQ(legs[i].vertical, expected[i].vertical) << i;
+        EXPECT_EQ(legs[i].raised, expected[i].raised) << i;
+        EXPECT_NEAR(legs[i].tape, expected[i].tape, 1e-9) << i;
+        EXPECT_GE(legs[i].tape, std::fabs(legs[i].toDepth - legs[i].fromDepth)) << i;
+        EXPECT_EQ(legNote(legs[i]), expected[i].note) << i;
+    }
+    EXPECT_EQ(countRaisedLegs(list), 3u);
 
     // The plan view loses its position at the first flagged leg.
     MapSurvey plan;
@@ -144,4 +174,68 @@ TEST(FormatTenths, WritesTenthsAsExactDecimalText) {
                  {INT64_MIN, "-922337203685477580.8"}};
     for (const auto& c : cases)
         EXPECT_EQ(formatTenths(c.tenths), c.text);
+}
+
+TEST(Centrelines, SectionNameKeepsTheTextWithoutPadding) {
+    SectionList list;
+    list.sections = {namedSection(std::string("S\xC3\xBCmp\0\0", 7)), namedSection("AB1")};
+    const auto centrelines = buildCentrelines(list);
+    EXPECT_EQ(centrelines[0].surveyName, "S_mp");
+    EXPECT_EQ(centrelines[0].sectionName, "S\xC3\xBCmp");
+    EXPECT_EQ(centrelines[1].sectionName, "AB1");
+}
+
+TEST(VerticalLegsNotice, CountsInWords) {
+    EXPECT_EQ(verticalLegsNotice(0), "");
+    EXPECT_EQ(verticalLegsNotice(1), "1 leg shorter than its depth change was written vertical");
+    EXPECT_EQ(verticalLegsNotice(2),
+              "2 legs shorter than their depth change were written vertical");
+}
+
+TEST(Declination, DegreesFromMinus180To180) {
+    const struct {
+        const char* text;
+        std::optional<double> degrees;
+    } cases[] = {
+        {"2.5", 2.5},
+        {" -3.25 ", -3.25},
+        {"+1", 1.0},
+        {"0", 0.0},
+        {"-0", 0.0},
+        {"180", 180.0},
+        {"-180", -180.0},
+        {"1e1", 10.0},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"180.01", std::nullopt},
+        {"-200", std::nullopt},
+        {"east", std::nullopt},
+        {"2.5E", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"+-1", std::nullopt},
+        {"2,5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = parseDeclination(c.text);
+        EXPECT_EQ(got, c.degrees) << '"' << c.text << '"';
+        if (got == 0.0) {
+            EXPECT_FALSE(std::signbit(*got)) << "no -0 for " << c.text;
+        }
+    }
+}
+
+TEST(InstrumentText, SaysWhatIsKnownOnOneLineWithoutQuotes) {
+    const struct {
+        SurveyMetadata metadata;
+        const char* text;
+    } cases[] = {
+        {{std::nullopt, "", ""}, ""},
+        {{std::nullopt, "Vexo-07", "3A2F"}, "Vexo Vexo-07, serial 3A2F"},
+        {{std::nullopt, "Cave \"A\"\n", ""}, "Vexo Cave 'A'"},
+        {{std::nullopt, "", "12\\34"}, "Vexo, serial 12/34"},
+        {{std::nullopt, "  ", " "}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(instrumentText(c.metadata), c.text) << c.text;
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,8 +75,10 @@ TEST(CompassExport, SurveyHasTheHeaderLinesLegsInFeetAndEndsInAFormFeed) {
     for (std::size_t i = 0; i < head.size(); ++i)
         EXPECT_EQ(lines[i], head[i]) << i;
     EXPECT_TRUE(lines[10].starts_with("AB1.1 AB1.2 ")) << lines[10];
-    EXPECT_TRUE(lines[10].ends_with(" length as sent: -3.0 m")) << lines[10];
-    EXPECT_TRUE(lines[11].ends_with("no plan position; written vertical")) << lines[11];
+    EXPECT_TRUE(lines[10].ends_with(" length as sent -3.0 m")) << lines[10];
+    EXPECT_TRUE(lines[11].ends_with(" length as sent 1.0 m is less than the depth change 1.5 m: "
+                                    "written vertical"))
+        << lines[11];
     EXPECT_EQ(lines[12], "\f");
     EXPECT_EQ(lines[14], "SURVEY NAME: CD");
     EXPECT_EQ(lines.back(), "\f");
@@ -83,7 +89,7 @@ TEST(CompassExport, SurveyHasTheHeaderLinesLegsInFeetAndEndsInAFormFeed) {
 // A leg whose depth change exceeds its length goes vertical and carries exactly that change.
 TEST(CompassExport, LegWithoutPlanPositionIsVerticalAndKeepsTheDepthChange) {
     Centreline c = sampleCentreline();
-    c.legs = {{0, 1.0, 450, 2.5, 4.0, false, true}, {1, 2.0, 450, 4.0, 3.0, true, true}};
+    c.legs = {{0, 1.5, 450, 2.5, 4.0, 1.0, true, true}, {1, 1.0, 450, 4.0, 3.0, -0.5, true, true}};
     const auto legs = legsOf(toCompassDat({c}));
     ASSERT_EQ(legs.size(), 2u);
     EXPECT_DOUBLE_EQ(legs[0].feet, 4.92); // 1.5 m
@@ -91,11 +97,12 @@ TEST(CompassExport, LegWithoutPlanPositionIsVerticalAndKeepsTheDepthChange) {
     EXPECT_DOUBLE_EQ(legs[0].bearing, 0.0);
     EXPECT_DOUBLE_EQ(legs[1].feet, 3.28); // 1.0 m up
     EXPECT_DOUBLE_EQ(legs[1].inclination, 90.0);
-    EXPECT_NE(legs[1].rest.find("length as sent -2.0 m"), std::string::npos) << legs[1].rest;
+    EXPECT_NE(legs[1].rest.find("length as sent -0.5 m"), std::string::npos) << legs[1].rest;
 }
 
 // Two decimals of feet and degrees on hundreds of legs: a reader that adds the legs up finds
-// every station within 1 cm of its true place, however long the traverse.
+// every station within 1 cm of its true place, however long the traverse. With a declination
+// the header keeps it to two decimals too, and the legs make up for that as well.
 TEST(CompassExport, RoundingDoesNotAddUpAlongALongTraverse) {
     Centreline c = sampleCentreline();
     c.legs.clear();
@@ -104,35 +111,111 @@ TEST(CompassExport, RoundingDoesNotAddUpAlongALongTraverse) {
         const double length = 0.37 + static_cast<double>((i * 7919) % 2300) / 100.0;
         const double dz = length * static_cast<double>(static_cast<int>(i % 19) - 9) / 10.0;
         c.legs.push_back({i, length, static_cast<std::int64_t>((i * 1237) % 3600), depth,
-                          depth + dz, false, false});
+                          depth + dz, length, false, false});
         depth += dz;
     }
-    const auto legs = legsOf(toCompassDat({c}));
-    ASSERT_EQ(legs.size(), c.legs.size());
-    double east = 0.0, north = 0.0, up = 0.0; // as the legs are written
-    double trueEast = 0.0, trueNorth = 0.0, trueUp = 0.0;
-    for (std::size_t i = 0; i < legs.size(); ++i) {
-        const WrittenLeg& w = legs[i];
-        ASSERT_EQ(w.from, "AB1." + std::to_string(i));
-        const double metres = w.feet * 0.3048;
-        const double inc = w.inclination * kPi / 180.0;
-        east += metres * std::cos(inc) * std::sin(w.bearing * kPi / 180.0);
-        north += metres * std::cos(inc) * std::cos(w.bearing * kPi / 180.0);
-        up += metres * std::sin(inc);
+    const struct {
+        std::optional<double> declination;
+        const char* header;
+    } cases[] = {{std::nullopt, "DECLINATION: 0.00 "},
+                 {12.345678, "DECLINATION: 12.35 "},
+                 {-179.996, "DECLINATION: -180.00 "}};
+    for (const auto& k : cases) {
+        const std::string dat = toCompassDat({c}, {k.declination, "", ""});
+        EXPECT_NE(dat.find(k.header), std::string::npos) << k.header;
+        const double written = std::stod(std::string(k.header).substr(13));
+        const double declination = k.declination.value_or(0.0);
+        const auto legs = legsOf(dat);
+        ASSERT_EQ(legs.size(), c.legs.size());
+        double east = 0.0, north = 0.0, up = 0.0; // as a reader adds the legs up
+        double trueEast = 0.0, trueNorth = 0.0, trueUp = 0.0;
+        for (std::size_t i = 0; i < legs.size(); ++i) {
+            const WrittenLeg& w = legs[i];
+            ASSERT_EQ(w.from, "AB1." + std::to_string(i));
+            const double metres = w.feet * 0.3048;
+            const double inc = w.inclination * kPi / 180.0;
+            const double bearing = (w.bearing + written) * kPi / 180.0;
+            east += metres * std::cos(inc) * std::sin(bearing);
+            north += metres * std::cos(inc) * std::cos(bearing);
+            up += metres * std::sin(inc);
 
-        const Leg& leg = c.legs[i];
-        const double dz = leg.toDepth - leg.fromDepth;
-        const double h = std::sqrt(leg.tape * leg.tape - dz * dz);
-        const double heading = static_cast<double>(leg.compassTenths) / 10.0 * kPi / 180.0;
-        trueEast += h * std::sin(heading);
-        trueNorth += h * std::cos(heading);
-        trueUp -= dz;
-        EXPECT_NEAR(east, trueEast, 0.01) << i;
-        EXPECT_NEAR(north, trueNorth, 0.01) << i;
-        EXPECT_NEAR(up, trueUp, 0.01) << i;
-        EXPECT_GE(w.bearing, 0.0);
-        EXPECT_LT(w.bearing, 360.0);
+            const Leg& leg = c.legs[i];
+            const double dz = leg.toDepth - leg.fromDepth;
+            const double h = std::sqrt(leg.tape * leg.tape - dz * dz);
+            const double heading =
+                (static_cast<double>(leg.compassTenths) / 10.0 + declination) * kPi / 180.0;
+            trueEast += h * std::sin(heading);
+            trueNorth += h * std::cos(heading);
+            trueUp -= dz;
+            EXPECT_NEAR(east, trueEast, 0.01) << i;
+            EXPECT_NEAR(north, trueNorth, 0.01) << i;
+            EXPECT_NEAR(up, trueUp, 0.01) << i;
+            EXPECT_GE(w.bearing, 0.0);
+            EXPECT_LT(w.bearing, 360.0);
+        }
     }
+}
+
+// Whatever the sections are called, Compass gets survey and station names of at most 12
+// printable ASCII characters without spaces, none equal to another even ignoring case.
+TEST(CompassExport, NamesFitCompassForAnySectionName) {
+    const std::string names[] = {
+        "",
+        std::string("\0\0\0", 3),
+        "A very long section name indeed",
+        "A very long section name too",
+        "\xC5\xBDlab \xC4\x8C"
+        "erven\xC3\xA1",
+        "ctl\x01\x7F\tname",
+        "dup",
+        "dup",
+        "DUP",
+        "Dup_2",
+        "123456789012",
+        "12345678901234",
+    };
+    SectionList list;
+    for (const std::string& name : names) {
+        Section section;
+        section.name = name;
+        section.shots.resize(name.size() % 2 == 0 ? 3 : 1234); // stations 0..3 or 0..1234
+        list.sections.push_back(section);
+    }
+    const auto centrelines = buildCentrelines(list);
+    const auto compass = compassNames(centrelines);
+    ASSERT_EQ(compass.size(), centrelines.size());
+    const auto fitsCompass = [](const std::string& name) {
+        return !name.empty() && name.size() <= kCompassNameLength &&
+               std::all_of(name.begin(), name.end(), [](char ch) { return ch > ' ' && ch < 0x7F; });
+    };
+    const auto lower = [](std::string text) {
+        for (char& ch : text)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return text;
+    };
+    std::set<std::string> surveys, stations;
+    for (std::size_t i = 0; i < compass.size(); ++i) {
+        EXPECT_TRUE(fitsCompass(compass[i].survey)) << compass[i].survey;
+        EXPECT_TRUE(surveys.insert(lower(compass[i].survey)).second) << compass[i].survey;
+        for (std::size_t k = 0; k <= centrelines[i].legs.size(); ++k) {
+            const std::string station = compassStation(compass[i], k);
+            EXPECT_TRUE(fitsCompass(station)) << station;
+            EXPECT_TRUE(stations.insert(lower(station)).second) << station;
+        }
+    }
+    // A name that fits is kept as it is; the file carries the names handed out here.
+    EXPECT_EQ(compass[6].survey, "dup");
+    EXPECT_EQ(compass[10].survey, "123456789012");
+    const std::string dat = toCompassDat(centrelines);
+    for (const CompassNames& n : compass)
+        EXPECT_NE(dat.find("SURVEY NAME: " + n.survey + "\r\n"), std::string::npos) << n.survey;
+}
+
+// The instrument, when known, is named in each survey's comment.
+TEST(CompassExport, CommentNamesTheInstrument) {
+    const auto lines = crlfLines(toCompassDat({sampleCentreline()}, {std::nullopt, "V7", "S1"}));
+    EXPECT_EQ(lines[2], "SURVEY DATE: 5 20 2024  COMMENT:section \"AB1\", SURVEY_IN, 2024-05-20 "
+                        "10:45; Vexo V7, serial S1");
 }
 
 TEST(CompassExport, ProjectFixesTheFirstStationOfEverySurveyWithLegs) {

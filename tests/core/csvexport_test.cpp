@@ -87,20 +87,28 @@ TEST(CsvExport, OneRowPerShotReadBackByARealReader) {
     const auto file = folder / "shots.csv";
     const std::string csv = toCsv(list);
     writeFileReplacing(file, csv);
-    EXPECT_TRUE(csv.find("time\r\n") != std::string::npos) << "records end in CRLF";
+    EXPECT_TRUE(csv.find("note\r\n") != std::string::npos) << "records end in CRLF";
 
     const Rows rows = readWithPython(file);
     ASSERT_EQ(rows.size(), 7u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"section", "direction", "date", "typeShot",
-                                                 "length", "headingIn", "headingOut", "pitchIn",
-                                                 "pitchOut", "temperature", "hr", "min", "sec",
-                                                 "marker", "depthIn", "depthOut", "time"}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"AB1", "SURVEY_OUT", "2024-12-31T23:50:00.000",
-                                                 "CSA", "12.34", "-5", "3599", "-900", "900", "118",
-                                                 "23", "59", "70", "255", "-0.01", "327.67",
-                                                 "2025-01-01T00:00:10.000"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{
+                           "section", "direction", "date", "typeShot", "length", "headingIn",
+                           "headingOut", "pitchIn", "pitchOut", "temperature", "hr", "min", "sec",
+                           "marker", "depthIn", "depthOut", "time", "legLength", "note"}));
+    // The first shot falls 327.68 m on a length of 12.34 m: its leg goes vertical, as in every
+    // survey format, and says so.
+    const std::vector<std::string> first(rows[1].begin(), rows[1].end() - 2);
+    EXPECT_EQ(first, (std::vector<std::string>{"AB1", "SURVEY_OUT", "2024-12-31T23:50:00.000",
+                                               "CSA", "12.34", "-5", "3599", "-900", "900", "118",
+                                               "23", "59", "70", "255", "-0.01", "327.67",
+                                               "2025-01-01T00:00:10.000"}));
+    EXPECT_DOUBLE_EQ(std::stod(rows[1][17]), 327.68);
+    EXPECT_EQ(rows[1][18], "length as sent 12.34 m is less than the depth change 327.68 m: "
+                           "written vertical");
     EXPECT_EQ(rows[2][3], "EOC");
     EXPECT_EQ(rows[2][4], "0.0");
+    EXPECT_EQ(rows[2][17], "0.0");
+    EXPECT_EQ(rows[2][18], "");
     EXPECT_EQ(rows[3][0], "a,\"\n");
     EXPECT_EQ(rows[5][0], "Z");
     for (const auto& row : rows)

@@ -24,6 +24,40 @@ struct RecordFields {
     std::uint8_t marker = 0;
 };
 
+// A repeatable stream of pseudo-random numbers for generated dumps.
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed)
+        : m_seed(seed) {}
+    // A number below `range`.
+    std::uint32_t operator()(std::uint32_t range) {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return (m_seed >> 8) % range;
+    }
+
+private:
+    std::uint32_t m_seed;
+};
+
+// A record of kind CSA, CSB or STD whose other fields take any value they can hold.
+inline RecordFields anyRecord(Lcg& next) {
+    const auto any16 = [&] { return static_cast<std::int16_t>(next(1u << 16) - (1u << 15)); };
+    const auto any8 = [&] { return static_cast<std::uint8_t>(next(256)); };
+    return {.kind = std::uint8_t(next(3)),
+            .headingIn = any16(),
+            .headingOut = any16(),
+            .lengthCm = any16(),
+            .depthInCm = any16(),
+            .depthOutCm = any16(),
+            .pitchIn = any16(),
+            .pitchOut = any16(),
+            .temperature = any16(),
+            .hr = any8(),
+            .min = any8(),
+            .sec = any8(),
+            .marker = any8()};
+}
+
 class DumpBuilder {
 public:
     DumpBuilder& byte(std::uint8_t b) {

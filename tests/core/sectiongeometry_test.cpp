@@ -32,8 +32,8 @@ TEST(SectionGeometry, PlanProfileAndHeaderFigures) {
         EXPECT_EQ(g.plan.points[i].x, card.points[i].x) << i;
         EXPECT_EQ(g.plan.points[i].y, card.points[i].y) << i;
     }
-    EXPECT_NEAR(g.min.x, -4.0, 1e-9);
-    EXPECT_NEAR(g.max.x, 0.0, 1e-9);
+    EXPECT_NEAR(g.min.x, 0.0, 1e-9);
+    EXPECT_NEAR(g.max.x, 4.0, 1e-9);
     EXPECT_NEAR(g.min.y, 0.0, 1e-9);
     EXPECT_NEAR(g.max.y, 10.0, 1e-9);
 
@@ -47,6 +47,33 @@ TEST(SectionGeometry, PlanProfileAndHeaderFigures) {
     EXPECT_EQ(g.deepest, 1u); // the first station at the largest depth
     EXPECT_EQ(g.maxDepth, 4.0);
     EXPECT_EQ(g.totalLength, 17.0);
+    EXPECT_NEAR(g.horizontalLength, 14.0, 1e-9);
+    EXPECT_EQ(g.shots, 3u);
+    EXPECT_FALSE(g.closingRecord);
+}
+
+// The map is north up and east right, whatever the card's thumbnail does: each compass point
+// moves a station that way and no other.
+TEST(SectionGeometry, MapHasNorthUpAndEastRight) {
+    const struct {
+        std::int16_t heading;
+        double east;
+        double north;
+    } cases[] = {{0, 0.0, 10.0},
+                 {900, 10.0, 0.0},
+                 {1800, 0.0, -10.0},
+                 {2700, -10.0, 0.0},
+                 {450, 7.0710678, 7.0710678}};
+    for (const auto& c : cases) {
+        Section section;
+        section.shots = {shot(10.0, c.heading, 2.0, 2.0)};
+        const SectionGeometry g = sectionGeometry(section);
+        ASSERT_EQ(g.stations.size(), 2u);
+        EXPECT_EQ(g.stations[0].x, 0.0);
+        EXPECT_EQ(g.stations[0].y, 0.0);
+        EXPECT_NEAR(g.stations[1].x, c.east, 1e-6) << c.heading;
+        EXPECT_NEAR(g.stations[1].y, c.north, 1e-6) << c.heading;
+    }
 }
 
 // A depth change beyond the length: no plan position from there on, the extents keep the
@@ -57,6 +84,7 @@ TEST(SectionGeometry, LegWithoutPlanPositionStaysInTheProfile) {
     const SectionGeometry g = sectionGeometry(section);
     EXPECT_TRUE(std::isnan(g.plan.points[2].x));
     EXPECT_NEAR(g.max.y, 3.0, 1e-9);
+    EXPECT_TRUE(std::isnan(g.stations[3].y));
     EXPECT_NEAR(g.profile[2].distance, 3.0, 1e-9);
     EXPECT_NEAR(g.profile[3].distance, 5.0, 1e-9);
     EXPECT_EQ(g.maxDepth, 5.0);
@@ -73,6 +101,9 @@ TEST(SectionGeometry, TheClosingRecordIsNoStation) {
     EXPECT_EQ(g.profile.back().depth, 4.0);
     EXPECT_EQ(g.totalLength, 5.0);
     EXPECT_EQ(g.plan.points.size(), 3u); // the plan is the card's, record for record
+    EXPECT_EQ(g.stations.size(), 2u);    // the map ends with the last measured shot
+    EXPECT_EQ(g.shots, 1u);
+    EXPECT_TRUE(g.closingRecord);
 }
 
 TEST(SectionGeometry, ScaleBarIsOneTwoOrFiveTimesAPowerOfTen) {

@@ -1,6 +1,8 @@
 // The outcomes the page state reports for the window to show where the user acted.
 #include "rig.h"
 
+#include "notices.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -12,13 +14,6 @@
 
 namespace vexo::test {
 namespace {
-
-QStringList notices(const QSignalSpy& spy) {
-    QStringList texts;
-    for (const QList<QVariant>& arguments : spy)
-        texts << arguments.at(0).toString();
-    return texts;
-}
 
 // Exports need sections to export.
 void download(Rig& rig) {

@@ -65,6 +65,12 @@ void checkSurveyExports(const vexo::SectionList& list) {
         surveys += line == "\f";
     }
     check(surveys == centrelines.size());
+    // Compass names fit its 12 characters, the last station's too.
+    const auto compass = vexo::compassNames(centrelines);
+    for (std::size_t i = 0; i < compass.size(); ++i)
+        check(compass[i].survey.size() <= vexo::kCompassNameLength &&
+              vexo::compassStation(compass[i], centrelines[i].legs.size()).size() <=
+                  vexo::kCompassNameLength);
 }
 
 } // namespace

@@ -1,22 +1,28 @@
 // vexo-convert's Survex, Therion and Compass files processed by the real survey tools: cavern
-// and therion must take them without a warning, and the stations cavern computes must stand
-// where the app's plan view puts them. Legs the plan view cannot place must be exported and
-// flagged.
+// and therion must take them without a warning, and the stations they compute must stand where
+// the app's plan view puts them, turned by the declination. A leg whose depth change exceeds
+// its length goes vertical, at the gauge's depth, in every tool alike; any section name gives
+// names every tool accepts.
 
 #include "centreline.h"
 #include "clock.h"
+#include "compassexport.h"
 #include "decoder.h"
 #include "dmpfile.h"
 #include "dumpbuilder.h"
 #include "mapsurvey.h"
 #include "process.h"
+#include "surveyexport.h"
 #include "surveymemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 using namespace vexo;
@@ -43,24 +49,31 @@ bool mentionsTrouble(const std::string& text) {
     return std::regex_search(text, trouble);
 }
 
-// Numbers (from 1) of the lines that carry the note on a leg without a plan position.
-std::vector<int> flaggedLines(const std::string& text) {
+// Numbers (from 1) of the lines that carry the note on a leg whose length was raised.
+std::vector<int> raisedLines(const std::string& text) {
     std::vector<int> numbers;
     const auto lines = linesOf(text);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find("no plan position") != std::string::npos)
+        if (lines[i].find(": written vertical") != std::string::npos)
             numbers.push_back(static_cast<int>(i + 1));
     return numbers;
 }
 
+using StationName = std::function<std::string(std::size_t section, std::size_t station)>;
+
 class SurveyTools : public vexo::test::ProcessTest {
 protected:
-    // Writes the dump as a .dmp file, converts it, and decodes it as the app would.
-    SectionList convert(const std::vector<std::uint8_t>& dump) {
+    // Writes the dump as a .dmp file, converts it to every survey format, and decodes it as the
+    // app would.
+    SectionList convert(const std::vector<std::uint8_t>& dump,
+                        const std::vector<std::string>& extra = {}) {
         std::ofstream(m_dir / "in.dmp", std::ios::binary) << toDmpText(dump);
         // Each survey of a test is written over the one before it, companions included.
-        m_convert = run(VEXO_CONVERT, {"--force", "--svx", "cave.svx", "--th", "cave.th", "--csv",
-                                       "cave.csv", "--dat", "compass.dat", "in.dmp"});
+        std::vector<std::string> args = {"--force", "--svx",    "cave.svx", "--th",       "cave.th",
+                                         "--csv",   "cave.csv", "--dat",    "compass.dat"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("in.dmp");
+        m_convert = run(VEXO_CONVERT, args);
         EXPECT_EQ(m_convert.exitCode, 0) << m_convert.err;
         SectionList list;
         const SystemClock clock;
@@ -133,35 +146,72 @@ protected:
         return preciseStations("compass.mak");
     }
 
-    // Every station the plan view places must be where cavern puts it, within `tolerance`
-    // metres: east is the plan's -x, north its y, and z minus the depth.
-    void expectPositionsMatchPlanView(const SectionList& list,
-                                      const std::map<std::string, Position>& positions,
-                                      double tolerance) {
-        const auto centrelines = buildCentrelines(list);
+    // therion's positions (to the centimetre, from its database export), by "survey.station".
+    std::map<std::string, Position> therionStations() {
+        std::ofstream(m_dir / "positions.thconfig")
+            << "source \"cave.th\"\nexport database -o \"cave.sql\"\n";
+        const Outcome therion = run("therion", {"positions.thconfig"});
+        EXPECT_EQ(therion.exitCode, 0) << therion.out << therion.err;
+        static const std::regex survey(R"(insert into SURVEY values \((\d+), \d+, '([^']*)')");
+        static const std::regex station(
+            R"(insert into STATION values \(\d+, '([^']*)', (\d+), (\S+), (\S+), (\S+)\);)");
+        std::map<std::string, std::string> surveys;
+        std::map<std::string, Position> positions;
+        for (const auto& line : linesOf(readText(m_dir / "cave.sql"))) {
+            std::smatch m;
+            if (std::regex_search(line, m, survey))
+                surveys[m[1]] = m[2];
+            else if (std::regex_search(line, m, station))
+                positions[surveys[m[2]] + "." + m[1].str()] = {std::stod(m[3]), std::stod(m[4]),
+                                                               std::stod(m[5])};
+        }
+        return positions;
+    }
+
+    // Every station must stand where the sections put it, within `tolerance` metres: along the
+    // plan view (east is its -x, north its y) turned by the declination, straight down or up
+    // on a vertical leg, and z minus the depth the gauge measured. Where the plan view has a
+    // position at all, it is the same.
+    void expectStationsWhereTheSectionsPutThem(const SectionList& list,
+                                               const std::map<std::string, Position>& positions,
+                                               const StationName& stationName, double tolerance,
+                                               double declination = 0.0) {
+        const double turn = declination * 3.141592653589793 / 180.0;
         std::size_t compared = 0;
         for (std::size_t s = 0; s < list.sections.size(); ++s) {
             const Section& section = list.sections[s];
+            if (section.shots.empty())
+                continue;
             MapSurvey plan;
             plan.buildMap(section);
+            double x = 0.0, y = 0.0;
             double z = -section.shots.front().depthIn;
-            for (std::size_t k = 0; k < plan.points.size(); ++k) {
-                if (k > 0)
-                    z -= section.shots[k - 1].depthOut - section.shots[k - 1].depthIn;
-                if (std::isnan(plan.points[k].x))
-                    break;
-                const std::string station = centrelines[s].surveyName + "." + std::to_string(k);
-                const auto found = positions.find(station);
-                ASSERT_NE(found, positions.end()) << station;
-                const Position& p = found->second;
-                EXPECT_NEAR(p.east, -plan.points[k].x, tolerance) << station;
-                EXPECT_NEAR(p.north, plan.points[k].y, tolerance) << station;
-                EXPECT_NEAR(p.z, z, tolerance) << station;
-                // Where the readings chain, z is minus the depth the instrument measured.
-                if (k > 0 && k < section.shots.size() &&
-                    section.shots[k].depthIn == section.shots[k - 1].depthOut) {
-                    EXPECT_NEAR(p.z, -section.shots[k].depthIn, tolerance) << station;
+            for (std::size_t k = 0; k <= section.shots.size(); ++k) {
+                if (k > 0) {
+                    const Shot& shot = section.shots[k - 1];
+                    const Leg leg = legOf(k - 1, shot);
+                    const double dz = shot.depthOut - shot.depthIn;
+                    const double h = leg.vertical ? 0.0 : std::sqrt(leg.tape * leg.tape - dz * dz);
+                    const double angle =
+                        static_cast<double>(shot.headingOut) / 3600.0 * 2.0 * 3.141592653589793;
+                    x += h * std::sin(-angle);
+                    y += h * std::cos(angle);
+                    z -= dz;
                 }
+                if (!std::isnan(plan.points[k].x)) {
+                    EXPECT_NEAR(x, plan.points[k].x, 1e-6) << k;
+                    EXPECT_NEAR(y, plan.points[k].y, 1e-6) << k;
+                }
+                const std::string name = stationName(s, k);
+                const auto found = positions.find(name);
+                ASSERT_NE(found, positions.end()) << name;
+                const Position& p = found->second;
+                const double east = -x, north = y;
+                EXPECT_NEAR(p.east, east * std::cos(turn) + north * std::sin(turn), tolerance)
+                    << name;
+                EXPECT_NEAR(p.north, north * std::cos(turn) - east * std::sin(turn), tolerance)
+                    << name;
+                EXPECT_NEAR(p.z, z, tolerance) << name;
                 ++compared;
             }
         }
@@ -187,16 +237,32 @@ protected:
         EXPECT_TRUE(fs::exists(m_dir / "cave.lox"));
     }
 
-    void expectAcceptedAndMatching(const std::vector<std::uint8_t>& dump) {
-        const SectionList list = convert(dump);
+    // Every format taken without a word by the tools, and every station where the sections
+    // put it: cavern on Survex to 1 mm, therion and cavern on Compass (two decimals of feet and
+    // degrees) to 1 cm.
+    void expectAcceptedAndMatching(const std::vector<std::uint8_t>& dump,
+                                   std::optional<double> declination = std::nullopt) {
+        std::vector<std::string> extra;
+        if (declination)
+            extra = {"--declination", std::to_string(*declination)};
+        const SectionList list = convert(dump, extra);
         ASSERT_FALSE(list.sections.empty());
-        EXPECT_EQ(m_convert.err, "");
         expectCavernAccepts("cave.svx");
         expectCavernAccepts("compass.mak");
         expectTherionAccepts();
-        expectPositionsMatchPlanView(list, preciseSurvexStations(), 0.001);
-        // Compass keeps two decimals of feet and degrees.
-        expectPositionsMatchPlanView(list, preciseCompassStations(), 0.01);
+        const auto centrelines = buildCentrelines(list);
+        const auto compass = compassNames(centrelines);
+        const StationName survex = [&](std::size_t s, std::size_t k) {
+            return centrelines[s].surveyName + "." + std::to_string(k);
+        };
+        const StationName compassStations = [&](std::size_t s, std::size_t k) {
+            return compassStation(compass[s], k);
+        };
+        const double turn = declination.value_or(0.0);
+        expectStationsWhereTheSectionsPutThem(list, preciseSurvexStations(), survex, 0.001, turn);
+        expectStationsWhereTheSectionsPutThem(list, therionStations(), survex, 0.01, turn);
+        expectStationsWhereTheSectionsPutThem(list, preciseCompassStations(), compassStations, 0.01,
+                                              turn);
     }
 
     Outcome m_convert;
@@ -210,6 +276,7 @@ std::vector<std::uint8_t> fileBytes(const fs::path& dmp) {
 
 TEST_F(SurveyTools, SampleDumpIsAcceptedAndMatchesThePlanView) {
     expectAcceptedAndMatching(fileBytes(VEXO_SAMPLE_DUMP));
+    EXPECT_EQ(m_convert.err, "");
 }
 
 // The survey the demo's instrument serves, and a larger one.
@@ -223,6 +290,17 @@ TEST_F(SurveyTools, SimulatorSurveyIsAcceptedAndMatchesThePlanView) {
     for (const SurveyMemoryOptions& options : {demo, larger}) {
         SCOPED_TRACE(options.seed);
         expectAcceptedAndMatching(encodeDump(generateSurveyMemory(options)));
+    }
+}
+
+// cavern's, therion's and Compass's stations are the plan's turned by the declination.
+TEST_F(SurveyTools, DeclinationTurnsThePlan) {
+    SurveyMemoryOptions options;
+    options.sections = 4;
+    options.maxShots = 60;
+    for (const double declination : {7.125, -13.5}) {
+        SCOPED_TRACE(declination);
+        expectAcceptedAndMatching(encodeDump(generateSurveyMemory(options)), declination);
     }
 }
 
@@ -258,12 +336,15 @@ TEST_F(SurveyTools, AwkwardSectionsAreAcceptedAndMatchThePlanView) {
             .eoc()
             .data();
     expectAcceptedAndMatching(dump);
+    // The last section's leg is exactly as long as its depth change: vertical, not raised.
+    EXPECT_EQ(m_convert.err, "");
 }
 
-// A depth change larger than the length leaves the plan view without a position from that leg
-// on. The leg is still exported; vexo-convert names it, cavern warns at it and therion stops
-// on it.
-TEST_F(SurveyTools, LegsWithoutPlanPositionAreExportedAndTheToolsVerdictIsReported) {
+// A depth change larger than the length (gauge noise on a near-vertical shot) and one exactly
+// as long, in decimals cavern reads a hair apart: each leg goes straight down or up to the
+// gauge's depth in cavern, therion and Compass alike, without a warning, and vexo-convert
+// counts the raised ones.
+TEST_F(SurveyTools, DepthGaugeLegsAreVerticalInEveryTool) {
     const auto dump =
         DumpBuilder()
             .header(3, 23, 3, 5, 14, 0, "NAN", 0)
@@ -271,48 +352,121 @@ TEST_F(SurveyTools, LegsWithoutPlanPositionAreExportedAndTheToolsVerdictIsReport
             .record({.headingOut = 0, .lengthCm = 100, .depthInCm = 300, .depthOutCm = 600})
             .record({.headingOut = 0, .lengthCm = 400, .depthInCm = 600, .depthOutCm = 600})
             .record({.headingOut = 0, .lengthCm = 0, .depthInCm = 600, .depthOutCm = 650})
+            .record({.headingOut = 450, .lengthCm = 12911, .depthInCm = 2775, .depthOutCm = 15686})
+            .record({.headingOut = 2700, .lengthCm = -233, .depthInCm = 15686, .depthOutCm = 15386})
+            .record({.headingOut = 1800, .lengthCm = 300, .depthInCm = 15386, .depthOutCm = 15386})
             .eoc()
             .data();
-    const SectionList list = convert(dump);
+    expectAcceptedAndMatching(dump);
     EXPECT_EQ(m_convert.err,
-              "vexo-convert: survey NAN, leg 1-2: depth change 3.0 m exceeds the length 1.0 m; "
-              "cavern warns about this leg and therion refuses it; the Compass data has it "
-              "vertical, as long as the depth change\n"
-              "vexo-convert: survey NAN, leg 3-4: depth change 0.5 m exceeds the length 0.0 m; "
-              "cavern warns about this leg and therion refuses it; the Compass data has it "
-              "vertical, as long as the depth change\n");
+              "vexo-convert: 3 legs shorter than their depth change were written vertical\n");
+    // Each raised leg keeps its length as sent in a note, in every format.
+    for (const char* file : {"cave.svx", "cave.th", "cave.csv", "compass.dat"})
+        EXPECT_EQ(raisedLines(readText(m_dir / file)).size(), 3u) << file;
+}
 
-    const std::string svx = readText(m_dir / "cave.svx");
-    const std::vector<int> svxLines = flaggedLines(svx);
-    ASSERT_EQ(svxLines.size(), 2u);
-    const Outcome cavern = run("cavern", {"cave.svx"});
-    EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
-    const std::string cavernSaid = cavern.out + cavern.err;
-    for (const int line : svxLines)
-        EXPECT_NE(cavernSaid.find("cave.svx:" + std::to_string(line) +
-                                  ": warning: Tape reading is less than change in depth"),
-                  std::string::npos)
-            << cavernSaid;
-    EXPECT_NE(cavernSaid.find("There were 2 warning(s)."), std::string::npos) << cavernSaid;
+// Section names of every kind a dump can hold (empty, all NUL, control bytes, punctuation,
+// repeated, differing only in letter case, a name the counter would collide with; names
+// beyond ASCII and longer ones are the core tests' part) give survey and station names
+// that cavern and therion take without a word and that fit Compass: at most 12 printable ASCII
+// characters, no spaces, none repeated in the file ignoring case.
+TEST_F(SurveyTools, AnySectionNamesGiveNamesEveryToolAccepts) {
+    const std::string names[] = {
+        std::string("\0\0\0", 3),
+        std::string("\0\0\0", 3),
+        "",
+        "\x01\x1F\x7F",
+        "a.b",
+        "%&'",
+        "A B",
+        "a b",
+        "ab",
+        "AB",
+        "aB",
+        "ab_",
+        "--x",
+        "a\"",
+        "*1;",
+        "\\\\#",
+    };
+    DumpBuilder builder;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        std::string name = names[i];
+        name.resize(3, '\0');
+        builder.header(3, 24, 1, 9, 10, static_cast<std::uint8_t>(i), name, 0);
+        // A few sections long enough for three-digit station numbers.
+        const int shots = i % 5 == 0 ? 120 : 3;
+        for (int k = 0; k < shots; ++k)
+            builder.record({.headingOut = static_cast<std::int16_t>(k * 370 % 3600),
+                            .lengthCm = 250,
+                            .depthInCm = static_cast<std::int16_t>(100 + k * 10),
+                            .depthOutCm = static_cast<std::int16_t>(110 + k * 10)});
+        builder.eoc();
+    }
+    expectAcceptedAndMatching(builder.data());
+    EXPECT_EQ(m_convert.err, "");
 
-    const std::vector<int> thLines = flaggedLines(readText(m_dir / "cave.th"));
-    ASSERT_EQ(thLines.size(), 2u);
-    const Outcome therion = runTherion();
-    EXPECT_NE(therion.exitCode, 0);
-    EXPECT_NE((therion.out + therion.err)
-                  .find("cave.th [" + std::to_string(thLines[0]) +
-                        "] -- length reading is less than change in depth"),
-              std::string::npos)
-        << therion.out << therion.err;
+    std::set<std::string> surveys, stations;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto fitsCompass = [](const std::string& name) {
+        return !name.empty() && name.size() <= 12 &&
+               std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    };
+    bool inLegs = false;
+    for (std::string line : linesOf(readText(m_dir / "compass.dat"))) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("SURVEY NAME: ")) {
+            const std::string survey = line.substr(13);
+            EXPECT_TRUE(fitsCompass(survey)) << survey;
+            EXPECT_TRUE(surveys.insert(lower(survey)).second) << survey;
+        } else if (line.starts_with("FROM TO")) {
+            inLegs = true;
+        } else if (line.starts_with("\f")) {
+            inLegs = false;
+        } else if (inLegs && !line.empty()) {
+            std::istringstream in(line);
+            std::string from, to;
+            in >> from >> to;
+            EXPECT_TRUE(fitsCompass(from) && fitsCompass(to)) << line;
+            stations.insert(lower(from));
+            stations.insert(lower(to));
+        }
+    }
+    EXPECT_EQ(surveys.size(), std::size(names));
+    // Three stations per short section plus the long ones': none shared between sections.
+    std::size_t expectedStations = 0;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        expectedStations += (i % 5 == 0 ? 120 : 3) + 2;
+    EXPECT_EQ(stations.size(), expectedStations);
 
-    // Compass has no depth readings: such a leg goes vertical, its comment keeps the length, and
-    // cavern takes the file as it is.
-    EXPECT_EQ(flaggedLines(readText(m_dir / "compass.dat")).size(), 2u);
-    expectCavernAccepts("compass.mak");
+    // Where the survey name had to differ from the section's own, the title keeps the latter.
+    EXPECT_NE(readText(m_dir / "cave.th").find("survey A_B_2 -title \"A B\""), std::string::npos);
+    EXPECT_NE(readText(m_dir / "cave.svx").find("*title \"A B\""), std::string::npos);
+}
 
-    // The stations before the first such leg still match.
-    expectPositionsMatchPlanView(list, preciseSurvexStations(), 0.001);
-    expectPositionsMatchPlanView(list, preciseCompassStations(), 0.01);
+// What the window adds from the instrument, however odd its name, is taken by both tools.
+TEST_F(SurveyTools, InstrumentNamedByTheWindowIsAccepted) {
+    const auto dump = DumpBuilder()
+                          .header(3, 24, 1, 9, 10, 0, "S 1", 0)
+                          .record({.headingOut = 900, .lengthCm = 250, .depthOutCm = 100})
+                          .eoc()
+                          .data();
+    SectionList list;
+    ASSERT_FALSE(analyzeTransferBuffer(dump, list, SystemClock()));
+    const auto centrelines = buildCentrelines(list);
+    const SurveyMetadata metadata{-1.5, "Vexo \"07\"\n\\ #;", "E6614C311B4A7D29"};
+    std::ofstream(m_dir / "cave.svx") << toSvx(centrelines, metadata);
+    std::ofstream(m_dir / "cave.th") << toTherion(centrelines, metadata);
+    std::ofstream(m_dir / "cave.thconfig") << toThconfig("cave.th", "cave.lox");
+    expectCavernAccepts("cave.svx");
+    expectTherionAccepts();
+    EXPECT_NE(readText(m_dir / "cave.th").find("instrument length compass depth"),
+              std::string::npos);
 }
 
 TEST_F(SurveyTools, CsvHasARowPerShotAndTheThconfigIsBesideTheData) {

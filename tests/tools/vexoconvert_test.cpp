@@ -5,6 +5,7 @@
 #include "dumpbuilder.h"
 #include "mapsurvey.h"
 #include "process.h"
+#include "sectionjson.h"
 #include "sectionsvg.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,81 @@ TEST_F(VexoConvert, RawInputDecodesTheSameBytes) {
     const Outcome r = convert({"--raw", "--json", "-", path("ab1.bin").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, kWorkedExampleJson);
+}
+
+// Hundreds of sections with every field random, ending inside a section: big enough to be read
+// in many pieces and to fill many thousands of records.
+std::vector<std::uint8_t> manyRandomSections() {
+    DumpBuilder b;
+    vexo::testing::Lcg next(7);
+    for (int s = 0; s < 600; ++s) {
+        const char name[3] = {char(next(128)), char(next(128)), char(next(128))};
+        b.header(s % 2 == 0 ? 2 : 3, std::uint8_t(16 + next(8)), std::uint8_t(next(14)),
+                 std::uint8_t(next(32)), std::uint8_t(next(25)), std::uint8_t(next(61)), {name, 3},
+                 std::uint8_t(next(2)));
+        for (std::uint32_t i = 0, n = next(40); i < n; ++i)
+            b.record(vexo::testing::anyRecord(next));
+        b.eoc();
+    }
+    auto bytes = b.data();
+    bytes.resize(bytes.size() - 5);
+    return bytes;
+}
+
+// Whether the input's size is known up front (a file) or not (a pipe), raw or as text, the
+// tool's records are the decoder's.
+TEST_F(VexoConvert, BigDumpFromFileOrPipeDecodesAsInProcess) {
+    const auto bytes = manyRandomSections();
+    SectionList list;
+    const auto stop = analyzeTransferBuffer(bytes, list, SystemClock());
+    ASSERT_TRUE(stop);
+    ASSERT_GT(list.sections.size(), 500u);
+    const std::string expected = sectionsToJson(list, stop) + "\n";
+
+    writeBytes(path("in.bin"), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    dmpFile(bytes, "in.dmp");
+    struct Case {
+        const char* input;
+        bool raw;
+        bool pipe;
+    };
+    for (const Case c : {Case{"in.bin", true, false}, Case{"in.bin", true, true},
+                         Case{"in.dmp", false, false}, Case{"in.dmp", false, true}}) {
+        SCOPED_TRACE(std::string(c.input) + (c.pipe ? " through a pipe" : ""));
+        const std::string raw = c.raw ? " --raw" : "";
+        const Outcome r =
+            c.pipe
+                ? run("/bin/sh",
+                      {"-c",
+                       "cat " + path(c.input).string() + " | \"$0\"" + raw + " --json - /dev/stdin",
+                       VEXO_CONVERT})
+                : convert(c.raw ? std::vector<std::string>{"--raw", "--json", "-",
+                                                           path(c.input).string()}
+                                : std::vector<std::string>{"--json", "-", path(c.input).string()});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(r.out == expected)
+            << r.out.size() << " bytes of JSON, expected " << expected.size();
+    }
+}
+
+// The densest dump there is, 42-byte sections of two shots, through a pipe: the records
+// outgrow the memory set aside for a file of unknown size, and the rest must still come out.
+TEST_F(VexoConvert, SmallestSectionsThroughAPipeDecodeAsFromTheFile) {
+    std::vector<std::uint8_t> bytes;
+    const auto example = vexo::testing::workedExample();
+    while (bytes.size() < (3u << 20))
+        bytes.insert(bytes.end(), example.begin(), example.end());
+    writeBytes(path("dense.bin"), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+
+    const Outcome fromFile = convert({"--raw", path("dense.bin").string()});
+    const Outcome fromPipe =
+        run("/bin/sh", {"-c", "cat " + path("dense.bin").string() + " | \"$0\" --raw /dev/stdin",
+                        VEXO_CONVERT});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
+    EXPECT_EQ(std::count(fromPipe.out.begin(), fromPipe.out.end(), '\n'),
+              bytes.size() / example.size());
+    EXPECT_TRUE(fromPipe.out == fromFile.out);
 }
 
 TEST_F(VexoConvert, SummaryWithoutOutputOption) {
@@ -203,6 +279,10 @@ TEST_F(VexoConvert, UsageErrorsExitTwo) {
         {"--dat", "-", "--csv", "-", in},
         {"--dat", "cave.MAK", in}, // the project would replace the data
         {"--dat", "a,b.dat", in},  // the project could not list the data
+        {"--declination", "east", "--svx", "out.svx", in},
+        {"--declination", "180.5", "--svx", "out.svx", in},
+        {"--declination", "1", "--declination", "1", in},
+        {"--svx", "out.svx", in, "--declination"},
     };
     for (const auto& args : cases) {
         const Outcome r = convert(args);
@@ -233,6 +313,42 @@ TEST_F(VexoConvert, EveryOutputInOneRun) {
         r = convert({option, "-", "ab1.dmp"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, readText(path(file))) << option;
+    }
+}
+
+// Each survey format says the declination in its own way; without it only Compass, whose
+// header needs one, says 0.00.
+TEST_F(VexoConvert, DeclinationInEachFormatsOwnWay) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    const struct {
+        std::vector<std::string> declination;
+        std::string svx, th, dat;
+    } cases[] = {
+        {{"--declination", "-2.5"},
+         "\n*declination -2.5 degrees\n",
+         "\n    declination -2.5 degrees\n",
+         "\nDECLINATION: -2.50 "},
+        {{"--declination", " +11 "},
+         "\n*declination 11.0 degrees\n",
+         "\n    declination 11.0 degrees\n",
+         "\nDECLINATION: 11.00 "},
+        {{}, "", "", "\nDECLINATION: 0.00 "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--svx", "out.svx", "--th", "out.th", "--dat", "out.dat"};
+        args.insert(args.end(), c.declination.begin(), c.declination.end());
+        args.push_back("ab1.dmp");
+        const Outcome r = convert(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string svx = readText(path("out.svx")), th = readText(path("out.th"));
+        if (c.svx.empty()) {
+            EXPECT_EQ(svx.find("declination"), std::string::npos);
+            EXPECT_EQ(th.find("declination"), std::string::npos);
+        } else {
+            EXPECT_NE(svx.find(c.svx), std::string::npos) << svx;
+            EXPECT_NE(th.find(c.th), std::string::npos) << th;
+        }
+        EXPECT_NE(readText(path("out.dat")).find(c.dat), std::string::npos) << c.dat;
     }
 }
 

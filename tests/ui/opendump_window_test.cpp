@@ -13,8 +13,10 @@
 #include "titlebar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -212,7 +215,14 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
     EXPECT_EQ(button->toolTip(), "Export for survey software");
     ASSERT_NE(button->menu(), nullptr);
     const QList<QAction*> actions = button->menu()->actions();
-    ASSERT_EQ(actions.size(), 4);
+    // The four formats, then apart from them the printed plan and profile, then the declination
+    // the formats are written with.
+    ASSERT_EQ(actions.size(), 8);
+    EXPECT_TRUE(actions[4]->isSeparator());
+    ASSERT_NE(actions[5]->menu(), nullptr);
+    EXPECT_EQ(actions[5]->menu()->title(), "Export plan and profile (PDF)");
+    EXPECT_TRUE(actions[6]->isSeparator());
+    EXPECT_EQ(actions[7]->text(), QString::fromUtf8("Declination\u2026"));
     const struct {
         const char* title;
         QStringList files; // written, then vexo-convert's of the same kind
@@ -252,6 +262,42 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
         << rig.page->snackbar()->text().toStdString();
     EXPECT_TRUE(rig.state().consoleLines.back().startsWith(refused));
     EXPECT_FALSE(QFile::exists(dir.filePath("a,b.dat")));
+}
+
+// The menu's last entry asks for the declination, showing the one in use; what is typed goes
+// to the page state, which keeps it for the exports and says so at the bottom of the window.
+TEST_F(OpenInWindow, DeclinationIsAskedFromTheExportMenu) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(writeDmp("cave.dmp", sampleDump(1)));
+    ASSERT_TRUE(rig.idle());
+    ASSERT_NE(rig.page->dataPage(), nullptr);
+    QAction* entry = rig.page->dataPage()->surveyExportButton()->menu()->actions().back();
+    EXPECT_EQ(entry->text(), QString::fromUtf8("Declination\u2026"));
+    const struct {
+        QString typed;
+        bool accept;
+        std::optional<double> declination;
+        QString shown; // in the field when the dialog opens
+    } steps[] = {
+        {"3.5", true, 3.5, ""},
+        {"-1", false, 3.5, "3.5"}, // cancelled: nothing changes
+        {"", true, std::nullopt, "3.5"},
+    };
+    for (const auto& step : steps) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->textValue();
+            dialog->setTextValue(step.typed);
+            step.accept ? dialog->accept() : dialog->reject();
+        });
+        entry->trigger();
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(rig.state().surveyDeclination, step.declination);
+    }
+    EXPECT_EQ(rig.page->snackbar()->text(), "Survey exports give no declination");
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#include "printoutputs.h"
+
+#include "filewriter.h"
+#include "planprint.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace vexo {
+namespace {
+
+// Qt's notes about the session (no runtime folder, no display) are no concern of a converter;
+// its real failures come back as exceptions.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "vexo-convert: %s\n", qPrintable(message));
+}
+
+// Painting text needs a GUI application; a converter needs no display for it.
+std::unique_ptr<QGuiApplication> guiApplication() {
+    if (QGuiApplication::instance())
+        return nullptr;
+    qInstallMessageHandler(quietQt);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vexo-convert";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path, int scale,
+                           Paper paper) {
+    try {
+        const auto app = guiApplication();
+        writePlanProfilePdf(list, PrintOptions{scale, paper}, path);
+        return {};
+    } catch (const std::exception& e) {
+        return "cannot write " + path.string() + ": " + e.what();
+    }
+}
+
+std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,
+                                int scale) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return "cannot create " + dir.string() + ": " + ec.message();
+    const auto app = guiApplication();
+    for (std::size_t i = 0; i < list.sections.size(); ++i) {
+        char fileName[48];
+        std::snprintf(fileName, sizeof fileName, "plan-%03zu.svg", i + 1);
+        const std::filesystem::path path = dir / fileName;
+        try {
+            writePlanSvg(list.sections[i], scale, path);
+        } catch (const std::exception& e) {
+            return "cannot write " + path.string() + ": " + e.what();
+        }
+    }
+    return {};
+}
+
+Paper defaultPaper() {
+    return localePaper();
+}
+
+} // namespace vexo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "printlayout.h"
+#include "sectionlist.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vexo {
+
+// vexo-convert's printed outputs, drawn by the window's own drawing code on Qt's offscreen
+// platform. Each returns "" or why it failed.
+std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path, int scale,
+                           Paper paper);
+std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,
+                                int scale);
+// The paper of the user's locale.
+Paper defaultPaper();
+
+} // namespace vexo
