@@ -106,6 +106,21 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 BENCHMARK(BM_Memcpy)->Name("Memcpy")->Unit(benchmark::kMillisecond);
+
+// The walk that tells whether an end mark closes whole sections, run once when a download's
+// line falls quiet after a mark: it must cost little beside the decode that follows.
+void BM_Scan(benchmark::State& state) {
+    const auto& bytes = dump();
+    const YearClock clock;
+    for (auto _ : state) {
+        const vexo::DumpScan scan = vexo::scanDump(bytes, clock);
+        if (scan.stop)
+            state.SkipWithError(scan.stop->message.c_str());
+        benchmark::DoNotOptimize(scan.resumeAt);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_Scan)->Name("Scan")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode<vexo::SystemClock, false>)
     ->Name("Decode/SystemClock/cold")
     ->Unit(benchmark::kMillisecond);

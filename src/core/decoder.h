@@ -27,4 +27,15 @@ std::optional<DecodeStop> analyzeTransferBuffer(std::span<const std::uint8_t> by
                                                 SectionList& list, const Clock& clock,
                                                 const std::function<void()>& sectionDone = {});
 
+// How far the decoder would read a dump. `stop` as analyzeTransferBuffer would report it, and
+// `resumeAt`, where the section it stopped in starts (or where the unread rest starts): the
+// sections are read one after another from where the last one ended, so a dump that is still
+// arriving decodes the same when the walk starts again there.
+struct DumpScan {
+    std::optional<DecodeStop> stop;
+    std::size_t resumeAt;
+};
+// The decoder's walk without building a record: the headers and one byte per record.
+DumpScan scanDump(std::span<const std::uint8_t> bytes, const Clock& clock);
+
 } // namespace vexo

@@ -3,6 +3,8 @@
 #include "logging.h"
 #include "pause.h"
 
+#include "decoder.h"
+
 #include <QDeadlineTimer>
 #include <QTimer>
 
@@ -31,10 +33,18 @@ std::string_view textOf(const std::vector<std::uint8_t>& bytes, std::size_t from
     return {reinterpret_cast<const char*>(bytes.data()) + from, bytes.size() - from};
 }
 
-bool endsWithMark(const std::vector<std::uint8_t>& bytes) {
+// Where the mark at the end of `bytes` starts, a line end allowed after it; npos if none.
+std::size_t markAtEnd(const std::vector<std::uint8_t>& bytes) {
     const std::size_t from = bytes.size() > kTail ? bytes.size() - kTail : 0;
-    return textOf(bytes, from).find(kTerminator) != std::string_view::npos;
+    const std::size_t at = textOf(bytes, from).find(kTerminator);
+    return at == std::string_view::npos ? at : from + at;
 }
+
+bool endsWithMark(const std::vector<std::uint8_t>& bytes) {
+    return markAtEnd(bytes) != std::string_view::npos;
+}
+
+constexpr std::size_t kNotChecked = static_cast<std::size_t>(-1);
 
 // Clears a flag when the coroutine that set it ends, also by an exception.
 class Running {
@@ -53,9 +63,10 @@ private:
 
 } // namespace
 
-CommandChannel::CommandChannel(SerialBackend& serial, QObject* parent)
+CommandChannel::CommandChannel(SerialBackend& serial, const Clock& clock, QObject* parent)
     : QObject(parent)
-    , m_serial(serial) {}
+    , m_serial(serial)
+    , m_clock(clock) {}
 
 std::size_t CommandChannel::readWaiting(Port port, std::vector<std::uint8_t>& buffer, int waiting) {
     const std::size_t before = buffer.size();
@@ -73,42 +84,82 @@ std::size_t CommandChannel::readWaiting(Port port, std::vector<std::uint8_t>& bu
     return count;
 }
 
+bool CommandChannel::closes(Kind kind, const std::vector<std::uint8_t>& bytes, std::size_t from,
+                            std::size_t& checked) const {
+    if (kind != Kind::Dump)
+        return true;
+    if (bytes.size() == checked)
+        return false;
+    const std::span<const std::uint8_t> dump =
+        std::span<const std::uint8_t>(bytes).subspan(from, markAtEnd(bytes) - from);
+    if (!scanDump(dump, m_clock).stop)
+        return true;
+    qCDebug(serialLog) << "the dump before an end mark after" << dump.size()
+                       << "bytes does not decode whole";
+    checked = bytes.size();
+    return false;
+}
+
 QCoro::Task<std::size_t> CommandChannel::settle(Port port) {
     std::size_t discarded = 0;
-    std::vector<std::uint8_t> pending; // the tail of what was discarded, for marks across reads
+    // What has come of the answer at the front of the book: of a text or a file, the tail, for
+    // a mark split across reads; of a dump, everything since its last whole section.
+    std::vector<std::uint8_t> pending;
+    std::size_t checked = kNotChecked;
+    bool fresh = true;
     int quiet = 0;
-    while (!m_owed.empty()) {
-        const int waiting = m_serial.inputWaiting(port);
-        if (waiting <= 0) {
-            if (m_owed.front() == Kind::Binary && quiet >= kQuietPollsAfterMark &&
-                endsWithMark(pending)) {
-                pending.clear();
-                m_owed.pop_front();
+    try {
+        while (!m_owed.empty()) {
+            Owed& owed = m_owed.front();
+            if (fresh) {
+                pending.insert(pending.begin(), owed.received.begin(), owed.received.end());
+                owed.received.clear();
+                checked = kNotChecked;
+                fresh = false;
+            }
+            const int waiting = m_serial.inputWaiting(port);
+            if (waiting <= 0) {
+                // As in collect: a dump that does not decode whole ends at its mark after the
+                // answer wait's silence.
+                if (owed.kind != Kind::Text && quiet >= kQuietPollsAfterMark &&
+                    endsWithMark(pending) &&
+                    (quiet >= kPollsBeforeGivingUp || closes(owed.kind, pending, 0, checked))) {
+                    pending.clear();
+                    m_owed.pop_front();
+                    fresh = true;
+                    continue;
+                }
+                if (quiet == kPollsBeforeLost) {
+                    qCWarning(serialLog) << "gave up" << m_owed.size() << "owed answers after"
+                                         << kLostAnswerQuiet.count() << "ms of silence";
+                    m_owed.clear();
+                    break;
+                }
+                co_await Pause(this, kPollPause);
+                ++quiet;
                 continue;
             }
-            if (quiet == kPollsBeforeLost) {
-                qCWarning(serialLog) << "gave up" << m_owed.size() << "owed answers after"
-                                     << kLostAnswerQuiet.count() << "ms of silence";
-                m_owed.clear();
-                break;
+            quiet = 0;
+            discarded += readWaiting(port, pending, waiting);
+            // A text answer ends at its first mark; what follows belongs to the next owed answer.
+            while (!m_owed.empty() && m_owed.front().kind == Kind::Text) {
+                const std::size_t at = textOf(pending).find(kTerminator);
+                if (at == std::string_view::npos)
+                    break;
+                pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(
+                                                                     at + kTerminator.size()));
+                m_owed.pop_front();
+                fresh = true;
             }
-            co_await Pause(this, kPollPause);
-            ++quiet;
-            continue;
+            const bool dump = !m_owed.empty() && m_owed.front().kind == Kind::Dump;
+            if (!dump && pending.size() > kTail)
+                pending.erase(pending.begin(), pending.end() - static_cast<std::ptrdiff_t>(kTail));
         }
-        quiet = 0;
-        discarded += readWaiting(port, pending, waiting);
-        // A text answer ends at its first mark; what follows belongs to the next owed answer.
-        while (!m_owed.empty() && m_owed.front() == Kind::Text) {
-            const std::size_t at = textOf(pending).find(kTerminator);
-            if (at == std::string_view::npos)
-                break;
-            pending.erase(pending.begin(),
-                          pending.begin() + static_cast<std::ptrdiff_t>(at + kTerminator.size()));
-            m_owed.pop_front();
-        }
-        if (pending.size() > kTail)
-            pending.erase(pending.begin(), pending.end() - static_cast<std::ptrdiff_t>(kTail));
+    } catch (...) {
+        // The link failed: the next exchange goes on from what has come of the owed answer.
+        if (!m_owed.empty())
+            m_owed.front().received = std::move(pending);
+        throw;
     }
     // Whatever followed the last owed mark (a line end after it, say) is nobody's answer.
     m_serial.flush(port);
@@ -121,7 +172,7 @@ int CommandChannel::writeLine(Port port, const std::string& line, Kind answer) {
     const int written = m_serial.blockingWrite(
         port, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}, kLineTimeoutMs);
     // Even a line cut short may have reached the instrument as far as its command.
-    m_owed.push_back(answer);
+    m_owed.push_back({answer, {}});
     return written;
 }
 
@@ -143,7 +194,8 @@ QCoro::Task<std::size_t> CommandChannel::writeWithin(Port port, std::span<const 
 }
 
 bool CommandChannel::owesBinary() const {
-    return std::find(m_owed.begin(), m_owed.end(), Kind::Binary) != m_owed.end();
+    return std::any_of(m_owed.begin(), m_owed.end(),
+                       [](const Owed& owed) { return owed.kind != Kind::Text; });
 }
 
 void CommandChannel::cancel() {
@@ -155,6 +207,7 @@ QCoro::Task<CommandChannel::End>
 CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind) {
     const Running running(m_collecting);
     m_cancel = false;
+    const std::size_t start = buffer.size();
     const auto answered = [&] {
         buffer.resize(buffer.size() - kTerminator.size());
         if (!m_owed.empty())
@@ -162,27 +215,48 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind)
         qCDebug(serialLog) << "answer of" << buffer.size() << "bytes";
         return End::Terminator;
     };
-    std::size_t searchFrom = buffer.size();
+    // The answer stays owed. Of a dump, what came since its last whole section is kept, for its
+    // rest to be read on from there.
+    const auto unanswered = [&](End end) {
+        if (kind == Kind::Dump && !m_owed.empty()) {
+            const auto part = std::span<const std::uint8_t>(buffer).subspan(start);
+            const std::size_t resume = scanDump(part, m_clock).resumeAt;
+            m_owed.back().received.assign(part.begin() + static_cast<std::ptrdiff_t>(resume),
+                                          part.end());
+        }
+        return end;
+    };
+    std::size_t searchFrom = start;
+    std::size_t checked = kNotChecked;
     for (;;) {
         int polls = 0;
         int waiting = 0;
         while ((waiting = m_serial.inputWaiting(port)) <= 0) {
             if (m_cancel)
-                co_return End::Cancelled;
-            if (kind == Kind::Binary && polls >= kQuietPollsAfterMark && endsWithMark(buffer))
+                co_return unanswered(End::Cancelled);
+            if (kind != Kind::Text && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
+                closes(kind, buffer, start, checked))
                 co_return answered();
             co_await Pause(this, kPollPause);
             if (++polls == kPollsBeforeGivingUp) {
+                if (kind == Kind::Dump && endsWithMark(buffer))
+                    co_return answered();
                 qCDebug(serialLog) << "answer wait gave up after" << buffer.size() << "bytes";
-                co_return waiting < 0 ? End::PortError : End::Silence;
+                co_return unanswered(waiting < 0 ? End::PortError : End::Silence);
             }
         }
         const int count = m_serial.inputWaiting(port);
-        if (count > 0)
-            readWaiting(port, buffer, count);
+        if (count > 0) {
+            try {
+                readWaiting(port, buffer, count);
+            } catch (...) {
+                unanswered(End::PortError);
+                throw;
+            }
+        }
         if (m_cancel)
-            co_return End::Cancelled;
-        if (kind == Kind::Binary)
+            co_return unanswered(End::Cancelled);
+        if (kind != Kind::Text)
             continue;
         // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so
         // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.

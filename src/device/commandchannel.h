@@ -2,6 +2,8 @@
 
 #include "serialbackend.h"
 
+#include "clock.h"
+
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
@@ -26,10 +28,14 @@ class CommandChannel : public QObject {
 public:
     using Port = SerialBackend::Port;
 
-    // Text answers end at their first end mark. A binary answer (a dump, a file) may hold the
-    // mark's bytes by chance: it ends at a mark that closes what has arrived when the line falls
-    // quiet, a mark with more bytes hard behind it being part of the data.
-    enum class Kind { Text, Binary };
+    // Text answers end at their first end mark. A binary answer (a file, the survey dump) may
+    // hold the mark's bytes by chance: it ends at a mark that closes what has arrived when the
+    // line falls quiet, a mark with more bytes hard behind it being part of the data. The dump
+    // ends there only when the sections before the mark decode whole: a mark that happens to
+    // close a USB transfer, with the line pausing after it, lies inside a section. A dump that
+    // does not decode whole (its last section broken off in the instrument's memory) ends at
+    // its mark once nothing more has come for the answer wait's 2 s.
+    enum class Kind { Text, Binary, Dump };
     // How a collect ended.
     enum class End { Terminator, Silence, PortError, Cancelled };
 
@@ -39,7 +45,8 @@ public:
     // read of the link may block, leaves room above both.
     static constexpr std::chrono::milliseconds kLostAnswerQuiet{5000};
 
-    explicit CommandChannel(SerialBackend& serial, QObject* parent = nullptr);
+    // The clock gives the decoder's current year for telling where a dump decodes to.
+    CommandChannel(SerialBackend& serial, const Clock& clock, QObject* parent = nullptr);
 
     // Gets the line in step after the port has opened: discards what arrives up to the end mark
     // of every owed answer, then empties the port's buffers. An owed answer that does not come
@@ -65,11 +72,23 @@ public:
     bool owesBinary() const;
 
 private:
+    struct Owed {
+        Kind kind;
+        // Of a dump: what came of it from the start of the section it broke off in, so that
+        // its rest can be told from a mark inside it.
+        std::vector<std::uint8_t> received;
+    };
+
     // Reads what is waiting onto the end of `buffer`; returns the count read.
     std::size_t readWaiting(Port port, std::vector<std::uint8_t>& buffer, int waiting);
+    // Whether `bytes`, which end with the mark as the line falls quiet, end an answer of `kind`.
+    // `checked` remembers the size last found not to, so a long pause rescans nothing.
+    bool closes(Kind kind, const std::vector<std::uint8_t>& bytes, std::size_t from,
+                std::size_t& checked) const;
 
     SerialBackend& m_serial;
-    std::deque<Kind> m_owed;
+    const Clock& m_clock;
+    std::deque<Owed> m_owed;
     bool m_collecting = false;
     bool m_cancel = false;
 };

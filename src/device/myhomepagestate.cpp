@@ -120,7 +120,7 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
-    , m_channel(std::make_unique<CommandChannel>(*m_serial)) {
+    , m_channel(std::make_unique<CommandChannel>(*m_serial, *m_clock)) {
     const QVariant declination =
         QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
@@ -333,9 +333,11 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
             refresh();
         } else {
             const std::string line = trimmed + "\n";
-            const bool binary = keyword == "getdata" || keyword == "readfile";
-            const int written = m_channel->writeLine(
-                port, line, binary ? CommandChannel::Kind::Binary : CommandChannel::Kind::Text);
+            const CommandChannel::Kind answer = keyword == "getdata" ? CommandChannel::Kind::Dump
+                                                : keyword == "readfile"
+                                                    ? CommandChannel::Kind::Binary
+                                                    : CommandChannel::Kind::Text;
+            const int written = m_channel->writeLine(port, line, answer);
             const bool complete = written == static_cast<int>(line.size());
             qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
             consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
@@ -433,7 +435,7 @@ void MyHomePageState::reportIncompleteAnswer(const QString& shown) {
 
 QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
     try {
-        co_await collectInto(CommandChannel::Kind::Binary);
+        co_await collectInto(CommandChannel::Kind::Dump);
     } catch (...) {
         // The link failed mid-download; the exchange reports the fault itself.
         keepIncompleteDownload();

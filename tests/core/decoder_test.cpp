@@ -368,3 +368,52 @@ TEST(Decoder, NoYearInRangeRunsOut) {
     EXPECT_EQ(d.stop->offset, 42u);
     EXPECT_TRUE(d.list.sections.empty());
 }
+
+// The walk that builds nothing stops where the decoder stops, and a dump still arriving can be
+// walked on from where it says: what lies before that point decodes whole, and the rest, once it
+// has come, decodes to the sections that follow.
+TEST(Decoder, ScanStopsWhereTheDecoderStopsAndResumesAtASectionStart) {
+    const std::vector<std::uint8_t> garbage{0x0D, 0x0A, 0xFF};
+    const auto whole = concat(
+        concat(concat(workedExample(), garbage),
+               DumpBuilder().header(3, 24, 1, 2, 3, 4, "one", 1).eoc().data()), // dropped
+        concat(DumpBuilder().header(2, 24, 1, 2, 3, 4, "k4x", 0).record({}).record({}).data(),
+               concat({4}, section(3, "TWO"))));
+    const FixedClock clock(LocalDateTime::fromComponents(2024, 6, 1, 12, 0));
+    const auto names = [](const SectionList& list) {
+        std::vector<std::string> out;
+        for (const Section& s : list.sections)
+            out.push_back(s.name + "/" + std::to_string(s.shots.size()));
+        return out;
+    };
+    const auto sub = [](const std::vector<std::uint8_t>& b, std::size_t from, std::size_t to) {
+        return std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                         b.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const auto all = names(decode(whole).list);
+    ASSERT_EQ(all, (std::vector<std::string>{"AB1/2", "k4x/2", "TWO/2"}));
+    for (std::size_t len = 0; len <= whole.size(); ++len) {
+        const auto cut = sub(whole, 0, len);
+        const DumpScan scan = scanDump(cut, clock);
+        const auto d = decode(cut);
+        ASSERT_EQ(scan.stop.has_value(), d.stop.has_value()) << len;
+        if (d.stop) {
+            EXPECT_EQ(scan.stop->offset, d.stop->offset) << len;
+            EXPECT_EQ(scan.stop->message, d.stop->message) << len;
+        }
+        ASSERT_LE(scan.resumeAt, len);
+        const auto before = decode(sub(cut, 0, scan.resumeAt));
+        EXPECT_FALSE(before.stop) << len;
+        EXPECT_EQ(names(before.list), names(d.list)) << len;
+        auto joined = names(before.list);
+        const auto rest = names(decode(sub(whole, scan.resumeAt, whole.size())).list);
+        joined.insert(joined.end(), rest.begin(), rest.end());
+        EXPECT_EQ(joined, all) << len;
+    }
+
+    // A direction byte that ends the decoding quietly ends the walk there for good.
+    const auto ended = concat(section(2, "ok1"), section(3, "bad", 2));
+    const DumpScan scan = scanDump(ended, clock);
+    EXPECT_FALSE(scan.stop);
+    EXPECT_EQ(scan.resumeAt, section(2, "ok1").size());
+}

@@ -90,12 +90,21 @@ TEST(OwedAnswer, APausedAnswerNeverBecomesTheNextOnesValue) {
 
 // The dump is binary: the end mark's seven bytes can occur inside it by chance. Ending the
 // download there would lose the sections after it and hand the rest, real end mark included,
-// to the next command as its answer.
+// to the next command as its answer. Neither may happen however the line pauses after it, and
+// also not when the download was cancelled and its rest passes before the next command.
 TEST(OwedAnswer, AnEndMarkInsideTheDumpEndsNothing) {
     const struct {
         const char* name;
         bool markEndsATransfer; // the line then pauses between the mark and the bytes after it
-    } cases[] = {{"all at once", false}, {"the mark closing a USB transfer", true}};
+        std::optional<std::chrono::milliseconds> pause; // longer than the 100 ms of quiet
+        bool cancelled;
+    } cases[] = {
+        {"all at once", false, std::nullopt, false},
+        {"the mark closing a USB transfer", true, std::nullopt, false},
+        {"a pause of 600 ms after the mark", false, 600ms, false},
+        {"a pause of 1.5 s after the mark", false, 1500ms, false},
+        {"cancelled, the rest pausing after the mark", false, 600ms, true},
+    };
     for (const auto& c : cases) {
         Rig rig;
         ASSERT_TRUE(rig.start());
@@ -114,17 +123,33 @@ TEST(OwedAnswer, AnEndMarkInsideTheDumpEndsNothing) {
             timing.chunkSize = at + mark.size();
             timing.chunkDelay = 30ms;
         }
+        if (c.pause) {
+            rig.sim->faults().silenceAfter = at + mark.size();
+            rig.sim->faults().resumeAfter = *c.pause;
+            rig.sim->faults().onlyFor = "getdata";
+        }
         rig.sim->setTiming(timing);
         rig.sim->setDump(dump);
 
         const std::size_t sentBefore = rig.sim->bytesReceived().size();
         rig.state->onReadData();
-        ASSERT_TRUE(rig.idle());
-        EXPECT_EQ(rig.state->transferBuffer, dump) << c.name;
-        EXPECT_EQ(rig.state->sectionList.sections.size(), memory.size()) << c.name;
+        if (c.cancelled) {
+            ASSERT_TRUE(processUntil([&] { return rig.state->transferBuffer.size() > at; }));
+            rig.state->onCancelDownload();
+            ASSERT_TRUE(rig.idle());
+            EXPECT_EQ(rig.state->sectionList.sections.size(), 1u) << c.name;
+        } else {
+            ASSERT_TRUE(rig.idle());
+            EXPECT_EQ(rig.state->transferBuffer, dump) << c.name;
+            EXPECT_EQ(rig.state->sectionList.sections.size(), memory.size()) << c.name;
+        }
         ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
         EXPECT_EQ(rig.lastLine(), "30\r\n") << c.name;
-        EXPECT_EQ(receivedText(*rig.sim).substr(sentBefore), "getdata\ngetclickthreshold\n");
+        ASSERT_FALSE(rig.run(rig.state->getCurrentName()));
+        EXPECT_EQ(rig.state->deviceName, "Vexo-0042") << c.name;
+        EXPECT_EQ(receivedText(*rig.sim).substr(sentBefore),
+                  "getdata\ngetclickthreshold\ngetname\n")
+            << c.name;
     }
 }
 
