@@ -63,8 +63,20 @@ SerialBackend::Port LibSerialPortBackend::getPortByName(const std::string& name)
     // A failure without an error code hands back no handle; that port is then skipped.
     if (raising(sp_get_port_by_name(name.c_str(), &port), "sp_get_port_by_name") != SP_OK || !port)
         return 0;
-    m_ports.emplace_back(port);
+    std::unique_ptr<sp_port, PortDeleter> fresh(port);
+    // The watch for the instrument looks every port up again every second or so: a handle kept
+    // for the same device is handed out again rather than one more kept for each look.
+    for (const KeptPort& kept : m_ports) {
+        if (kept.name == name && sameDevice(kept.port.get(), port))
+            return reinterpret_cast<Port>(kept.port.get());
+    }
+    m_ports.push_back({name, std::move(fresh)});
     return reinterpret_cast<Port>(port);
+}
+
+bool LibSerialPortBackend::sameDevice(const sp_port* a, const sp_port* b) {
+    return text(sp_get_port_usb_product(a)) == text(sp_get_port_usb_product(b)) &&
+           text(sp_get_port_usb_serial(a)) == text(sp_get_port_usb_serial(b));
 }
 
 std::optional<std::string> LibSerialPortBackend::getPortUsbProduct(Port port) {

@@ -3,13 +3,15 @@
 #include "serialbackend.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sp_port;
 
 namespace vexo {
 
-// The serial seam over libserialport 0.1.1. Port handles stay valid for the backend's lifetime.
+// The serial seam over libserialport 0.1.1. Port handles stay valid for the backend's lifetime;
+// looking up a name again gives the same handle while the same device is behind it.
 class LibSerialPortBackend final : public SerialBackend {
 public:
     LibSerialPortBackend();
@@ -36,7 +38,14 @@ private:
     struct PortDeleter {
         void operator()(sp_port* port) const;
     };
-    std::vector<std::unique_ptr<sp_port, PortDeleter>> m_ports;
+    struct KeptPort {
+        std::string name;
+        std::unique_ptr<sp_port, PortDeleter> port;
+    };
+    // The same USB product and serial number.
+    static bool sameDevice(const sp_port* a, const sp_port* b);
+
+    std::vector<KeptPort> m_ports;
 };
 
 } // namespace vexo

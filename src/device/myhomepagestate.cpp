@@ -225,10 +225,6 @@ QCoro::Task<> MyHomePageState::initVexoPort() {
 }
 
 void MyHomePageState::watchForInstrument() {
-    if (isConnected) {
-        m_watch.stop();
-        return;
-    }
     if (m_watch.isActive())
         return;
     m_watch.setInterval(kWatchInterval);
@@ -237,10 +233,18 @@ void MyHomePageState::watchForInstrument() {
 }
 
 void MyHomePageState::lookForInstrument() {
-    // Only the listing and the product strings: no port is opened until it is the instrument's.
-    if (isConnected || busy)
+    // An exchange notices a lost port itself.
+    if (busy)
         return;
+    // Only the listing and the product strings: no port is opened until it is the instrument's,
+    // and the connected instrument's is not opened just to see whether it is still there.
     try {
+        if (isConnected) {
+            const std::vector<std::string> names = m_serial->listPorts();
+            if (std::find(names.begin(), names.end(), portAddress.toStdString()) == names.end())
+                instrumentGone();
+            return;
+        }
         if (getVexoAddress().isEmpty())
             return;
     } catch (const std::exception& e) {
@@ -248,6 +252,15 @@ void MyHomePageState::lookForInstrument() {
         return;
     }
     launch(initVexoPort());
+}
+
+void MyHomePageState::instrumentGone() {
+    qCInfo(serialLog) << "the instrument's port" << portAddress << "is gone";
+    isConnected = false;
+    // What is shown stays; the window goes to its layout without an instrument.
+    dataNotice = kDisconnected;
+    emit notice(dataNotice);
+    refresh();
 }
 
 QString MyHomePageState::usbSerialNumber() const {
@@ -290,12 +303,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
         qCWarning(serialLog) << "cannot open" << portAddress;
         consoleLines.append(QStringLiteral("Error Opening Port"));
         busy = false;
-        isConnected = false;
-        // What is shown stays; the window goes to its layout without an instrument.
-        dataNotice = kDisconnected;
-        emit notice(dataNotice);
-        watchForInstrument();
-        refresh();
+        instrumentGone();
         co_return Exchange::Failed;
     }
     const SerialBackend::Port port = *vexoPort;
@@ -760,6 +768,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         sectionIsNew = previous ? newSince(decoded, *previous)
                                 : std::vector<bool>(decoded.sections.size(), true);
         sectionList = std::move(decoded);
+        m_shownDump = transferBuffer;
         openedDump.clear();
         downloadedAt = m_clock->now();
         const auto fresh =
@@ -809,7 +818,7 @@ bool MyHomePageState::refuseEmptySave(bool empty, const QString& what) {
 }
 
 QCoro::Task<> MyHomePageState::onSaveDMP() {
-    if (refuseEmptySave(transferBuffer.empty(), QStringLiteral("save")))
+    if (refuseEmptySave(dumpToSave().empty(), QStringLiteral("save")))
         co_return;
     const auto path = co_await m_files->askWhereToSave(QStringLiteral("Save as DMP"),
                                                        QStringLiteral("Dump files (*.dmp)"),
@@ -817,7 +826,7 @@ QCoro::Task<> MyHomePageState::onSaveDMP() {
     if (!path)
         co_return;
     const QFuture<QString> written =
-        DumpFiles::writeOnWorker([bytes = transferBuffer, target = toFsPath(*path)] {
+        DumpFiles::writeOnWorker([bytes = dumpToSave(), target = toFsPath(*path)] {
             writeFileReplacing(target, toDmpText(bytes));
         });
     reportSave(*path, co_await written, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
@@ -884,6 +893,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
         transferBuffer = std::move(opened.bytes);
         sectionList = std::move(opened.list);
+        m_shownDump = transferBuffer;
         sectionIsNew.clear();
         openedDump = name;
         const auto count = sectionList.sections.size();

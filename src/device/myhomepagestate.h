@@ -98,8 +98,8 @@ public:
     QCoro::Task<> initPackageInfo();
     QString getVexoAddress();
     QCoro::Task<> initVexoPort();
-    // While no instrument is connected, lists the ports now and then and connects when the
-    // instrument appears; stops once it is connected.
+    // Lists the ports now and then: while no instrument is connected, connects when it appears;
+    // while one is, notices when its port goes away.
     void watchForInstrument();
     // USB serial number of vexoPort for the connection line; "" without a port.
     QString usbSerialNumber() const;
@@ -154,7 +154,12 @@ public:
     // download does, keeping the sections that arrived whole.
     bool downloading() const { return m_downloading; }
     void onCancelDownload();
+    // Saves the bytes behind the shown sections (a download or an opened dump), whatever
+    // command answered since; with no section shown, the last answer.
     QCoro::Task<> onSaveDMP();
+    const std::vector<std::uint8_t>& dumpToSave() const {
+        return sectionList.sections.empty() ? transferBuffer : m_shownDump;
+    }
     QCoro::Task<> saveFile();
     QCoro::Task<> onExportXLS();
     // Asks for a saved dump (.dmp text or the dump's bytes) and opens it.
@@ -202,6 +207,8 @@ private:
     };
 
     void lookForInstrument();
+    // The instrument went away: the window loses it, not what it shows.
+    void instrumentGone();
     QCoro::Task<Exchange> exchange(QString command);
     QCoro::Task<Exchange> sendClock(SerialBackend::Port port);
     // Collects the answer into transferBuffer; m_answerEnd says how it ended.
@@ -232,6 +239,8 @@ private:
     std::unique_ptr<DumpFiles> m_files;
     // What the transfer buffer held before a download, back in place when it yields no section.
     std::vector<std::uint8_t> m_bufferBeforeDownload;
+    // The bytes the shown sections were decoded from: later answers replace transferBuffer.
+    std::vector<std::uint8_t> m_shownDump;
     std::unique_ptr<CommandChannel> m_channel;
     QTimer m_watch;
     bool m_downloading = false;

@@ -144,7 +144,7 @@ void DataPage::refreshFromState() {
     m_recent->setEnabled(idle);
     // Nothing to save or export until a dump is shown: an empty file must not replace a good one.
     const bool hasSections = !m_state.sectionList.sections.empty();
-    const bool canSave = hasSections && !m_state.transferBuffer.empty();
+    const bool canSave = hasSections && !m_state.dumpToSave().empty();
     const auto setTip = [](QToolButton* button, bool possible, const QString& action) {
         const QString tip = possible ? action : action + QStringLiteral(": nothing to save yet");
         if (button->toolTip() != tip)

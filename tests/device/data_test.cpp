@@ -1,5 +1,7 @@
 #include "rig.h"
 
+#include "dmpfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,11 +141,30 @@ TEST_F(DataTest, SaveDmpOfEmptyBufferLeavesTheFile) {
     EXPECT_TRUE(rig.dialog->titles.empty());
 }
 
-TEST_F(DataTest, SaveDmpWritesTheLastAnswer) {
+// With sections shown, the bytes they came from, whatever answered since: a setting read, the
+// name query, a console command. With none, the last answer.
+TEST_F(DataTest, SaveDmpWritesTheShownDumpOrElseTheLastAnswer) {
     // Before any download it is the answer to the start-up name query.
     rig.dialog->answers.push_back(path("name"));
     ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
     EXPECT_EQ(readFile(path("name.dmp")), "86;101;120;111;45;48;48;52;50;13;10;");
+
+    rig.state->onReadData();
+    ASSERT_TRUE(rig.idle());
+    const std::vector<std::uint8_t> downloaded = rig.state->transferBuffer;
+    ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
+    ASSERT_FALSE(rig.run(rig.state->executeCLIAsync("getname")));
+    rig.dialog->answers.push_back(path("download"));
+    ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
+    EXPECT_EQ(readFile(path("download.dmp")), toDmpText(downloaded));
+
+    const std::vector<std::uint8_t> dump = encodeDump({rig.sim->memory().front()});
+    std::ofstream(path("one.dmp").toStdString()) << toDmpText(dump);
+    ASSERT_FALSE(rig.run(rig.state->openDumpFile(path("one.dmp"))));
+    ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
+    rig.dialog->answers.push_back(path("opened"));
+    ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
+    EXPECT_EQ(readFile(path("opened.dmp")), toDmpText(dump));
 }
 
 TEST_F(DataTest, CancelledDialogsWriteNothing) {

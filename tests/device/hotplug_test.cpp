@@ -55,10 +55,6 @@ TEST(HotPlug, TheVexoConnectsWhenPluggedInAndKeepsWhatIsShownWhenItGoes) {
     EXPECT_EQ(rig.state->portAddress, "/dev/ttyACM0");
     EXPECT_EQ(rig.state->deviceName, "Vexo-0042");
     EXPECT_TRUE(rig.sim->flowControlNone());
-    // Connected, the watch stops listing.
-    const int listings = rig.sim->listCount();
-    processUntil([] { return false; }, 2000);
-    EXPECT_LE(rig.sim->listCount(), listings + 1);
 
     rig.state->onReadData();
     ASSERT_TRUE(rig.idle());
@@ -66,17 +62,46 @@ TEST(HotPlug, TheVexoConnectsWhenPluggedInAndKeepsWhatIsShownWhenItGoes) {
     ASSERT_EQ(shown, rig.sim->memory().size());
     const std::vector<std::uint8_t> downloaded = rig.state->transferBuffer;
 
-    // Unplugged, then a command: the window loses the instrument, not the download.
+    // Connected and idle, the watch goes on listing, and neither opens the port nor sends.
+    const int opens = rig.sim->openCount();
+    const auto sent = rig.sim->bytesReceived().size();
+    const int listings = rig.sim->listCount();
+    processUntil([] { return false; }, 3500);
+    EXPECT_GE(rig.sim->listCount(), listings + 2);
+    EXPECT_EQ(rig.sim->openCount(), opens);
+    EXPECT_EQ(rig.sim->bytesReceived().size(), sent);
+
+    // Unplugged while idle: the window loses the instrument within a look or two, not the
+    // download.
+    const QStringList console = rig.state->consoleLines;
     rig.sim->setPluggedIn(false);
-    ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
-    EXPECT_FALSE(rig.state->isConnected);
-    EXPECT_EQ(rig.lastLine(), "Error Opening Port");
+    QElapsedTimer unplugged;
+    unplugged.start();
+    ASSERT_TRUE(processUntil([&] { return !rig.state->isConnected; }, 4000));
+    EXPECT_LE(unplugged.elapsed(), 3200);
+    EXPECT_EQ(rig.sim->openCount(), opens);
+    EXPECT_EQ(rig.state->consoleLines, console) << "no command was tried";
     EXPECT_TRUE(rig.state->dataNotice.startsWith("The Vexo was disconnected"));
     EXPECT_EQ(rig.state->sectionList.sections.size(), shown);
     EXPECT_EQ(rig.state->transferBuffer, downloaded);
     rig.dialog->answers.push_back(dir.filePath("after unplug"));
     ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
     EXPECT_EQ(readFile(dir.filePath("after unplug.dmp")), toDmpText(downloaded));
+
+    // Back, then pulled just before a command, sooner than the watch looks: the command finds
+    // the port gone and the window loses the instrument the same way.
+    rig.sim->setPluggedIn(true);
+    ASSERT_TRUE(processUntil([&] { return connected(rig); }));
+    rig.sim->setPluggedIn(false);
+    ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
+    EXPECT_FALSE(rig.state->isConnected);
+    EXPECT_EQ(rig.lastLine(), "Error Opening Port");
+    EXPECT_TRUE(rig.state->dataNotice.startsWith("The Vexo was disconnected"));
+    EXPECT_EQ(rig.state->sectionList.sections.size(), shown);
+    // The name query on connecting again answered since: the download is what is saved.
+    rig.dialog->answers.push_back(dir.filePath("after replug"));
+    ASSERT_FALSE(rig.run(rig.state->onSaveDMP()));
+    EXPECT_EQ(readFile(dir.filePath("after replug.dmp")), toDmpText(downloaded));
 
     // Back on another port, as when the old device node is still held.
     const auto commands = rig.sim->commandsReceived().size();

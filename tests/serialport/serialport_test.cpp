@@ -57,6 +57,12 @@ TEST_F(LibSerialPortTest, StartupAndAnExchangeMakeExactlyTheseCalls) {
         "sp_get_port_by_name(/dev/ttyACM0)",
         "sp_get_port_usb_product(/dev/ttyACM0)",
         "sp_get_port_by_name(/dev/ttyACM0)",
+        // Looked up again: the same device, so the handle kept from the first look serves.
+        "sp_get_port_usb_product(/dev/ttyACM0)",
+        "sp_get_port_usb_product(/dev/ttyACM0)",
+        "sp_get_port_usb_serial(/dev/ttyACM0)",
+        "sp_get_port_usb_serial(/dev/ttyACM0)",
+        "sp_free_port(/dev/ttyACM0)",
         "sp_open(/dev/ttyACM0, 3)",  // SP_MODE_READ_WRITE
         "sp_flush(/dev/ttyACM0, 3)", // SP_BUF_BOTH
         "sp_new_config",
@@ -138,9 +144,34 @@ TEST_F(LibSerialPortTest, APortWhoseLookupFailsWithoutACodeIsSkipped) {
     start();
     EXPECT_EQ(state->portAddress, QString::fromStdString(kPort));
     EXPECT_TRUE(state->isConnected);
+    // The lookup that failed asked for no product string; the rest are the looks at ttyS0 and
+    // ttyACM0, then the comparison when ttyACM0 is looked up again to connect.
     EXPECT_EQ(fakesp::callsTo("sp_get_port_usb_product"),
               (std::vector<std::string>{"sp_get_port_usb_product(/dev/ttyS0)",
+                                        "sp_get_port_usb_product(/dev/ttyACM0)",
+                                        "sp_get_port_usb_product(/dev/ttyACM0)",
                                         "sp_get_port_usb_product(/dev/ttyACM0)"}));
+}
+
+// The watch looks every port up again every second or so: one handle is kept per device, and a
+// handle handed out stays valid when another device takes the name.
+TEST_F(LibSerialPortTest, LookingAPortUpAgainKeepsOneHandlePerDevice) {
+    LibSerialPortBackend backend;
+    const SerialBackend::Port first = backend.getPortByName(kPort);
+    ASSERT_NE(first, 0u);
+    for (int look = 0; look < 5; ++look)
+        EXPECT_EQ(backend.getPortByName(kPort), first);
+    EXPECT_NE(backend.getPortByName("/dev/ttyS0"), first);
+    EXPECT_EQ(lib().portsNotFreed, 2);
+
+    // Another instrument on the same name: a handle of its own; the first still reads.
+    lib().ports[1].serial = "F00D";
+    const SerialBackend::Port other = backend.getPortByName(kPort);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(backend.getPortUsbSerial(other), "F00D");
+    EXPECT_EQ(backend.getPortUsbSerial(first), "E661");
+    EXPECT_EQ(backend.getPortByName(kPort), other);
+    EXPECT_EQ(lib().portsNotFreed, 3);
 }
 
 TEST_F(LibSerialPortTest, ConfigurationThatCannotBeAllocatedClosesThePort) {

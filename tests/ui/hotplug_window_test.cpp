@@ -87,6 +87,17 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
               "[Vexo-0042] Connected on /dev/ttyACM0");
     EXPECT_EQ(cardTitles(*rig.page->dataPage()).size(), names.size());
     EXPECT_TRUE(rig.page->dataPage()->readButton()->isEnabled());
+
+    // Unplugged while nothing runs, on the CLI tab: the window follows without a command.
+    const QStringList console = rig.state().consoleLines;
+    rig.page->tabBar()->setCurrentIndex(2);
+    rig.sim->setPluggedIn(false);
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }, 4000));
+    EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
+    EXPECT_EQ(cardTitles(*rig.page->dataPage()).size(), names.size());
+    EXPECT_TRUE(
+        rig.page->dataPage()->noticeLabel()->text().startsWith("The Vexo was disconnected"));
+    EXPECT_EQ(rig.state().consoleLines, console);
 }
 
 TEST(HotPlugWindow, WithoutAnythingShownTheWindowAsksToConnectAndConnectsWhenPluggedIn) {
