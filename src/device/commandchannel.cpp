@@ -100,7 +100,9 @@ bool CommandChannel::closes(Kind kind, const std::vector<std::uint8_t>& bytes, s
     return false;
 }
 
-QCoro::Task<std::size_t> CommandChannel::settle(Port port) {
+QCoro::Task<bool> CommandChannel::settle(Port port) {
+    const Running running(m_settling);
+    m_cancel = false;
     std::size_t discarded = 0;
     // What has come of the answer at the front of the book: of a text or a file, the tail, for
     // a mark split across reads; of a dump, everything since its last whole section.
@@ -116,6 +118,12 @@ QCoro::Task<std::size_t> CommandChannel::settle(Port port) {
                 owed.received.clear();
                 checked = kNotChecked;
                 fresh = false;
+            }
+            if (m_cancel) {
+                owed.received = std::move(pending);
+                qCInfo(serialLog) << "stopped waiting for" << m_owed.size()
+                                  << "owed answers after discarding" << discarded << "bytes";
+                co_return false;
             }
             const int waiting = m_serial.inputWaiting(port);
             if (waiting <= 0) {
@@ -165,7 +173,7 @@ QCoro::Task<std::size_t> CommandChannel::settle(Port port) {
     m_serial.flush(port);
     if (discarded > 0)
         qCInfo(serialLog) << "discarded" << discarded << "bytes of earlier answers";
-    co_return discarded;
+    co_return true;
 }
 
 int CommandChannel::writeLine(Port port, const std::string& line, Kind answer) {
@@ -199,7 +207,7 @@ bool CommandChannel::owesBinary() const {
 }
 
 void CommandChannel::cancel() {
-    if (m_collecting)
+    if (m_collecting || m_settling)
         m_cancel = true;
 }
 

@@ -50,8 +50,9 @@ public:
 
     // Gets the line in step after the port has opened: discards what arrives up to the end mark
     // of every owed answer, then empties the port's buffers. An owed answer that does not come
-    // within kLostAnswerQuiet of silence is given up. Returns the bytes discarded.
-    QCoro::Task<std::size_t> settle(Port port);
+    // within kLostAnswerQuiet of silence is given up. False when cancelled first: what is still
+    // owed stays owed.
+    QCoro::Task<bool> settle(Port port);
     // Writes a command line; its answer, of the given kind, is owed from now on.
     int writeLine(Port port, const std::string& line, Kind answer);
     // Offers bytes to a non-blocking write until all are out or `timeout` has passed, without
@@ -61,10 +62,11 @@ public:
     // Appends the answer to `into` (where the window watches it grow) up to the end mark, which
     // is removed. Gives up after about 2 s without a byte.
     QCoro::Task<End> collect(Port port, std::vector<std::uint8_t>& into, Kind kind);
-    // Ends the collect under way at its next poll, within a few tens of milliseconds; the rest of
-    // its answer stays owed.
+    // Ends the collect or the settle under way at its next poll, within a few tens of
+    // milliseconds; the rest of its answer stays owed.
     void cancel();
     bool collecting() const { return m_collecting; }
+    bool settling() const { return m_settling; }
     // A new connection: nothing owed on the old one can come any more.
     void forget() { m_owed.clear(); }
     std::size_t owed() const { return m_owed.size(); }
@@ -90,6 +92,7 @@ private:
     const Clock& m_clock;
     std::deque<Owed> m_owed;
     bool m_collecting = false;
+    bool m_settling = false;
     bool m_cancel = false;
 };
 

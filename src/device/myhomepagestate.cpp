@@ -315,15 +315,28 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
         // reply to the clock bytes, a cancelled download) arrives after it and would be taken
         // for this command's answer: it is discarded up to its end mark first.
         // The rest of a dump can take a while: say why the command is not sent at once.
-        if (m_channel->owesBinary()) {
+        m_waitingForDownload = m_channel->owesBinary();
+        const auto waited = qScopeGuard([this] { m_waitingForDownload = false; });
+        if (m_waitingForDownload) {
             consoleLines.append(
                 QStringLiteral("Waiting for the rest of an earlier download to pass before ") +
                 shown);
+            emit notice(consoleLines.back());
             scrollToEnd = true;
             refresh();
         }
-        co_await m_channel->settle(port);
-        if (!isAscii(trimmed)) {
+        const bool inStep = co_await m_channel->settle(port);
+        if (m_waitingForDownload) {
+            m_waitingForDownload = false;
+            refresh();
+        }
+        if (!inStep) {
+            consoleLines.append(
+                QStringLiteral("Not sent, stopped waiting for the rest of an earlier download: ") +
+                shown);
+            emit notice(consoleLines.back());
+            scrollToEnd = true;
+        } else if (!isAscii(trimmed)) {
             // One byte per character cannot carry these; mangled bytes must not reach the
             // instrument.
             qCWarning(serialLog) << "refused a command with characters outside ASCII:" << shown;
@@ -789,7 +802,7 @@ void MyHomePageState::analyzeTransferBuffer() {
 }
 
 void MyHomePageState::onCancelDownload() {
-    if (m_downloading)
+    if (m_downloading || m_waitingForDownload)
         m_channel->cancel();
 }
 

@@ -153,6 +153,9 @@ public:
     // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
     // download does, keeping the sections that arrived whole.
     bool downloading() const { return m_downloading; }
+    // Whether a command waits for the rest of a cancelled download to pass before it is sent;
+    // cancelling then stops the wait, and the command is not sent.
+    bool waitingForDownload() const { return m_waitingForDownload; }
     void onCancelDownload();
     // Saves the bytes behind the shown sections (a download or an opened dump), whatever
     // command answered since; with no section shown, the last answer.
@@ -244,6 +247,7 @@ private:
     std::unique_ptr<CommandChannel> m_channel;
     QTimer m_watch;
     bool m_downloading = false;
+    bool m_waitingForDownload = false;
     CommandChannel::End m_answerEnd = CommandChannel::End::Terminator;
 };
 

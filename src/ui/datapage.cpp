@@ -190,7 +190,7 @@ void DataPage::refreshFromState() {
 }
 
 void DataPage::showProgress() {
-    const bool cancellable = m_state.downloading();
+    const bool cancellable = m_state.downloading() || m_state.waitingForDownload();
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
     m_cancelKey->setEnabled(cancellable);

@@ -204,5 +204,45 @@ TEST(OwedAnswer, ACancelledDownloadKeepsItsWholeSectionsAndTheNextCommandItsAnsw
     EXPECT_EQ(rig.state->clickThreshold, 30);
 }
 
+// The rest of a large dump can take long to pass: the command waiting for it can be stopped
+// the same way, and is then not sent. The rest stays owed, so the next command waits for it
+// in turn and gets its own answer.
+TEST(OwedAnswer, TheWaitForTheRestOfACancelledDownloadCanBeStopped) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.sim->settings().clickThreshold = 45;
+    const auto& memory = rig.sim->memory();
+    const std::size_t twoSections = encodeDump({memory.begin(), memory.begin() + 2}).size();
+    const std::vector<std::uint8_t> dump = rig.sim->dump();
+    rig.sim->setTiming({.chunkSize = 32, .bytesPerSecond = static_cast<double>(dump.size()) / 4.0});
+    const std::size_t sentBefore = rig.sim->bytesReceived().size();
+    rig.state->onReadData();
+    ASSERT_TRUE(processUntil([&] { return rig.state->transferBuffer.size() > twoSections; }));
+    rig.state->onCancelDownload();
+    ASSERT_TRUE(rig.idle());
+    const std::vector<std::uint8_t> kept = rig.state->transferBuffer;
+
+    rig.state->launch(rig.state->getCurrentClickThreshold());
+    ASSERT_TRUE(processUntil([&] { return rig.state->waitingForDownload(); }));
+    EXPECT_FALSE(rig.state->downloading());
+    rig.state->onCancelDownload();
+    ASSERT_TRUE(rig.idle());
+    EXPECT_FALSE(rig.state->waitingForDownload());
+    EXPECT_EQ(rig.lastLine(),
+              "Not sent, stopped waiting for the rest of an earlier download: getclickthreshold");
+    EXPECT_EQ(rig.state->clickThreshold, 30);
+    EXPECT_EQ(rig.state->transferBuffer, kept) << "the download's bytes stay for Save";
+    EXPECT_FALSE(rig.sim->isOpen());
+    EXPECT_EQ(receivedText(*rig.sim).substr(sentBefore), "getdata\n");
+
+    const auto console = rig.state->consoleLines.size();
+    ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
+    EXPECT_EQ(rig.state->consoleLines.at(console),
+              "Waiting for the rest of an earlier download to pass before getclickthreshold")
+        << "the rest was still owed";
+    EXPECT_EQ(rig.state->clickThreshold, 45);
+    EXPECT_EQ(receivedText(*rig.sim).substr(sentBefore), "getdata\ngetclickthreshold\n");
+}
+
 } // namespace
 } // namespace vexo::test

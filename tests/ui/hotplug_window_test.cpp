@@ -148,6 +148,20 @@ TEST(HotPlugWindow, CancelDownloadByButtonOrEsc) {
         EXPECT_EQ(cardTitles(*data).size(), rig.state().sectionList.sections.size());
         EXPECT_FALSE(rig.state().sectionList.sections.empty());
         EXPECT_TRUE(data->readButton()->isEnabled());
+
+        // The next download waits for the rest of this one; the same button or key stops that.
+        click(data->readButton());
+        ASSERT_TRUE(processUntil([&] { return cancel->isVisible(); }));
+        EXPECT_TRUE(rig.state().waitingForDownload());
+        if (byKey)
+            QTest::keyClick(rig.page.get(), Qt::Key_Escape);
+        else
+            click(cancel);
+        ASSERT_TRUE(rig.idle());
+        EXPECT_TRUE(cancel->isHidden());
+        EXPECT_TRUE(rig.state().consoleLines.back().startsWith(
+            "Not sent, stopped waiting for the rest of an earlier download"));
+        EXPECT_EQ(cardTitles(*data).size(), rig.state().sectionList.sections.size());
     }
 }
 
