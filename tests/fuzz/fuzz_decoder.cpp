@@ -83,6 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(done >= list.sections.size());
     if (stop)
         check(stop->offset <= size && !stop->message.empty());
+    // The walk that builds nothing stops where the decoder stops, and what lies before its
+    // resume point decodes whole to the same sections.
+    const vexo::DumpScan scan = vexo::scanDump({data, size}, FixedClock());
+    check(scan.stop.has_value() == stop.has_value() && scan.resumeAt <= size);
+    if (stop)
+        check(scan.stop->offset == stop->offset && scan.stop->message == stop->message);
+    vexo::SectionList before;
+    check(!vexo::analyzeTransferBuffer({data, scan.resumeAt}, before, FixedClock()) &&
+          before.sections.size() == list.sections.size());
     for (const vexo::Section& s : list.sections) {
         check(s.shots.size() >= 2 && s.name.size() == 3);
         for (std::size_t i = 0; i + 1 < s.shots.size(); ++i)
