@@ -7,6 +7,7 @@
 // the copy of the dump handed to it (a save that blocked the loop paused it for the whole save,
 // about 1.6 s here).
 
+#include "libserialportbackend.h"
 #include "myhomepagestate.h"
 #include "nodialog.h"
 #include "quietport.h"
@@ -173,6 +174,31 @@ void BM_CancelDownload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CancelDownload)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// One look of the watch for the instrument through libserialport on this machine, every 1.5 s
+// while the application runs: without an instrument the ports are listed and each one's USB
+// product string read; with one, the names are listed. Goal: nothing noticeable, the share of
+// one core at that pace is reported.
+void BM_WatchLook(benchmark::State& state) {
+    const bool connected = state.range(0) != 0;
+    MyHomePageState page(std::make_unique<vexo::LibSerialPortBackend>(),
+                         std::make_unique<vexo::SystemClock>(),
+                         std::make_unique<vexo::bench::NoDialog>());
+    vexo::LibSerialPortBackend ports;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        if (connected)
+            benchmark::DoNotOptimize(ports.listPorts());
+        else
+            benchmark::DoNotOptimize(page.getVexoAddress());
+    }
+    const double secondsPerLook =
+        static_cast<double>(clock.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
+    state.counters["ports"] = double(ports.listPorts().size());
+    state.counters["core_share_pct"] = secondsPerLook / 1.5 * 100;
+}
+BENCHMARK(BM_WatchLook)->ArgName("connected")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Answers every save dialog with one path.
 class FixedPathDialog final : public vexo::SaveDialog {
