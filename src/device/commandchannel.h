@@ -66,7 +66,6 @@ public:
     // milliseconds; the rest of its answer stays owed.
     void cancel();
     bool collecting() const { return m_collecting; }
-    bool settling() const { return m_settling; }
     // A new connection: nothing owed on the old one can come any more.
     void forget() { m_owed.clear(); }
     std::size_t owed() const { return m_owed.size(); }
