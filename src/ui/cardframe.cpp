@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 namespace vexo {
 
@@ -32,6 +34,27 @@ void paintCard(QPainter& painter, const QRectF& card, int elevation) {
     painter.setBrush(Theme::surface);
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
     painter.restore();
+}
+
+void paintCachedCard(QPainter& painter, const QRect& card, int elevation) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRect outer = card.marginsAdded(cardShadowMargins(elevation));
+    const QString key = QStringLiteral("vexo-card-%1x%2-%3@%4")
+                            .arg(card.width())
+                            .arg(card.height())
+                            .arg(elevation)
+                            .arg(dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap((QSizeF(outer.size()) * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter frame(&pixmap);
+        paintCard(frame, card.translated(-outer.topLeft()), elevation);
+        frame.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    painter.drawPixmap(outer.topLeft(), pixmap);
 }
 
 CardFrame::CardFrame(QWidget* parent, int elevation)

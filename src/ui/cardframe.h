@@ -4,6 +4,7 @@
 #include <QMargins>
 
 class QPainter;
+class QRect;
 
 namespace vexo {
 
@@ -12,6 +13,9 @@ namespace vexo {
 QMargins cardShadowMargins(int elevation);
 // Paints a raised card on `card` with its shadow around it, in the shadow margins.
 void paintCard(QPainter& painter, const QRectF& card, int elevation);
+// The same card from a picture of it kept for its size: a list paints many cards of one size,
+// and filling the translucent shadow layers anew for each was a large part of its repaint.
+void paintCachedCard(QPainter& painter, const QRect& card, int elevation);
 
 // A raised Material card: white, rounded, with a soft shadow painted in its margins. Cheaper
 // than a QGraphicsDropShadowEffect, which would re-render every card offscreen on each paint.

@@ -85,6 +85,19 @@ SectionCard::SectionCard(const Section& section)
     , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap()))
     , m_thumbnail(renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize))) {}
 
+const QPixmap& SectionCard::thumbnailPixmap(qreal dpr) const {
+    if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != dpr) {
+        QPixmap pixmap(QSize(thumbnailSize, thumbnailSize) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.drawPicture(0, 0, m_thumbnail);
+        painter.end();
+        m_pixmap = std::move(pixmap);
+    }
+    return m_pixmap;
+}
+
 bool SectionCard::shows(const Section& section) const {
     return fingerprint(section) == m_fingerprint;
 }
@@ -120,13 +133,13 @@ int SectionCard::minimumWidth() {
 }
 
 void SectionCard::paint(QPainter& painter, const QRect& rect, const QFont& font,
-                        const Section& section, const QPicture& thumbnail, bool isNew,
+                        const Section& section, const QPixmap& thumbnail, bool isNew,
                         bool focused) {
     const QRect cardRect = rect.marginsRemoved(cardShadowMargins(elevation));
-    paintCard(painter, cardRect, elevation);
+    paintCachedCard(painter, cardRect, elevation);
     painter.save();
     const QRect card = cardRect.adjusted(padding, padding, -padding, -padding);
-    painter.drawPicture(card.topLeft(), thumbnail);
+    painter.drawPixmap(card.topLeft(), thumbnail);
 
     const QFont titleFont = pixelFont(font, 16, QFont::Medium);
     const QFont bodyFont = pixelFont(font, Theme::bodyTextPixels, QFont::Normal);

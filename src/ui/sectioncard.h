@@ -4,6 +4,7 @@
 #include "section.h"
 
 #include <QPicture>
+#include <QPixmap>
 #include <QString>
 
 #include <cstdint>
@@ -18,8 +19,9 @@ namespace vexo {
 // The Data tab's card for one section: plan-view thumbnail, name, "#" with the shots minus one,
 // and the survey date. An object holds what is costly to make, the map, the SVG text and the
 // picture, built in the constructor; the list makes one when a section is first shown and keeps
-// it while the section stays the same. The texts and the painting read the section itself,
-// which stays in the page state's list.
+// it while the section stays the same. The picture is turned into pixels once for the screen:
+// played back at every repaint, it made up much of the list's repaint. The texts and the painting
+// read the section itself, which stays in the page state's list.
 class SectionCard {
 public:
     static constexpr int thumbnailSize = 200;
@@ -30,6 +32,9 @@ public:
     const MapSurvey& mapSurvey() const { return m_mapSurvey; }
     const std::string& svgText() const { return m_svgText; }
     const QPicture& thumbnail() const { return m_thumbnail; }
+    // The thumbnail in pixels for a device of `dpr` device pixels per pixel, drawn from the
+    // picture the first time it is asked for (again when the ratio changes).
+    const QPixmap& thumbnailPixmap(qreal dpr) const;
 
     // Whether this card was built from a section equal to `section`, field by field.
     bool shows(const Section& section) const;
@@ -48,16 +53,17 @@ public:
     // The size of a card with its shadow margins; `width` is the width the list gives it.
     static int height();
     static int minimumWidth();
-    // Paints the card of `section` in `rect`, which includes the shadow margins. A focused card
-    // has a ring.
+    // Paints the card of `section` in `rect`, which includes the shadow margins, with the
+    // thumbnail's pixels for the painter's device. A focused card has a ring.
     static void paint(QPainter& painter, const QRect& rect, const QFont& font,
-                      const Section& section, const QPicture& thumbnail, bool isNew, bool focused);
+                      const Section& section, const QPixmap& thumbnail, bool isNew, bool focused);
 
 private:
     std::uint64_t m_fingerprint;
     MapSurvey m_mapSurvey;
     std::string m_svgText;
     QPicture m_thumbnail;
+    mutable QPixmap m_pixmap;
 };
 
 } // namespace vexo

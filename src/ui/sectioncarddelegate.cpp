@@ -14,8 +14,9 @@ void SectionCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     const int row = index.row();
     const QRect card = option.rect.adjusted(sideMargin, halfGap, -sideMargin, -halfGap);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     SectionCard::paint(*painter, card, option.font, model->section(row),
-                       model->card(row).thumbnail(), model->isNew(row),
+                       model->card(row).thumbnailPixmap(dpr), model->isNew(row),
                        option.state.testFlag(QStyle::State_HasFocus));
 }
 

@@ -17,9 +17,9 @@ struct SectionList;
 
 // The Data tab's list as rows over the page state's sections, one row per section in their
 // order. It copies nothing of the sections: the texts are read from them when asked for, and
-// the costly part of a card (map, SVG text, picture) is made when its row is first painted and
-// kept for the rows painted last, so memory and time follow what is on screen, not how many
-// sections there are.
+// the costly part of a card (map, SVG text, picture and its pixels) is made when its row is
+// first painted and kept for the rows painted last, so memory and time follow what is on
+// screen, not how many sections there are.
 class SectionListModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -3,10 +3,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace vexo {
@@ -104,7 +107,8 @@ TEST(SectionCard, PaintsThePictureTheTextsAndItsMarks) {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        SectionCard::paint(painter, image.rect(), QFont(), s, card.thumbnail(), isNew, focused);
+        SectionCard::paint(painter, image.rect(), QFont(), s, card.thumbnailPixmap(1), isNew,
+                           focused);
         painter.end();
         return image;
     };
@@ -142,6 +146,41 @@ TEST(SectionCard, ThumbnailShowsTheTraverseWithYellowStartAndRedStations) {
     EXPECT_GT(countPixels(image, isYellow), 0);
     EXPECT_GT(countPixels(image, isRed), 0);
     EXPECT_GT(countPixels(image, [](QColor c) { return c.value() < 60; }), 50); // the black line
+}
+
+// The list draws the thumbnail from pixels made once per card: the picture's drawing at the
+// screen's resolution, not made again at the next repaint, made anew for another resolution.
+TEST(SectionCard, ThumbnailPixelsAreThePictureMadeOncePerResolution) {
+    const SectionCard card(section({leg(5, 0), leg(2, 900), leg(3, 1800)}));
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QPixmap& pixels = card.thumbnailPixmap(dpr);
+        EXPECT_EQ(pixels.size(), QSize(200, 200) * dpr);
+        EXPECT_EQ(pixels.devicePixelRatio(), dpr);
+        EXPECT_EQ(card.thumbnailPixmap(dpr).cacheKey(), pixels.cacheKey());
+        const auto onWhite = [&](const std::function<void(QPainter&)>& how) {
+            QImage image(QSize(200, 200) * dpr, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            how(painter);
+            painter.end();
+            return image;
+        };
+        const QImage played = onWhite([&](QPainter& p) { p.drawPicture(0, 0, card.thumbnail()); });
+        const QImage shown = onWhite([&](QPainter& p) { p.drawPixmap(0, 0, pixels); });
+        EXPECT_GT(countPixels(shown, isRed), 0);
+        EXPECT_GT(countPixels(shown, isYellow), 0);
+        int largest = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = played.pixelColor(x, y), b = shown.pixelColor(x, y);
+                largest =
+                    std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+            }
+        // Blending onto the card in one step or two rounds differently.
+        EXPECT_LE(largest, 2) << "at " << dpr;
+    }
 }
 
 TEST(SectionCard, StationsWithoutCoordinatesAreNotDrawn) {
