@@ -362,6 +362,31 @@ BENCHMARK(BM_Window_OpenDump100kSections)
     ->UseRealTime()
     ->Iterations(1);
 
+// The card list over 100,000 sections: making its rows when a dump opens, and bringing them in
+// line with the state at every later repaint (nothing changed: every row is compared).
+void BM_SectionListModel100k(benchmark::State& st) {
+    const bool build = st.range(0) != 0;
+    SectionList list;
+    list.sections.resize(manySections);
+    for (int s = 0; s < manySections; ++s) {
+        Section& section = list.sections[static_cast<std::size_t>(s)];
+        section.name = {char('A' + s % 26), char('A' + s / 26 % 26), char('0' + s % 10)};
+        section.dateSurvey = LocalDateTime::fromComponents(2024, 1 + s % 12, 1 + s % 28);
+        section.shots.resize(2);
+    }
+    const std::vector<bool> isNew;
+    SectionListModel kept(list, isNew);
+    for (auto _ : st) {
+        if (build) {
+            SectionListModel model(list, isNew);
+            benchmark::DoNotOptimize(model.rowCount());
+        } else {
+            benchmark::DoNotOptimize(kept.sync());
+        }
+    }
+}
+BENCHMARK(BM_SectionListModel100k)->ArgName("build")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // The same list dragged from top to bottom in 500 frames, each showing cards never shown
 // before (the costliest way through it): the time of each repaint, its mean and the longest.
 // Goal: every frame under 16 ms.

@@ -8,10 +8,18 @@ namespace vexo {
 
 namespace {
 
-bool sameKey(const auto& key, const Section& section) {
-    return key.shots == static_cast<const void*>(section.shots.data()) &&
-           key.shotCount == section.shots.size() && key.name == section.name &&
-           key.date == section.dateSurvey && key.direction == section.direction;
+// FNV-1a over the name's bytes, the date's fields and the direction.
+std::uint64_t headerDigest(const Section& section) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto mix = [&h](std::uint64_t value) { h = (h ^ value) * 0x100000001b3ULL; };
+    for (const char c : section.name)
+        mix(static_cast<unsigned char>(c));
+    const LocalDateTime& d = section.dateSurvey;
+    for (const int field :
+         {d.year, d.month, d.day, d.hour, d.minute, d.second, d.millisecond, d.microsecond})
+        mix(static_cast<std::uint32_t>(field));
+    mix(static_cast<std::uint64_t>(section.direction));
+    return h;
 }
 
 } // namespace
@@ -27,8 +35,7 @@ SectionListModel::SectionListModel(const SectionList& sections, const std::vecto
 SectionListModel::~SectionListModel() = default;
 
 SectionListModel::RowKey SectionListModel::keyOf(const Section& section) {
-    return {section.shots.data(), section.shots.size(), section.name, section.dateSurvey,
-            section.direction};
+    return {section.shots.data(), section.shots.size(), headerDigest(section)};
 }
 
 int SectionListModel::rowCount(const QModelIndex& parent) const {
@@ -69,7 +76,7 @@ std::size_t SectionListModel::sync() {
     const std::size_t before = m_keys.size();
     const std::size_t common = std::min(before, sections.size());
     std::size_t kept = 0;
-    while (kept < common && sameKey(m_keys[kept], sections[kept]))
+    while (kept < common && m_keys[kept] == keyOf(sections[kept]))
         ++kept;
     const auto appendKeys = [&] {
         m_keys.reserve(sections.size());

@@ -55,13 +55,12 @@ public:
     std::size_t cardsKept() const { return m_cards.size(); }
 
 private:
-    // What tells a row's section from another without reading its shots.
+    // What tells a row's section from another without reading its shots: their storage and
+    // count, and a digest of the name, date and direction. Small, as there is one per section.
     struct RowKey {
         const void* shots;
         std::size_t shotCount;
-        std::string name;
-        LocalDateTime date;
-        SurveyDirection direction;
+        std::uint64_t header;
         bool operator==(const RowKey&) const = default;
     };
     static RowKey keyOf(const Section& section);

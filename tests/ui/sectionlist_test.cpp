@@ -77,6 +77,18 @@ TEST(SectionListModel, RowsFollowTheSectionsOfThePageState) {
          1,
          {"A", "Q", "C"},
          {"inserted", "removed"}},
+        {"a section dated otherwise",
+         [](SectionList& l, std::vector<bool>&) { l.sections[1].dateSurvey.minute += 1; },
+         1,
+         {"A", "B", "C"},
+         {"inserted", "removed"}},
+        {"a section surveyed the other way",
+         [](SectionList& l, std::vector<bool>&) {
+             l.sections[2].direction = SurveyDirection::SURVEY_OUT;
+         },
+         2,
+         {"A", "B", "C"},
+         {"inserted", "removed"}},
         {"the last section with another shot",
          [](SectionList& l, std::vector<bool>&) { l.sections[2].shots.emplace_back(); },
          2,
