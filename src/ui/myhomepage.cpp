@@ -273,10 +273,10 @@ void MyHomePage::updateFromState() {
         m_notConnectedNotice->setVisible(!m_state->dataNotice.isEmpty());
         return;
     }
-    if (m_tabBar && m_tabsWithInstrument != withInstrument)
-        dropTabs();
     if (!m_tabBar)
         buildTabs(withInstrument);
+    else if (m_tabsWithInstrument != withInstrument)
+        setInstrumentTabs(withInstrument);
     noteFocusBeforeCommand();
     m_data->refreshFromState();
     if (m_settings)
@@ -378,21 +378,13 @@ void MyHomePage::buildTabs(bool withInstrument) {
     // style sheet reaches the bar.
     m_tabBar->setFixedHeight(48);
     m_tabBar->addTab(QStringLiteral("Data"));
-    if (withInstrument) {
-        m_tabBar->addTab(QStringLiteral("Settings"));
-        m_tabBar->addTab(QStringLiteral("CLI"));
-    }
     m_header->layout()->addWidget(m_tabBar);
 
     m_pages = new QStackedWidget(this);
     m_data = new DataPage(*m_state, m_pages);
     m_pages->addWidget(m_data);
-    if (withInstrument) {
-        m_settings = new SettingsPage(*m_state, m_pages);
-        m_cli = new CliPage(*m_state, m_pages);
-        m_pages->addWidget(m_settings);
-        m_pages->addWidget(m_cli);
-    }
+    if (withInstrument)
+        setInstrumentTabs(true);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_pages, 1);
 
     m_tabBar->setCurrentIndex(m_selectedTab);
@@ -401,6 +393,30 @@ void MyHomePage::buildTabs(bool withInstrument) {
     connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
     m_headerShadow->raise();
     m_snackbar->raise();
+}
+
+void MyHomePage::setInstrumentTabs(bool withInstrument) {
+    m_tabsWithInstrument = withInstrument;
+    if (withInstrument) {
+        m_tabBar->addTab(QStringLiteral("Settings"));
+        m_tabBar->addTab(QStringLiteral("CLI"));
+        m_settings = new SettingsPage(*m_state, m_pages);
+        m_cli = new CliPage(*m_state, m_pages);
+        m_pages->addWidget(m_settings);
+        m_pages->addWidget(m_cli);
+        return;
+    }
+    const bool focusLost = (m_settings && m_settings->isAncestorOf(focusWidget())) ||
+                           (m_cli && m_cli->isAncestorOf(focusWidget()));
+    m_tabBar->setCurrentIndex(0);
+    m_tabBar->removeTab(2);
+    m_tabBar->removeTab(1);
+    delete m_settings;
+    delete m_cli;
+    m_settings = nullptr;
+    m_cli = nullptr;
+    if (focusLost)
+        m_tabBar->setFocus(Qt::OtherFocusReason);
 }
 
 void MyHomePage::dropTabs() {

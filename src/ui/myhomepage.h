@@ -82,6 +82,9 @@ protected:
 private:
     void scheduleRepaint();
     void buildTabs(bool withInstrument);
+    // Adds or takes away the Settings and CLI tabs; the Data tab, with what it shows (a section
+    // open, the list scrolled), stays as it is when the instrument comes or goes.
+    void setInstrumentTabs(bool withInstrument);
     void dropTabs();
     void selectTab(int index);
     void stepTab(int step);

@@ -4,6 +4,7 @@
 
 #include "datapage.h"
 #include "dmpfile.h"
+#include "sectionview.h"
 #include "titlebar.h"
 
 #include <QLabel>
@@ -112,6 +113,35 @@ TEST(HotPlugWindow, WithoutAnythingShownTheWindowAsksToConnectAndConnectsWhenPlu
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
     EXPECT_FALSE(rig.page->notConnectedLabel()->isVisible());
+}
+
+// A surveyor reading one section in detail unplugs the Vexo and plugs it back in: the section
+// stays open, on the Data page it was on, and only the Settings and CLI tabs go and come.
+TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    click(rig.page->dataPage()->readButton());
+    ASSERT_TRUE(rig.idle());
+    DataPage* data = rig.page->dataPage();
+    ASSERT_GE(rig.state().sectionList.sections.size(), 2u);
+    data->showSection(1);
+    ASSERT_NE(data->sectionView(), nullptr);
+    const SectionView* view = data->sectionView();
+
+    rig.sim->setPluggedIn(false);
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }, 4000));
+    EXPECT_EQ(rig.page->dataPage(), data);
+    EXPECT_EQ(data->sectionView(), view);
+    EXPECT_TRUE(processUntil([&] { return view->isVisible(); }));
+
+    rig.sim->setPluggedIn(true);
+    ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(rig.page->dataPage(), data);
+    EXPECT_EQ(data->sectionView(), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(rig.page->tabBar()->currentIndex(), 0);
 }
 
 // The button and Esc, each on a slow download: the progress stays as it was, the sections that
