@@ -93,7 +93,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     const QStringList console = rig.state().consoleLines;
     rig.page->tabBar()->setCurrentIndex(2);
     rig.sim->setPluggedIn(false);
-    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }, 4000));
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }));
     EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
     EXPECT_EQ(cardTitles(*rig.page->dataPage()).size(), names.size());
     EXPECT_TRUE(
@@ -129,7 +129,7 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
     const SectionView* view = data->sectionView();
 
     rig.sim->setPluggedIn(false);
-    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }, 4000));
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }));
     EXPECT_EQ(rig.page->dataPage(), data);
     EXPECT_EQ(data->sectionView(), view);
     EXPECT_TRUE(processUntil([&] { return view->isVisible(); }));
