@@ -321,6 +321,23 @@ private:
     std::optional<double> m_ms;
 };
 
+// Runs the event loop until the list's scroll range has not changed for 300 ms: its rows are
+// laid out in batches.
+void waitForLayout(const QAbstractScrollArea& list, const QDeadlineTimer& deadline) {
+    int range = -1;
+    QElapsedTimer steady;
+    while (!deadline.hasExpired()) {
+        const int now = list.verticalScrollBar()->maximum();
+        if (now != range) {
+            range = now;
+            steady.start();
+        } else if (steady.elapsed() >= 300) {
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
 // Opening a dump of 100,000 sections without the instrument: how long after the decode's end
 // the first cards are drawn, the event loop's longest stall from the opening until the list
 // is complete and drawn (or 20 s have gone), and the process's memory then. Goals: 200 ms, 50 ms,
@@ -345,6 +362,9 @@ void BM_Window_OpenDump100kSections(benchmark::State& st) {
                 !firstPaint.ms()) &&
                !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // The list lays its rows out in batches after the first cards are drawn: the stalls
+        // count until the last one, when the scroll range stops growing.
+        waitForLayout(*page->dataPage()->list(), deadline);
         longestStallMs = std::max(longestStallMs, meter.longestMs());
         firstCardsMs = std::max(firstCardsMs, firstPaint.ms().value_or(-1));
         cards = page->dataPage() ? page->dataPage()->sectionModel()->rowCount() : 0;
@@ -404,6 +424,7 @@ void BM_DataTab_Scroll100kSections(benchmark::State& st) {
         st.SkipWithError("nothing opened");
         return;
     }
+    waitForLayout(*page->dataPage()->list(), deadline);
     QScrollBar* bar = page->dataPage()->list()->verticalScrollBar();
     constexpr int frames = 500;
     const int step = std::max(1, bar->maximum() / frames);

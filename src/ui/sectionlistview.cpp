@@ -15,6 +15,10 @@ SectionListView::SectionListView(QWidget* parent)
     // Every card is as tall as the others: the view places rows by arithmetic, not by asking
     // each one its size.
     setUniformItemSizes(true);
+    // Even so the view walks every row when it lays them out: a long list is laid out a batch
+    // at a time between other events, so opening 100,000 sections does not hold the window.
+    setLayoutMode(Batched);
+    setBatchSize(5000);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(NoSelection);

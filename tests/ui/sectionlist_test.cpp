@@ -183,6 +183,9 @@ struct ListRig {
         QApplication::setActiveWindow(page.get());
         list()->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
+        // A long list is laid out in batches, from the event loop.
+        const QModelIndex last = list()->model()->index(count - 1, 0);
+        processUntil([&] { return !list()->visualRect(last).isEmpty(); });
     }
     SectionListView* list() const { return page->dataPage()->list(); }
     int current() const { return list()->currentIndex().row(); }
@@ -195,34 +198,39 @@ struct ListRig {
     std::unique_ptr<MyHomePage>& page = rig.page;
 };
 
+// A short list, and one longer than a batch of the list's layout.
 TEST(SectionListView, KeysMoveTheCurrentCardAndKeepItInView) {
-    ListRig r(40);
-    ASSERT_TRUE(r.list()->hasFocus());
-    EXPECT_EQ(r.current(), 0); // the first card takes the focus with the list
-    // A page is the whole cards the view shows, at least one.
-    const int perPage = std::max(1, r.list()->viewport()->height() / (SectionCard::height() + 2));
-    ASSERT_GE(perPage, 2);
-    const struct {
-        Qt::Key key;
-        std::function<int(int)> expected; // from the row before
-    } steps[] = {
-        {Qt::Key_Down, [](int row) { return row + 1; }},
-        {Qt::Key_Down, [](int row) { return row + 1; }},
-        {Qt::Key_Up, [](int row) { return row - 1; }},
-        {Qt::Key_End, [](int) { return 39; }},
-        {Qt::Key_Down, [](int row) { return row; }}, // stays on the last
-        {Qt::Key_PageUp, [&](int row) { return row - perPage; }},
-        {Qt::Key_Home, [](int) { return 0; }},
-        {Qt::Key_Up, [](int) { return 0; }},
-        {Qt::Key_PageDown, [&](int row) { return row + perPage; }},
-    };
-    for (const auto& step : steps) {
-        const int before = r.current();
-        QTest::keyClick(r.list(), step.key);
-        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
-        EXPECT_EQ(r.current(), step.expected(before));
-        EXPECT_TRUE(r.currentInView());
-        EXPECT_TRUE(r.list()->hasFocus());
+    for (const int count : {40, 12000}) {
+        SCOPED_TRACE(count);
+        ListRig r(count);
+        ASSERT_TRUE(r.list()->hasFocus());
+        EXPECT_EQ(r.current(), 0); // the first card takes the focus with the list
+        // A page is the whole cards the view shows, at least one.
+        const int perPage =
+            std::max(1, r.list()->viewport()->height() / (SectionCard::height() + 2));
+        ASSERT_GE(perPage, 2);
+        const struct {
+            Qt::Key key;
+            std::function<int(int)> expected; // from the row before
+        } steps[] = {
+            {Qt::Key_Down, [](int row) { return row + 1; }},
+            {Qt::Key_Down, [](int row) { return row + 1; }},
+            {Qt::Key_Up, [](int row) { return row - 1; }},
+            {Qt::Key_End, [&](int) { return count - 1; }},
+            {Qt::Key_Down, [](int row) { return row; }}, // stays on the last
+            {Qt::Key_PageUp, [&](int row) { return row - perPage; }},
+            {Qt::Key_Home, [](int) { return 0; }},
+            {Qt::Key_Up, [](int) { return 0; }},
+            {Qt::Key_PageDown, [&](int row) { return row + perPage; }},
+        };
+        for (const auto& step : steps) {
+            const int before = r.current();
+            QTest::keyClick(r.list(), step.key);
+            SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+            EXPECT_EQ(r.current(), step.expected(before));
+            EXPECT_TRUE(r.currentInView());
+            EXPECT_TRUE(r.list()->hasFocus());
+        }
     }
 }
 
