@@ -1,6 +1,7 @@
 #include "sectioncard.h"
 
 #include "cardframe.h"
+#include "sectionfingerprint.h"
 #include "sectionsvg.h"
 #include "sectiontext.h"
 #include "svgthumbnail.h"
@@ -8,7 +9,6 @@
 
 #include <QPainter>
 
-#include <bit>
 #include <string_view>
 
 namespace vexo {
@@ -17,52 +17,6 @@ namespace {
 
 constexpr int padding = 8;
 constexpr int gap = 16;
-
-// FNV-1a over the values of every field, so that two sections compare equal exactly when
-// each field does; doubles go in bitwise, so a NaN equals itself.
-class Fingerprint {
-public:
-    template <typename T> Fingerprint& add(T value) {
-        if constexpr (std::is_enum_v<T>)
-            return add(static_cast<std::underlying_type_t<T>>(value));
-        else if constexpr (std::is_same_v<T, double>)
-            return add(std::bit_cast<std::uint64_t>(value));
-        else {
-            const auto bits = static_cast<std::uint64_t>(value);
-            for (std::size_t i = 0; i < sizeof(T); ++i)
-                mix(static_cast<unsigned char>(bits >> (8 * i)));
-            return *this;
-        }
-    }
-    Fingerprint& add(std::string_view text) {
-        add(text.size());
-        for (const char c : text)
-            mix(static_cast<unsigned char>(c));
-        return *this;
-    }
-    std::uint64_t value() const { return m_hash; }
-
-private:
-    void mix(unsigned char byte) {
-        m_hash ^= byte;
-        m_hash *= 0x100000001b3ULL;
-    }
-    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
-};
-
-std::uint64_t fingerprint(const Section& section) {
-    Fingerprint f;
-    const LocalDateTime& d = section.dateSurvey;
-    f.add(section.direction).add(std::string_view(section.name));
-    f.add(d.year).add(d.month).add(d.day).add(d.hour).add(d.minute).add(d.second);
-    f.add(d.millisecond).add(d.microsecond).add(section.shots.size());
-    for (const Shot& s : section.shots) {
-        f.add(s.typeShot).add(s.length).add(s.headingIn).add(s.headingOut).add(s.pitchIn);
-        f.add(s.pitchOut).add(s.temperature).add(s.hr).add(s.min).add(s.sec).add(s.marker);
-        f.add(s.depthIn).add(s.depthOut);
-    }
-    return f.value();
-}
 
 MapSurvey planView(const Section& section) {
     MapSurvey map;
@@ -80,7 +34,7 @@ QFont pixelFont(const QFont& base, int pixels, int weight) {
 } // namespace
 
 SectionCard::SectionCard(const Section& section)
-    : m_fingerprint(fingerprint(section))
+    : m_fingerprint(sectionFingerprint(section))
     , m_mapSurvey(planView(section))
     , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap()))
     , m_thumbnail(renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize))) {}
@@ -99,7 +53,7 @@ const QPixmap& SectionCard::thumbnailPixmap(qreal dpr) const {
 }
 
 bool SectionCard::shows(const Section& section) const {
-    return fingerprint(section) == m_fingerprint;
+    return sectionFingerprint(section) == m_fingerprint;
 }
 
 QString SectionCard::title(const Section& section) {

@@ -1,28 +1,11 @@
 #include "sectionlistmodel.h"
 
+#include "sectionfingerprint.h"
 #include "sectionlist.h"
 
 #include <algorithm>
 
 namespace vexo {
-
-namespace {
-
-// FNV-1a over the name's bytes, the date's fields and the direction.
-std::uint64_t headerDigest(const Section& section) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    const auto mix = [&h](std::uint64_t value) { h = (h ^ value) * 0x100000001b3ULL; };
-    for (const char c : section.name)
-        mix(static_cast<unsigned char>(c));
-    const LocalDateTime& d = section.dateSurvey;
-    for (const int field :
-         {d.year, d.month, d.day, d.hour, d.minute, d.second, d.millisecond, d.microsecond})
-        mix(static_cast<std::uint32_t>(field));
-    mix(static_cast<std::uint64_t>(section.direction));
-    return h;
-}
-
-} // namespace
 
 SectionListModel::SectionListModel(const SectionList& sections, const std::vector<bool>& isNew,
                                    QObject* parent)
@@ -35,7 +18,7 @@ SectionListModel::SectionListModel(const SectionList& sections, const std::vecto
 SectionListModel::~SectionListModel() = default;
 
 SectionListModel::RowKey SectionListModel::keyOf(const Section& section) {
-    return {section.shots.data(), section.shots.size(), headerDigest(section)};
+    return {section.shots.data(), section.shots.size(), headerFingerprint(section)};
 }
 
 int SectionListModel::rowCount(const QModelIndex& parent) const {
