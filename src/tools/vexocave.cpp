@@ -171,10 +171,13 @@ int addCommand(const Arguments& args) {
         auto dump = readDump(args.positional[i], raw);
         if (!dump)
             return kExitError;
-        const SystemClock clock;
-        if (const auto stop = scanDump(dump->bytes, clock).stop)
+        SectionList sections;
+        if (const auto stop = analyzeTransferBuffer(dump->bytes, sections, SystemClock()))
             fail(args.positional[i] +
                  ": the dump stopped early, the sections before it are added: " + stop->message);
+        if (sections.sections.empty())
+            fail(args.positional[i] + " holds no section");
+
         dumps.push_back(std::move(*dump));
     }
     CaveFile cave = openCave(args.positional[0]);
