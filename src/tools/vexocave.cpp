@@ -186,6 +186,11 @@ int addCommand(const Arguments& args) {
     return 0;
 }
 
+// "1 tie", "2 ties".
+std::string counted(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 double surveyLength(const Centreline& c) {
     double length = 0.0;
     for (const Leg& leg : c.legs)
@@ -235,7 +240,8 @@ int listCommand(const Arguments& args) {
         return 0;
     }
 
-    std::printf("%zu surveys in %zu pieces\n", contents.surveys.size(), layout.pieces);
+    std::printf("%s in %s\n", counted(contents.surveys.size(), "survey").c_str(),
+                counted(layout.pieces, "piece").c_str());
     for (std::size_t i = 0; i < contents.surveys.size(); ++i) {
         const CaveSurvey& s = contents.surveys[i];
         const LocalDateTime& d = s.section.dateSurvey;
@@ -246,11 +252,11 @@ int listCommand(const Arguments& args) {
             std::printf("  (section \"%s\")", raw.c_str());
         std::printf("\n");
     }
-    std::printf("%zu ties\n", network.ties.size());
+    std::printf("%s\n", counted(network.ties.size(), "tie").c_str());
     for (std::size_t i = 0; i < network.ties.size(); ++i)
         std::printf("  %s  vertical difference %+.2f m\n", tieName(i).c_str(),
                     layout.tieDepthDifferences[i] + 0.0);
-    std::printf("%zu loops\n", layout.loops.size());
+    std::printf("%s\n", counted(layout.loops.size(), "loop").c_str());
     for (const LoopClosure& l : layout.loops) {
         std::string stations;
         for (const std::string& s : l.loop.stations)

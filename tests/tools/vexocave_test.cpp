@@ -108,7 +108,7 @@ TEST_F(VexoCave, ListShowsSurveysTiesWithTheirVerticalDifferenceAndLoops) {
     EXPECT_TRUE(lines[4].ends_with("piece 2  (section \"W01\")")) << lines[4];
     EXPECT_EQ(lines[6], "3 ties");
     EXPECT_TRUE(lines[7].starts_with("  ENT.13 = GAL.0  vertical difference ")) << lines[7];
-    EXPECT_EQ(lines[10], "1 loops");
+    EXPECT_EQ(lines[10], "1 loop");
 
     // The same as JSON, read by Python's own parser.
     const Outcome json = cave({"list", "c.vxcave", "--json"});
