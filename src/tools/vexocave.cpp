@@ -337,6 +337,10 @@ int exportCommand(const Arguments& args) {
 
     const CaveFile cave = openCave(args.positional[0]);
     const CaveContents contents = cave.contents();
+    if (contents.surveys.empty()) {
+        fail(cave.path().string() + " holds no survey yet: nothing was written");
+        return kExitError;
+    }
     const std::string caveName = caveSurveyName(cave.path());
     std::vector<SurveyFile> files;
     std::string standardOutput;
