@@ -470,7 +470,7 @@ int main(int argc, char** argv) {
     } catch (const CaveError& e) {
         fail(e.what());
     } catch (const DatabaseError& e) {
-        fail(std::string("the cave file could not be changed: ") + e.what());
+        fail(std::string("the cave file could not be read or changed: ") + e.what());
     } catch (const std::exception& e) {
         fail(e.what());
     }
