@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sqlite3.h>
 
 namespace vexo::cave {
@@ -411,10 +410,6 @@ StationRef stationOrThrow(const CaveContents& contents, std::string_view name) {
 bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
     return (tie.a == a && tie.b == b) || (tie.a == b && tie.b == a);
 }
-
-} // namespace
-
-namespace {
 
 // Two stations named on the command line or in the window, as the cave has them.
 struct StationPair {
