@@ -6,6 +6,8 @@
 #include "myhomepagestate.h"
 #include "planprofileexport.h"
 #include "recentdownloadsmenu.h"
+#include "sectioncarddelegate.h"
+#include "sectionfiltermodel.h"
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
 #include "sectionview.h"
@@ -16,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
@@ -53,6 +56,10 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_cancelKey->setEnabled(false);
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_state.onCancelDownload(); });
     connect(m_cancelKey, &QShortcut::activated, this, [this] { m_state.onCancelDownload(); });
+    m_backKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_backKey->setContext(Qt::WidgetWithChildrenShortcut);
+    m_backKey->setEnabled(false);
+    connect(m_backKey, &QShortcut::activated, this, &DataPage::showList);
     bar->layout()->addStretch(1);
     m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
                                 QKeySequence::Open);
@@ -99,13 +106,40 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_notice->hide();
 
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
-    m_list = new SectionListView(this);
-    m_list->setModel(m_model);
-    connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
-        showSection(static_cast<std::size_t>(index.row()));
+    m_filterModel = new SectionFilterModel(*m_model, this);
+    m_listPage = new QWidget(this);
+    m_filter = new QLineEdit(m_listPage);
+    m_filter->setPlaceholderText(QStringLiteral("Filter: name, date (yyyy-MM-dd), in or out"));
+    m_filter->setAccessibleName(QStringLiteral("Filter sections"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setMaximumWidth(420);
+    m_count = new QLabel(m_listPage);
+    m_count->setTextFormat(Qt::PlainText);
+    QPalette countText = m_count->palette();
+    countText.setColor(QPalette::WindowText, Theme::textSecondary);
+    m_count->setPalette(countText);
+    m_list = new SectionListView(m_listPage);
+    m_list->setModel(m_filterModel);
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filterModel->setFilterText(text);
+        showCount();
     });
+    connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
+        showSection(static_cast<std::size_t>(m_list->sectionRow(index)));
+    });
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(SectionCardDelegate::sideMargin, 8, 16, 0);
+    filterRow->setSpacing(16);
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addWidget(m_count);
+    filterRow->addStretch(0);
+    auto* listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    listLayout->addLayout(filterRow);
+    listLayout->addWidget(m_list, 1);
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_listPage);
     m_empty = new EmptyState(state, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -181,6 +215,7 @@ void DataPage::refreshFromState() {
         layout()->activate();
     m_empty->refreshFromState();
     m_list->settle();
+    showCount();
     // The section in detail belongs to the list being replaced.
     if (m_sectionView && m_shownSection >= kept)
         showList();
@@ -193,7 +228,9 @@ void DataPage::showProgress() {
     const bool cancellable = m_state.downloading() || m_state.waitingForDownload();
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
+    // One owner of Esc at a time: two would cancel each other out.
     m_cancelKey->setEnabled(cancellable);
+    m_backKey->setEnabled(m_sectionView && !cancellable);
     if (!m_state.busy || !m_progressTimer.isActive()) {
         m_progressTimer.stop();
         m_progress->hide();
@@ -209,14 +246,31 @@ void DataPage::showProgress() {
     m_progress->show();
 }
 
+void DataPage::showCount() {
+    const QLocale locale;
+    const int all = m_model->rowCount();
+    const QString sections = all == 1 ? QStringLiteral("section") : QStringLiteral("sections");
+    const QString text =
+        m_filter->text().trimmed().isEmpty()
+            ? QStringLiteral("%1 %2").arg(locale.toString(all), sections)
+            : QStringLiteral("%1 of %2 %3")
+                  .arg(locale.toString(m_filterModel->rowCount()), locale.toString(all), sections);
+    if (m_count->text() != text)
+        m_count->setText(text);
+}
+
 void DataPage::showSection(std::size_t index) {
     if (index >= m_state.sectionList.sections.size())
         return;
     if (!m_sectionView)
         m_listScroll = m_list->verticalScrollBar()->value();
+    else
+        m_splitters = m_sectionView->splitterPositions();
     delete m_sectionView;
     m_shownSection = index;
-    m_sectionView = new SectionView(m_state.sectionList.sections[index], m_stack);
+    m_sectionView = new SectionView(m_state.sectionList.sections[index], m_stack, m_splitters);
+    // The page's Esc answers for the whole page, the view inside it included.
+    m_sectionView->escapeShortcut()->setEnabled(false);
     connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
     connect(m_sectionView, &SectionView::exportRequested, this, [this](PrintOptions options) {
         m_state.launch(
@@ -225,14 +279,17 @@ void DataPage::showSection(std::size_t index) {
     m_stack->addWidget(m_sectionView);
     m_stack->setCurrentWidget(m_sectionView);
     m_sectionView->backButton()->setFocus();
+    showProgress();
 }
 
 void DataPage::showList() {
     if (!m_sectionView)
         return;
-    m_stack->setCurrentWidget(m_list);
+    m_stack->setCurrentWidget(m_listPage);
+    m_splitters = m_sectionView->splitterPositions();
     m_sectionView->deleteLater();
     m_sectionView = nullptr;
+    m_backKey->setEnabled(false);
     m_list->setCurrentRow(static_cast<int>(m_shownSection));
     m_list->verticalScrollBar()->setValue(m_listScroll);
     m_list->setFocus();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "sectionview.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QShortcut;
 class QStackedWidget;
@@ -14,6 +17,7 @@ namespace vexo {
 
 class EmptyState;
 class MyHomePageState;
+class SectionFilterModel;
 class SectionListModel;
 class SectionListView;
 class SectionView;
@@ -40,6 +44,10 @@ public:
     EmptyState* emptyState() const { return m_empty; }
     SectionListView* list() const { return m_list; }
     SectionListModel* sectionModel() const { return m_model; }
+    // Above the list: what to show of it, and how many cards that is ("12 of 600 sections").
+    QLineEdit* filterField() const { return m_filter; }
+    QLabel* countLabel() const { return m_count; }
+    SectionFilterModel* filterModel() const { return m_filterModel; }
     QLabel* progressLabel() const { return m_progress; }
     // Shown while a download runs.
     QToolButton* cancelButton() const { return m_cancel; }
@@ -53,6 +61,7 @@ private:
     // Asks for the declination of the survey exports, showing the one in use.
     void askDeclination();
     void showProgress();
+    void showCount();
 
     MyHomePageState& m_state;
     QToolButton* m_open;
@@ -62,12 +71,19 @@ private:
     QLabel* m_progress;
     QToolButton* m_cancel;
     QShortcut* m_cancelKey;
+    // Esc while a section is shown, wherever the focus is on the page.
+    QShortcut* m_backKey;
+    SectionView::SplitterPositions m_splitters;
     QTimer m_progressTimer;
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;
     QToolButton* m_recent;
     QLabel* m_notice;
     SectionListModel* m_model;
+    SectionFilterModel* m_filterModel;
+    QLineEdit* m_filter;
+    QLabel* m_count;
+    QWidget* m_listPage;
     SectionListView* m_list;
     QStackedWidget* m_stack;
     EmptyState* m_empty;

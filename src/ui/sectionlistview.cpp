@@ -1,6 +1,8 @@
 #include "sectionlistview.h"
 
+#include "sectioncard.h"
 #include "sectioncarddelegate.h"
+#include "sectionfiltermodel.h"
 #include "sectionlistmodel.h"
 
 #include <QKeyEvent>
@@ -15,6 +17,10 @@ SectionListView::SectionListView(QWidget* parent)
     // Every card is as tall as the others: the view places rows by arithmetic, not by asking
     // each one its size.
     setUniformItemSizes(true);
+    // Rows of cards of one width, as many side by side as fit, filled left to right.
+    setFlow(LeftToRight);
+    setWrapping(true);
+    setResizeMode(Adjust);
     // Even so the view walks every row when it lays them out: a long list is laid out a batch
     // at a time between other events, so opening 100,000 sections does not hold the window.
     setLayoutMode(Batched);
@@ -31,16 +37,35 @@ SectionListView::SectionListView(QWidget* parent)
     setViewportMargins(0, 7, 0, 7);
 }
 
-SectionListModel* SectionListView::sectionModel() const {
-    return qobject_cast<SectionListModel*>(model());
+SectionFilterModel* SectionListView::filterModel() const {
+    return qobject_cast<SectionFilterModel*>(model());
 }
 
-void SectionListView::setCurrentRow(int row) {
-    const QModelIndex index = model() ? model()->index(row, 0) : QModelIndex();
+SectionListModel* SectionListView::sectionModel() const {
+    const SectionFilterModel* filter = filterModel();
+    return filter ? &filter->sections() : nullptr;
+}
+
+QModelIndex SectionListView::indexOfSection(int sectionRow) const {
+    const SectionFilterModel* filter = filterModel();
+    return filter ? filter->mapFromSource(filter->sections().index(sectionRow)) : QModelIndex();
+}
+
+int SectionListView::sectionRow(const QModelIndex& index) const {
+    const SectionFilterModel* filter = filterModel();
+    return filter ? filter->mapToSource(index).row() : -1;
+}
+
+void SectionListView::setCurrentRow(int sectionRow) {
+    const QModelIndex index = indexOfSection(sectionRow);
     if (!index.isValid())
         return;
     setCurrentIndex(index);
     scrollTo(index);
+}
+
+int SectionListView::columns() const {
+    return std::max(1, viewport()->width() / SectionCard::width());
 }
 
 void SectionListView::keyPressEvent(QKeyEvent* event) {
@@ -55,12 +80,12 @@ void SectionListView::keyPressEvent(QKeyEvent* event) {
 }
 
 QModelIndex SectionListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    // A page is as many whole cards as the view shows, and at least one: in a low window a
-    // card is taller than half the view, and Page Down would otherwise not move at all.
+    // A page is as many whole rows of cards as the view shows, and at least one: in a low
+    // window a card is taller than half the view, and Page Down would otherwise not move.
     if ((action != MovePageUp && action != MovePageDown) || !model() || model()->rowCount() == 0)
         return QListView::moveCursor(action, modifiers);
     const int rowHeight = std::max(1, sizeHintForRow(0));
-    const int page = std::max(1, viewport()->height() / rowHeight);
+    const int page = std::max(1, viewport()->height() / rowHeight) * columns();
     const int from = std::max(0, currentIndex().row());
     const int to = action == MovePageUp ? from - page : from + page;
     return model()->index(std::clamp(to, 0, model()->rowCount() - 1), 0);

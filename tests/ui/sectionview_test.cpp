@@ -75,7 +75,7 @@ TEST(SectionView, OpensFromACardAndReturnsToTheSameScrollPosition) {
     ASSERT_GT(scroll->maximum(), 0);
     // Card 2 at the top, whole: a click on a card cut by the edge would scroll it into view.
     const int row = 2;
-    scroll->setValue(data->list()->visualRect(data->sectionModel()->index(row)).top());
+    scroll->setValue(data->list()->visualRect(data->list()->indexOfSection(row)).top());
     const int position = scroll->value();
     ASSERT_GT(position, 0);
     // A double click comes as a click and then the second press.
@@ -108,14 +108,14 @@ TEST(SectionView, HeaderSaysWhatTheSectionIsAsShown) {
         QString expected;
     } cases[] = {
         {"SMP", false,
-         "SMP · SURVEY_OUT · 2024-11-23 09:05 · 3 shots · 17.50 m long, 16.18 m horizontal · "
-         "deepest 6.5 m"},
+         "SMP · out · 2024-11-23 09:05 · 3\u00a0shots · 17.50\u00a0m long, 16.18\u00a0m "
+         "horizontal · deepest 6.5\u00a0m"},
         {std::string("B\x07\0", 3), true,
-         "B\\x07 · SURVEY_OUT · 2024-11-23 09:05 · 3 shots + closing record · 17.50 m long, "
-         "16.18 m horizontal · deepest 6.5 m"},
+         "B\\x07 · out · 2024-11-23 09:05 · 3\u00a0shots\u00a0+\u00a0closing\u00a0record · "
+         "17.50\u00a0m long, 16.18\u00a0m horizontal · deepest 6.5\u00a0m"},
         {"%4%", false,
-         "%4% · SURVEY_OUT · 2024-11-23 09:05 · 3 shots · 17.50 m long, 16.18 m horizontal · "
-         "deepest 6.5 m"},
+         "%4% · out · 2024-11-23 09:05 · 3\u00a0shots · 17.50\u00a0m long, 16.18\u00a0m "
+         "horizontal · deepest 6.5\u00a0m"},
     };
     for (const auto& c : cases) {
         Section section = threeShots();
@@ -230,8 +230,8 @@ TEST(SectionView, CtrlCCopiesTheSelectedRowsWithAHeader) {
     table->selectionModel()->select(table->model()->index(0, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString expected =
-        "From\tTo\tTypeShot\tLength\tDepth IN\tDepth OUT\tHeading IN\tHeading OUT\tPitch IN\t"
-        "Pitch OUT\tTemperature\tTime\tMarker\n"
+        "From\tTo\tKind\tLength (m)\tDepth in (m)\tDepth out (m)\tHeading in (°)\tHeading out "
+        "(°)\tPitch in (°)\tPitch out (°)\tTemperature (°C)\tTime\tMarker\n"
         "0\t1\tSTD\t5.0\t1.0\t4.0\t89.7\t90.0\t0.0\t0.0\t12.5\t09:07:16\t0\n"
         "2\t3\tSTD\t2.5\t6.5\t6.5\t179.7\t180.0\t0.0\t0.0\t12.5\t09:07:16\t0\n";
     EXPECT_EQ(view.selectedRowsText(), expected);
@@ -289,10 +289,10 @@ TEST(SectionView, KeysOfTheTableTheDrawingsAndEsc) {
             return d.widget->grab().toImage().pixelColor(1, d.widget->height() / 2);
         };
         table->setFocus();
-        EXPECT_NE(edge(), Theme::primary);
+        EXPECT_NE(edge(), Theme::primaryDark);
         d.widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(d.widget->hasFocus());
-        EXPECT_EQ(edge(), Theme::primary) << "the focus ring";
+        EXPECT_EQ(edge(), Theme::primaryDark) << "the focus ring";
         const double fitted = d.scale();
         const QPointF at = d.origin();
         // Each key from the fitted view: how the scale and the origin change.
@@ -415,7 +415,7 @@ TEST(SectionView, ExportsPlanAndProfileAsPdf) {
     QTemporaryDir dir;
 
     data->list()->setFocus(Qt::TabFocusReason);
-    data->list()->setCurrentIndex(data->sectionModel()->index(0));
+    data->list()->setCurrentIndex(data->list()->indexOfSection(0));
     QTest::keyClick(data->list(), Qt::Key_Return);
     SectionView* view = data->sectionView();
     ASSERT_NE(view, nullptr);

@@ -128,7 +128,7 @@ inline std::vector<QString> cardTitles(const DataPage& data) {
 
 // Where the card of `row` is in the list's viewport (empty when it is scrolled out of view).
 inline QRect cardRect(const DataPage& data, int row) {
-    return data.list()->visualRect(data.sectionModel()->index(row)) &
+    return data.list()->visualRect(data.list()->indexOfSection(row)) &
            data.list()->viewport()->rect();
 }
 
