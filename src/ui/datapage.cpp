@@ -6,7 +6,6 @@
 #include "myhomepagestate.h"
 #include "planprofileexport.h"
 #include "recentdownloadsmenu.h"
-#include "sectioncarddelegate.h"
 #include "sectionfiltermodel.h"
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
@@ -60,6 +59,26 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_backKey->setContext(Qt::WidgetWithChildrenShortcut);
     m_backKey->setEnabled(false);
     connect(m_backKey, &QShortcut::activated, this, &DataPage::showList);
+    // What of the list to show, at the start of the toolbar where it takes no height of the
+    // cards' (a download's progress takes its place).
+    m_filter = new QLineEdit(bar);
+    m_filter->setPlaceholderText(QStringLiteral("Filter sections"));
+    m_filter->setAccessibleName(QStringLiteral("Filter sections"));
+    m_filter->setToolTip(QStringLiteral(
+        "Shows the sections whose name or date (yyyy-MM-dd) holds every word typed; \"in\" or "
+        "\"out\" for the direction"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setMinimumWidth(120);
+    m_filter->setMaximumWidth(320);
+    m_filter->hide();
+    bar->layout()->addWidget(m_filter);
+    m_count = new QLabel(bar);
+    m_count->setTextFormat(Qt::PlainText);
+    QPalette countText = m_count->palette();
+    countText.setColor(QPalette::WindowText, Theme::textSecondary);
+    m_count->setPalette(countText);
+    m_count->hide();
+    bar->layout()->addWidget(m_count);
     bar->layout()->addStretch(1);
     m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
                                 QKeySequence::Open);
@@ -108,16 +127,6 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
     m_filterModel = new SectionFilterModel(*m_model, this);
     m_listPage = new QWidget(this);
-    m_filter = new QLineEdit(m_listPage);
-    m_filter->setPlaceholderText(QStringLiteral("Filter: name, date (yyyy-MM-dd), in or out"));
-    m_filter->setAccessibleName(QStringLiteral("Filter sections"));
-    m_filter->setClearButtonEnabled(true);
-    m_filter->setMaximumWidth(420);
-    m_count = new QLabel(m_listPage);
-    m_count->setTextFormat(Qt::PlainText);
-    QPalette countText = m_count->palette();
-    countText.setColor(QPalette::WindowText, Theme::textSecondary);
-    m_count->setPalette(countText);
     m_list = new SectionListView(m_listPage);
     m_list->setModel(m_filterModel);
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -127,16 +136,9 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
         showSection(static_cast<std::size_t>(m_list->sectionRow(index)));
     });
-    auto* filterRow = new QHBoxLayout;
-    filterRow->setContentsMargins(SectionCardDelegate::sideMargin, 8, 16, 0);
-    filterRow->setSpacing(16);
-    filterRow->addWidget(m_filter, 1);
-    filterRow->addWidget(m_count);
-    filterRow->addStretch(0);
     auto* listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    listLayout->addLayout(filterRow);
     listLayout->addWidget(m_list, 1);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_listPage);
@@ -231,7 +233,14 @@ void DataPage::showProgress() {
     // One owner of Esc at a time: two would cancel each other out.
     m_cancelKey->setEnabled(cancellable);
     m_backKey->setEnabled(m_sectionView && !cancellable);
-    if (!m_state.busy || !m_progressTimer.isActive()) {
+    const bool progress = m_state.busy && m_progressTimer.isActive();
+    // The filter and the count go with the list they are about.
+    const bool listShown = !m_sectionView && !m_state.sectionList.sections.empty() && !progress;
+    if (m_filter->isHidden() == listShown) {
+        m_filter->setVisible(listShown);
+        m_count->setVisible(listShown);
+    }
+    if (!progress) {
         m_progressTimer.stop();
         m_progress->hide();
         return;
@@ -293,6 +302,7 @@ void DataPage::showList() {
     m_list->setCurrentRow(static_cast<int>(m_shownSection));
     m_list->verticalScrollBar()->setValue(m_listScroll);
     m_list->setFocus();
+    showProgress();
 }
 
 } // namespace vexo
