@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace vexo::test {
 namespace {
@@ -374,6 +376,99 @@ TEST(SectionView, DrawingsDescribeWhatTheyShow) {
     for (const char* expected :
          {"16.2 m of horizontal distance", "depth from 1.0 to 6.5 m", "deepest 6.5 m, station 2"})
         EXPECT_TRUE(profile.contains(QLatin1String(expected))) << profile.toStdString();
+}
+
+// Esc returns to the list from wherever the focus is on the Data page: the page's toolbar, the
+// section view's own, the drawings and the table. While a download runs, Esc is its cancel.
+TEST(SectionView, EscReturnsFromAnywhereOnTheDataPage) {
+    WindowRig rig;
+    ASSERT_TRUE(startActive(rig));
+    DataPage* data = rig.page->dataPage();
+    QTest::mouseClick(data->readButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    const struct {
+        const char* where;
+        std::function<QWidget*(SectionView&)> focus;
+    } places[] = {
+        {"the Data toolbar's open button", [data](SectionView&) { return data->openButton(); }},
+        {"the Data toolbar's save button", [data](SectionView&) { return data->saveButton(); }},
+        {"the back button", [](SectionView& v) { return v.backButton(); }},
+        {"the fit button", [](SectionView& v) { return v.fitButton(); }},
+        {"the plan", [](SectionView& v) { return v.planView(); }},
+        {"the profile", [](SectionView& v) { return v.profileView(); }},
+        {"the table", [](SectionView& v) { return v.shotTable(); }},
+    };
+    for (const auto& place : places) {
+        data->showSection(1);
+        ASSERT_NE(data->sectionView(), nullptr);
+        QWidget* target = place.focus(*data->sectionView());
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasFocus()) << place.where;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(data->sectionView(), nullptr) << place.where;
+        EXPECT_TRUE(data->list()->hasFocus()) << place.where;
+    }
+}
+
+// Where the user left the splitters is where the next section opens them.
+TEST(SectionView, SplitterPositionsAreKeptFromSectionToSection) {
+    WindowRig rig;
+    rig.page->resize(1024, 768);
+    ASSERT_TRUE(rig.start());
+    DataPage* data = rig.page->dataPage();
+    QTest::mouseClick(data->readButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    data->showSection(0);
+    QApplication::processEvents();
+    SectionView* view = data->sectionView();
+    const QList<int> drawings{300, 700};
+    view->drawingsSplitter()->setSizes(drawings);
+    const QList<int> body = view->bodySplitter()->sizes();
+    const QList<int> moved{body[0] + 60, body[1] - 60};
+    view->bodySplitter()->setSizes(moved);
+    const QList<int> across = view->drawingsSplitter()->sizes();
+    const QList<int> down = view->bodySplitter()->sizes();
+    ASSERT_NE(across[0], across[1]);
+    for (const bool viaList : {false, true}) {
+        if (viaList)
+            data->showList();
+        data->showSection(viaList ? 2 : 1);
+        QApplication::processEvents();
+        EXPECT_EQ(data->sectionView()->drawingsSplitter()->sizes(), across) << viaList;
+        EXPECT_EQ(data->sectionView()->bodySplitter()->sizes(), down) << viaList;
+    }
+}
+
+// A screen reader meets plan and profile as graphics, with their names and descriptions.
+TEST(SectionView, DrawingsAreGraphicsForAssistiveTechnology) {
+    SectionView view(threeShots());
+    view.show();
+    for (QWidget* drawing : std::initializer_list<QWidget*>{view.planView(), view.profileView()}) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(drawing);
+        ASSERT_NE(heard, nullptr);
+        EXPECT_EQ(heard->role(), QAccessible::Graphic) << drawing->accessibleName().toStdString();
+        EXPECT_EQ(heard->text(QAccessible::Name), drawing->accessibleName());
+        EXPECT_EQ(heard->text(QAccessible::Description), drawing->accessibleDescription());
+        EXPECT_FALSE(heard->text(QAccessible::Description).isEmpty());
+    }
+}
+
+// However low the window, the drawings keep at least their share of the view, also when the
+// splitter is dragged towards them.
+TEST(SectionView, TheDrawingsKeepTheirShareAtAnyHeight) {
+    for (const int height : {300, 400, 480, 720, 1080}) {
+        SectionView view(threeShots());
+        view.resize(640, height);
+        view.show();
+        QApplication::processEvents();
+        QSplitter* body = view.bodySplitter();
+        body->setSizes({1, 10000});
+        QApplication::processEvents();
+        EXPECT_GE(view.drawingsSplitter()->height(),
+                  SectionView::minimumDrawingsShare * view.height())
+            << height;
+        EXPECT_EQ(view.planView()->height(), view.drawingsSplitter()->height()) << height;
+    }
 }
 
 // In the smallest window nothing of the header or the buttons is cut.
