@@ -25,7 +25,7 @@ QString directionText(SurveyDirection direction) {
 
 QString shotCountText(const SectionGeometry& geometry) {
     const QString shots = geometry.shots == 1 ? QStringLiteral("1 shot")
-                                              : QStringLiteral("%1 shots").arg(geometry.shots);
+                                              : QStringLiteral("%L1 shots").arg(geometry.shots);
     return geometry.closingRecord ? shots + QStringLiteral(" + closing record") : shots;
 }
 

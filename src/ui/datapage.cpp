@@ -6,7 +6,6 @@
 #include "myhomepagestate.h"
 #include "planprofileexport.h"
 #include "recentdownloadsmenu.h"
-#include "sectionfiltermodel.h"
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
 #include "sectionview.h"
@@ -125,12 +124,11 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_notice->hide();
 
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
-    m_filterModel = new SectionFilterModel(*m_model, this);
     m_listPage = new QWidget(this);
     m_list = new SectionListView(m_listPage);
-    m_list->setModel(m_filterModel);
+    m_list->setSections(m_model);
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_filterModel->setFilterText(text);
+        m_list->setFilterText(text);
         showCount();
     });
     connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
@@ -259,11 +257,11 @@ void DataPage::showCount() {
     const QLocale locale;
     const int all = m_model->rowCount();
     const QString sections = all == 1 ? QStringLiteral("section") : QStringLiteral("sections");
-    const QString text =
-        m_filter->text().trimmed().isEmpty()
-            ? QStringLiteral("%1 %2").arg(locale.toString(all), sections)
-            : QStringLiteral("%1 of %2 %3")
-                  .arg(locale.toString(m_filterModel->rowCount()), locale.toString(all), sections);
+    const QString text = m_filter->text().trimmed().isEmpty()
+                             ? QStringLiteral("%1 %2").arg(locale.toString(all), sections)
+                             : QStringLiteral("%1 of %2 %3")
+                                   .arg(locale.toString(m_list->model()->rowCount()),
+                                        locale.toString(all), sections);
     if (m_count->text() != text)
         m_count->setText(text);
 }

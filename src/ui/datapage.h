@@ -17,7 +17,6 @@ namespace vexo {
 
 class EmptyState;
 class MyHomePageState;
-class SectionFilterModel;
 class SectionListModel;
 class SectionListView;
 class SectionView;
@@ -47,7 +46,6 @@ public:
     // Above the list: what to show of it, and how many cards that is ("12 of 600 sections").
     QLineEdit* filterField() const { return m_filter; }
     QLabel* countLabel() const { return m_count; }
-    SectionFilterModel* filterModel() const { return m_filterModel; }
     QLabel* progressLabel() const { return m_progress; }
     // Shown while a download runs.
     QToolButton* cancelButton() const { return m_cancel; }
@@ -80,7 +78,6 @@ private:
     QToolButton* m_recent;
     QLabel* m_notice;
     SectionListModel* m_model;
-    SectionFilterModel* m_filterModel;
     QLineEdit* m_filter;
     QLabel* m_count;
     QWidget* m_listPage;

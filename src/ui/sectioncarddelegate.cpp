@@ -13,12 +13,14 @@ namespace vexo {
 
 namespace {
 
-// The section list and the row of its section under a view index of the filter.
+// The section list and the row of its section under a view index: of the list itself, or of
+// the filter over it.
 std::pair<const SectionListModel*, int> sectionOf(const QModelIndex& index) {
-    const auto* filter = qobject_cast<const SectionFilterModel*>(index.model());
-    if (!filter)
-        return {nullptr, -1};
-    return {&filter->sections(), filter->mapToSource(index).row()};
+    if (const auto* sections = qobject_cast<const SectionListModel*>(index.model()))
+        return {sections, index.row()};
+    if (const auto* filter = qobject_cast<const SectionFilterModel*>(index.model()))
+        return {&filter->sections(), filter->mapToSource(index).row()};
+    return {nullptr, -1};
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 namespace vexo {
 
-// Paints the rows of a SectionFilterModel as section cards, each with the card the model keeps
-// for it, so that a list of any length costs only the cards on screen.
+// Paints the rows of a SectionListModel, or of the filter over it, as section cards, each with the
+// card the model keeps for it, so that a list of any length costs only the cards on screen.
 class SectionCardDelegate : public QAbstractItemDelegate {
     Q_OBJECT
 public:

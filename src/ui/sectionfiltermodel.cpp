@@ -9,7 +9,6 @@ namespace vexo {
 SectionFilterModel::SectionFilterModel(SectionListModel& sections, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_sections(sections) {
-    setSourceModel(&sections);
     // Only a change of the filter text filters again: the rows are compared on every repaint,
     // and the source says which ones changed.
     setDynamicSortFilter(false);

@@ -9,7 +9,8 @@ class SectionListModel;
 
 // The Data tab's cards that match what is typed in the filter field, in their order. Every
 // word must match: a part of the survey's name or of its date as yyyy-MM-dd, or "in"/"out" for
-// the direction, case ignored. An empty filter shows every card.
+// the direction, case ignored. An empty filter shows every card. It filters `sections` once
+// that is set as its source model: the view sets it only while a filter is typed.
 class SectionFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:

@@ -37,23 +37,51 @@ SectionListView::SectionListView(QWidget* parent)
     setViewportMargins(0, 7, 0, 7);
 }
 
-SectionFilterModel* SectionListView::filterModel() const {
-    return qobject_cast<SectionFilterModel*>(model());
+void SectionListView::setSections(SectionListModel* sections) {
+    m_sections = sections;
+    delete m_filter;
+    m_filter = new SectionFilterModel(*sections, this);
+    show(sections);
 }
 
-SectionListModel* SectionListView::sectionModel() const {
-    const SectionFilterModel* filter = filterModel();
-    return filter ? &filter->sections() : nullptr;
+void SectionListView::setFilterText(const QString& text) {
+    if (!m_filter)
+        return;
+    const bool filtering = !text.trimmed().isEmpty();
+    m_filter->setFilterText(text);
+    // Unused, the filter follows nothing: a list of 100,000 sections opens as fast as without.
+    if (filtering) {
+        m_filter->setSourceModel(m_sections);
+        show(m_filter);
+    } else {
+        show(m_sections);
+        m_filter->setSourceModel(nullptr);
+    }
+}
+
+void SectionListView::show(QAbstractItemModel* shown) {
+    if (model() == shown)
+        return;
+    const int current = sectionRow(currentIndex());
+    QItemSelectionModel* old = selectionModel();
+    setModel(shown);
+    delete old;
+    const QModelIndex kept = indexOfSection(current);
+    if (const QModelIndex index = kept.isValid() ? kept : shown->index(0, 0); index.isValid())
+        setCurrentIndex(index);
 }
 
 QModelIndex SectionListView::indexOfSection(int sectionRow) const {
-    const SectionFilterModel* filter = filterModel();
-    return filter ? filter->mapFromSource(filter->sections().index(sectionRow)) : QModelIndex();
+    if (!m_sections || sectionRow < 0)
+        return {};
+    const QModelIndex index = m_sections->index(sectionRow);
+    return model() == m_filter ? m_filter->mapFromSource(index) : index;
 }
 
 int SectionListView::sectionRow(const QModelIndex& index) const {
-    const SectionFilterModel* filter = filterModel();
-    return filter ? filter->mapToSource(index).row() : -1;
+    if (!index.isValid())
+        return -1;
+    return index.model() == m_filter ? m_filter->mapToSource(index).row() : index.row();
 }
 
 void SectionListView::setCurrentRow(int sectionRow) {
