@@ -124,8 +124,7 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_notice->hide();
 
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
-    m_listPage = new QWidget(this);
-    m_list = new SectionListView(m_listPage);
+    m_list = new SectionListView(this);
     m_list->setSections(m_model);
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_list->setFilterText(text);
@@ -134,12 +133,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
         showSection(static_cast<std::size_t>(m_list->sectionRow(index)));
     });
-    auto* listLayout = new QVBoxLayout(m_listPage);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    listLayout->addWidget(m_list, 1);
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(m_listPage);
+    m_stack->addWidget(m_list);
     m_empty = new EmptyState(state, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -292,7 +287,7 @@ void DataPage::showSection(std::size_t index) {
 void DataPage::showList() {
     if (!m_sectionView)
         return;
-    m_stack->setCurrentWidget(m_listPage);
+    m_stack->setCurrentWidget(m_list);
     m_splitters = m_sectionView->splitterPositions();
     m_sectionView->deleteLater();
     m_sectionView = nullptr;

@@ -23,8 +23,9 @@ class SectionView;
 
 // The "Data" tab: a toolbar to open a saved dump, download, save and export, a line saying what
 // the last opening came to, and a card per section of the last download or opened dump, in one
-// list view over the page state's sections. While a download runs, the start of the toolbar
-// shows how many bytes have come in and how fast.
+// list view over the page state's sections, in columns. The start of the toolbar holds the
+// filter of the list and the count of what it shows, or while a download runs how many bytes
+// have come in and how fast.
 class DataPage : public QWidget {
     Q_OBJECT
 public:
@@ -80,7 +81,6 @@ private:
     SectionListModel* m_model;
     QLineEdit* m_filter;
     QLabel* m_count;
-    QWidget* m_listPage;
     SectionListView* m_list;
     QStackedWidget* m_stack;
     EmptyState* m_empty;
