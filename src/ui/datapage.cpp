@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -70,6 +71,7 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_filter->setMinimumWidth(120);
     m_filter->setMaximumWidth(320);
     m_filter->hide();
+    m_filter->installEventFilter(this);
     bar->layout()->addWidget(m_filter);
     m_count = new QLabel(bar);
     m_count->setTextFormat(Qt::PlainText);
@@ -246,6 +248,20 @@ void DataPage::showProgress() {
                                  locale.formattedDataSize(static_cast<qint64>(received / seconds),
                                                           1, QLocale::DataSizeSIFormat)));
     m_progress->show();
+}
+
+bool DataPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            m_list->model()->rowCount() > 0) {
+            if (!m_list->currentIndex().isValid())
+                m_list->setCurrentIndex(m_list->model()->index(0, 0));
+            m_list->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataPage::showCount() {

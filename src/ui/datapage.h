@@ -56,6 +56,10 @@ public:
     // Back to the list at the scroll position it was left at, the card focused again.
     void showList();
 
+protected:
+    // Down or Enter in the filter field goes on to the cards it left.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Asks for the declination of the survey exports, showing the one in use.
     void askDeclination();

@@ -115,6 +115,21 @@ TEST(DataFilter, OpensTheSectionOfAFilteredCard) {
     EXPECT_EQ(r.data().countLabel()->text(), "3 of 6 sections");
 }
 
+// From the filter field, Down or Enter goes on to the first card it shows.
+TEST(DataFilter, DownOrEnterGoesOnToTheCards) {
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        DataRig r(cave(), 1024);
+        QLineEdit* field = r.data().filterField();
+        ASSERT_TRUE(field->isVisible());
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, "out");
+        QTest::keyClick(field, key);
+        EXPECT_TRUE(r.list().hasFocus());
+        EXPECT_EQ(r.list().sectionRow(r.list().currentIndex()), 1) << "Main Hall";
+        EXPECT_EQ(field->text(), "out");
+    }
+}
+
 // Counts are written as the locale writes them.
 TEST(DataFilter, CountsHaveThousandsSeparators) {
     std::vector<Section> many(12345, surveyed("A", 2026, 1, 1, SurveyDirection::SURVEY_IN, 2));
