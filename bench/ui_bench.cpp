@@ -9,7 +9,14 @@
 // view of a 10,000-shot section: a repaint while panning the plan (goal: under 16 ms).
 // A dump of 100,000 one-leg sections: the first cards drawn within 200 ms of the decode's end,
 // no stall over 50 ms, the process under 300 MB; dragging its list from top to bottom, every
-// frame under 16 ms.
+// frame under 16 ms, with the cards in columns as with the single column they were in before;
+// narrowing it with the filter field, under 100 ms a change. Figures of a release build on a
+// machine shared with other builds, the single column before the columns and the filter came
+// and the columns after, run in turn: first cards 7.6 to 12.7 ms before, 13.0 to 13.3 after
+// (twice the cards on the first screen); longest stall 9.5 to 11.8 ms before, 13.0 to 14.8
+// after; peak 69 MB before, 71 after. Dragging: 2.3 ms a frame on average before (longest 4.0
+// to 9.2), 3.4 to 3.6 ms after in two columns (longest 8.0 to 14.5), 2.2 ms in the reference
+// column. The filter: 15 ms a change.
 #include "benchdump.h"
 #include "clipage.h"
 #include "clock.h"
@@ -29,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -407,11 +415,9 @@ void BM_SectionListModel100k(benchmark::State& st) {
 }
 BENCHMARK(BM_SectionListModel100k)->ArgName("build")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The same list dragged from top to bottom in 500 frames, each showing cards never shown
-// before (the costliest way through it): the time of each repaint, its mean and the longest.
-// Goal: every frame under 16 ms.
-void BM_DataTab_Scroll100kSections(benchmark::State& st) {
-    const QTemporaryDir dir;
+// The Data tab of a window without the instrument, showing the dump of 100,000 sections with
+// its list laid out to the end.
+std::unique_ptr<MyHomePage> windowWith100kSections(const QTemporaryDir& dir) {
     auto page = windowWithoutInstrument();
     page->openFile(manySectionsDump(dir));
     // The Data tab is shown by the layout, from the event loop, after the repaint.
@@ -420,12 +426,30 @@ void BM_DataTab_Scroll100kSections(benchmark::State& st) {
             !page->dataPage()->list()->isVisible()) &&
            !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (page->dataPage())
+        waitForLayout(*page->dataPage()->list(), deadline);
+    return page;
+}
+
+// The same list dragged from top to bottom in 500 frames, each showing cards never shown
+// before (the costliest way through it): the time of each repaint, its mean and the longest.
+// Goal: every frame under 16 ms. In columns as the list is laid out (argument 0), beside the
+// reference of the single column the list had before (argument 1): a frame of columns shows
+// as many more cards as there are columns.
+void BM_DataTab_Scroll100kSections(benchmark::State& st) {
+    const QTemporaryDir dir;
+    auto page = windowWith100kSections(dir);
     if (!page->dataPage()) {
         st.SkipWithError("nothing opened");
         return;
     }
-    waitForLayout(*page->dataPage()->list(), deadline);
-    QScrollBar* bar = page->dataPage()->list()->verticalScrollBar();
+    SectionListView* list = page->dataPage()->list();
+    if (st.range(0) != 0) {
+        list->setWrapping(false);
+        list->setFlow(QListView::TopToBottom);
+        waitForLayout(*list, QDeadlineTimer(60000));
+    }
+    QScrollBar* bar = list->verticalScrollBar();
     constexpr int frames = 500;
     const int step = std::max(1, bar->maximum() / frames);
     double longestMs = 0;
@@ -436,11 +460,44 @@ void BM_DataTab_Scroll100kSections(benchmark::State& st) {
         page->repaint();
         longestMs = std::max(longestMs, static_cast<double>(frame.nsecsElapsed()) / 1e6);
     }
+    st.counters["columns"] = list->isWrapping() ? list->columns() : 1;
     st.counters["longest_frame_ms"] = longestMs;
     st.counters["cards_made"] = double(page->dataPage()->sectionModel()->cardsMade());
     st.counters["cards_kept"] = double(page->dataPage()->sectionModel()->cardsKept());
 }
-BENCHMARK(BM_DataTab_Scroll100kSections)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_DataTab_Scroll100kSections)
+    ->ArgName("one_column_reference")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(500);
+
+// Typing in the filter field over 100,000 sections, in turn a word that 148 of the names hold
+// and nothing: each change filters every row, lays the shown ones out and draws them.
+// Goal: under 100 ms a change, so that typing is not held up.
+void BM_DataTab_Filter100kSections(benchmark::State& st) {
+    const QTemporaryDir dir;
+    auto page = windowWith100kSections(dir);
+    if (!page->dataPage()) {
+        st.SkipWithError("nothing opened");
+        return;
+    }
+    QLineEdit* field = page->dataPage()->filterField();
+    SectionListView* list = page->dataPage()->list();
+    int narrowed = 0;
+    bool word = false;
+    for (auto _ : st) {
+        word = !word;
+        field->setText(word ? QStringLiteral("AB") : QString());
+        list->settle();
+        page->repaint();
+        if (word)
+            narrowed = list->model()->rowCount();
+    }
+    st.counters["shown"] = narrowed;
+    st.counters["sections"] = manySections;
+}
+BENCHMARK(BM_DataTab_Filter100kSections)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A passage of 10,000 shots, panned a few pixels at each repaint, at the fitted zoom.
 void BM_SectionView_PanRepaint10000Shots(benchmark::State& st) {

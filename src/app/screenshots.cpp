@@ -170,6 +170,26 @@ const Shot shots[] = {
          QTest::qWait(100);
      }},
     {"export-menu.png", false, openSavedDump, {900, 640}, 1, withExportMenu},
+    // The smallest window, and a maximised one: as many columns of cards as fit.
+    {"data-640x480.png", true, download, {640, 480}},
+    {"data-1920x1080.png", true, download, {1920, 1080}},
+    {"section-view-640x480.png",
+     true,
+     [](MyHomePage& page, vexo::SimInstrument&) {
+         page.state().onReadData();
+         waitIdle(page);
+         page.dataPage()->showSection(1);
+         QTest::qWait(100);
+     },
+     {640, 480}},
+    {"filtered.png",
+     false,
+     [](MyHomePage& page, vexo::SimInstrument& sim) {
+         openSavedDump(page, sim);
+         page.dataPage()->filterField()->setText(QStringLiteral("out"));
+         QTest::qWait(50);
+     },
+     {1024, 768}},
 };
 
 vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {

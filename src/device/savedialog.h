@@ -17,6 +17,16 @@ public:
     virtual ~SaveDialog() = default;
     virtual QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString nameFilter,
                                                                 QString defaultSuffix) = 0;
+    // The same with a file name filled in ("2026-12-07 Vexo-0042.dmp"); a dialog that cannot
+    // suggest one shows the plain dialog.
+    virtual QCoro::Task<std::optional<QString>> getSaveFileNameSuggesting(QString title,
+                                                                          QString nameFilter,
+                                                                          QString defaultSuffix,
+                                                                          QString suggestedName) {
+        (void)suggestedName;
+        co_return co_await getSaveFileName(std::move(title), std::move(nameFilter),
+                                           std::move(defaultSuffix));
+    }
     // The open-file dialog with a name filter ("Dumps (*.dmp);;All files (*)"): an existing
     // file's path or nothing.
     virtual QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) = 0;

@@ -19,9 +19,13 @@ QString shownSectionName(std::string_view name) {
     return shown;
 }
 
+QString directionText(SurveyDirection direction) {
+    return direction == SurveyDirection::SURVEY_IN ? QStringLiteral("in") : QStringLiteral("out");
+}
+
 QString shotCountText(const SectionGeometry& geometry) {
     const QString shots = geometry.shots == 1 ? QStringLiteral("1 shot")
-                                              : QStringLiteral("%1 shots").arg(geometry.shots);
+                                              : QStringLiteral("%L1 shots").arg(geometry.shots);
     return geometry.closingRecord ? shots + QStringLiteral(" + closing record") : shots;
 }
 
@@ -30,11 +34,14 @@ QString sectionSummary(const Section& section, const SectionGeometry& geometry) 
     const auto twoDigits = [](int v) {
         return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
     };
-    // One pass over the pattern: a name holding "%4" stays as it is.
-    return QStringLiteral("%1 · %2 · %3 %4:%5 · %6 · %7 m long, %8 m horizontal · deepest %9 m")
-        .arg(shownSectionName(section.name), QString::fromLatin1(name(section.direction)),
+    // One pass over the pattern: a name holding "%4" stays as it is. A number and its unit
+    // are joined by a no-break space, so that a wrapped header keeps them on one line.
+    return QStringLiteral("%1 · %2 · %3 %4:%5 · %6 · %7\u00a0m long, %8\u00a0m horizontal · "
+                          "deepest %9\u00a0m")
+        .arg(shownSectionName(section.name), directionText(section.direction),
              QString::fromStdString(formatDate(d)), twoDigits(d.hour), twoDigits(d.minute),
-             shotCountText(geometry), QString::number(geometry.totalLength, 'f', 2),
+             QString(shotCountText(geometry)).replace(u' ', u'\u00a0'),
+             QString::number(geometry.totalLength, 'f', 2),
              QString::number(geometry.horizontalLength, 'f', 2),
              QString::fromStdString(formatNumber(geometry.maxDepth)));
 }

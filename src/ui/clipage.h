@@ -16,7 +16,10 @@ class MyHomePageState;
 
 // The "CLI" tab: a command field and the console, one card per console line. While shown, the
 // console is attached to the page state's scroll controller and reports every change of its
-// scroll offset, which drives the jump to the end after new output.
+// scroll offset and range, and every repaint while an exchange asks for the jump to the end,
+// which drives that jump. Page Up and Down scroll it from the field and the console alike, Home
+// and End (Ctrl+Home and Ctrl+End in the field) go to its ends. Each entry tells assistive
+// technology whether it is a command or an answer.
 class CliPage : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
     QLabel* commandLabel() const { return m_label; }
     CardList* console() const { return m_console; }
     const std::vector<ConsoleText*>& consoleCards() const { return m_lines; }
+    // "command getname" for an echo of a command, "answer: VEXO-7731" for anything else.
+    static QString entryName(const QString& line);
     // Puts every console entry, oldest first, on the clipboard, one per line.
     void copyAll() const;
     // The console's own context menu: "Copy all".
@@ -44,6 +49,8 @@ private:
     void submit();
     void setLabelColour(const QColor& colour);
     void syncConsole();
+    // Scrolls the console for Home, End, Page Up or Down; false for any other key.
+    bool scrollConsole(int key);
 
     MyHomePageState& m_state;
     QLabel* m_label;

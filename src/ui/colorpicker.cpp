@@ -26,11 +26,10 @@ QColor qColour(Colour colour) {
     return QColor::fromRgba(colour);
 }
 
-// Black text on light colours, white on dark ones, by perceived luminance.
+// Black or white, whichever reads better on the colour: every Material shade has one of
+// them at 4.5:1 or more.
 QColor textOn(Colour colour) {
-    const QColor c = qColour(colour);
-    const double luminance = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
-    return luminance > 150 ? Qt::black : Qt::white;
+    return Theme::textOn(qColour(colour));
 }
 
 std::size_t maxShadeCount() {

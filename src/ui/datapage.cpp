@@ -15,7 +15,9 @@
 
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
@@ -53,6 +55,31 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_cancelKey->setEnabled(false);
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_state.onCancelDownload(); });
     connect(m_cancelKey, &QShortcut::activated, this, [this] { m_state.onCancelDownload(); });
+    m_backKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_backKey->setContext(Qt::WidgetWithChildrenShortcut);
+    m_backKey->setEnabled(false);
+    connect(m_backKey, &QShortcut::activated, this, &DataPage::showList);
+    // What of the list to show, at the start of the toolbar where it takes no height of the
+    // cards' (a download's progress takes its place).
+    m_filter = new QLineEdit(bar);
+    m_filter->setPlaceholderText(QStringLiteral("Filter sections"));
+    m_filter->setAccessibleName(QStringLiteral("Filter sections"));
+    m_filter->setToolTip(QStringLiteral(
+        "Shows the sections whose name or date (yyyy-MM-dd) holds every word typed; \"in\" or "
+        "\"out\" for the direction"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setMinimumWidth(120);
+    m_filter->setMaximumWidth(320);
+    m_filter->hide();
+    m_filter->installEventFilter(this);
+    bar->layout()->addWidget(m_filter);
+    m_count = new QLabel(bar);
+    m_count->setTextFormat(Qt::PlainText);
+    QPalette countText = m_count->palette();
+    countText.setColor(QPalette::WindowText, Theme::textSecondary);
+    m_count->setPalette(countText);
+    m_count->hide();
+    bar->layout()->addWidget(m_count);
     bar->layout()->addStretch(1);
     m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
                                 QKeySequence::Open);
@@ -100,9 +127,13 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
 
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
     m_list = new SectionListView(this);
-    m_list->setModel(m_model);
+    m_list->setSections(m_model);
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_list->setFilterText(text);
+        showCount();
+    });
     connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
-        showSection(static_cast<std::size_t>(index.row()));
+        showSection(static_cast<std::size_t>(m_list->sectionRow(index)));
     });
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_list);
@@ -181,6 +212,7 @@ void DataPage::refreshFromState() {
         layout()->activate();
     m_empty->refreshFromState();
     m_list->settle();
+    showCount();
     // The section in detail belongs to the list being replaced.
     if (m_sectionView && m_shownSection >= kept)
         showList();
@@ -193,8 +225,17 @@ void DataPage::showProgress() {
     const bool cancellable = m_state.downloading() || m_state.waitingForDownload();
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
+    // One owner of Esc at a time: two would cancel each other out.
     m_cancelKey->setEnabled(cancellable);
-    if (!m_state.busy || !m_progressTimer.isActive()) {
+    m_backKey->setEnabled(m_sectionView && !cancellable);
+    const bool progress = m_state.busy && m_progressTimer.isActive();
+    // The filter and the count go with the list they are about.
+    const bool listShown = !m_sectionView && !m_state.sectionList.sections.empty() && !progress;
+    if (m_filter->isHidden() == listShown) {
+        m_filter->setVisible(listShown);
+        m_count->setVisible(listShown);
+    }
+    if (!progress) {
         m_progressTimer.stop();
         m_progress->hide();
         return;
@@ -209,14 +250,45 @@ void DataPage::showProgress() {
     m_progress->show();
 }
 
+bool DataPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            m_list->model()->rowCount() > 0) {
+            if (!m_list->currentIndex().isValid())
+                m_list->setCurrentIndex(m_list->model()->index(0, 0));
+            m_list->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataPage::showCount() {
+    const QLocale locale;
+    const int all = m_model->rowCount();
+    const QString sections = all == 1 ? QStringLiteral("section") : QStringLiteral("sections");
+    const QString text = m_filter->text().trimmed().isEmpty()
+                             ? QStringLiteral("%1 %2").arg(locale.toString(all), sections)
+                             : QStringLiteral("%1 of %2 %3")
+                                   .arg(locale.toString(m_list->model()->rowCount()),
+                                        locale.toString(all), sections);
+    if (m_count->text() != text)
+        m_count->setText(text);
+}
+
 void DataPage::showSection(std::size_t index) {
     if (index >= m_state.sectionList.sections.size())
         return;
     if (!m_sectionView)
         m_listScroll = m_list->verticalScrollBar()->value();
+    else
+        m_splitters = m_sectionView->splitterPositions();
     delete m_sectionView;
     m_shownSection = index;
-    m_sectionView = new SectionView(m_state.sectionList.sections[index], m_stack);
+    m_sectionView = new SectionView(m_state.sectionList.sections[index], m_stack, m_splitters);
+    // The page's Esc answers for the whole page, the view inside it included.
+    m_sectionView->escapeShortcut()->setEnabled(false);
     connect(m_sectionView, &SectionView::backRequested, this, &DataPage::showList);
     connect(m_sectionView, &SectionView::exportRequested, this, [this](PrintOptions options) {
         m_state.launch(
@@ -225,17 +297,21 @@ void DataPage::showSection(std::size_t index) {
     m_stack->addWidget(m_sectionView);
     m_stack->setCurrentWidget(m_sectionView);
     m_sectionView->backButton()->setFocus();
+    showProgress();
 }
 
 void DataPage::showList() {
     if (!m_sectionView)
         return;
     m_stack->setCurrentWidget(m_list);
+    m_splitters = m_sectionView->splitterPositions();
     m_sectionView->deleteLater();
     m_sectionView = nullptr;
+    m_backKey->setEnabled(false);
     m_list->setCurrentRow(static_cast<int>(m_shownSection));
     m_list->verticalScrollBar()->setValue(m_listScroll);
     m_list->setFocus();
+    showProgress();
 }
 
 } // namespace vexo

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "sectionview.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QShortcut;
 class QStackedWidget;
@@ -20,8 +23,9 @@ class SectionView;
 
 // The "Data" tab: a toolbar to open a saved dump, download, save and export, a line saying what
 // the last opening came to, and a card per section of the last download or opened dump, in one
-// list view over the page state's sections. While a download runs, the start of the toolbar
-// shows how many bytes have come in and how fast.
+// list view over the page state's sections, in columns. The start of the toolbar holds the
+// filter of the list and the count of what it shows, or while a download runs how many bytes
+// have come in and how fast.
 class DataPage : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +44,9 @@ public:
     EmptyState* emptyState() const { return m_empty; }
     SectionListView* list() const { return m_list; }
     SectionListModel* sectionModel() const { return m_model; }
+    // Above the list: what to show of it, and how many cards that is ("12 of 600 sections").
+    QLineEdit* filterField() const { return m_filter; }
+    QLabel* countLabel() const { return m_count; }
     QLabel* progressLabel() const { return m_progress; }
     // Shown while a download runs.
     QToolButton* cancelButton() const { return m_cancel; }
@@ -49,10 +56,15 @@ public:
     // Back to the list at the scroll position it was left at, the card focused again.
     void showList();
 
+protected:
+    // Down or Enter in the filter field goes on to the cards it left.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Asks for the declination of the survey exports, showing the one in use.
     void askDeclination();
     void showProgress();
+    void showCount();
 
     MyHomePageState& m_state;
     QToolButton* m_open;
@@ -62,12 +74,17 @@ private:
     QLabel* m_progress;
     QToolButton* m_cancel;
     QShortcut* m_cancelKey;
+    // Esc while a section is shown, wherever the focus is on the page.
+    QShortcut* m_backKey;
+    SectionView::SplitterPositions m_splitters;
     QTimer m_progressTimer;
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;
     QToolButton* m_recent;
     QLabel* m_notice;
     SectionListModel* m_model;
+    QLineEdit* m_filter;
+    QLabel* m_count;
     SectionListView* m_list;
     QStackedWidget* m_stack;
     EmptyState* m_empty;

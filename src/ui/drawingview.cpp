@@ -2,6 +2,8 @@
 
 #include "theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
@@ -66,10 +68,29 @@ void paintFocusRing(QPainter& painter, const QWidget& view) {
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Theme::primary, 2));
+    painter.setPen(QPen(Theme::primaryDark, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(view.rect()).adjusted(1, 1, -1, -1));
     painter.restore();
+}
+
+namespace {
+
+QAccessibleInterface* graphicFactory(const QString& key, QObject* object) {
+    if (key != QLatin1String("vexo::PlanView") && key != QLatin1String("vexo::ProfileView"))
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::Graphic) : nullptr;
+}
+
+} // namespace
+
+void exposeDrawingsAsGraphics() {
+    static const bool installed = [] {
+        QAccessible::installFactory(graphicFactory);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace vexo

@@ -34,4 +34,8 @@ QPointF zoomedOrigin(const QPointF& anchor, const QPointF& origin, double factor
 // The ring the focused drawing shows.
 void paintFocusRing(QPainter& painter, const QWidget& view);
 
+// Makes assistive technology present the plan and the profile as graphics with their names and
+// descriptions, rather than as an empty filler.
+void exposeDrawingsAsGraphics();
+
 } // namespace vexo

@@ -9,6 +9,7 @@
 #include "recentdownloadsmenu.h"
 #include "settingspage.h"
 #include "snackbar.h"
+#include "suggestingsavedialog.h"
 #include "theme.h"
 #include "titlebar.h"
 
@@ -25,6 +26,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,11 +36,11 @@ namespace vexo {
 
 namespace {
 
-// %1: the primary colour, which the tabs share with the app bar.
+// %1: the app bar's colour, which the tabs share; %2: the text of the tabs not selected.
 const char* const tabStyle = R"(
 QTabBar { background: %1; }
 QTabBar::tab {
-    color: rgba(255, 255, 255, 0.72); background: %1; border: none;
+    color: %2; background: %1; border: none;
     border-bottom: 2px solid %1; padding: 12px 16px; font-size: 14px; font-weight: 600;
 }
 QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
@@ -48,6 +50,11 @@ QTabBar::tab:hover:!selected { color: white; }
 const char* const focusedTabStyle = R"(
 QTabBar::tab:selected { border: 2px solid white; border-radius: 4px; }
 )";
+
+QString tabStyleSheet() {
+    return QString::fromLatin1(tabStyle).arg(Theme::primaryDark.name(),
+                                             Theme::onPrimaryMuted.name());
+}
 
 // The app bar's shadow, laid over the top edge of the body.
 class HeaderShadow final : public QWidget {
@@ -95,7 +102,7 @@ public:
         bigger.setPixelSize(Theme::titleTextPixels);
         setFont(bigger);
         QPalette text = palette();
-        text.setColor(QPalette::WindowText, Theme::primaryDark);
+        text.setColor(QPalette::WindowText, Theme::primaryDarker);
         setPalette(text);
         hide();
     }
@@ -120,6 +127,9 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     : QWidget(parent) {
     if (!saveDialog)
         saveDialog = std::make_unique<QtSaveDialog>(this);
+    // Asked only once the state exists.
+    saveDialog = std::make_unique<SuggestingSaveDialog>(
+        std::move(saveDialog), [this] { return suggestedSaveName(*m_state); });
     m_state = std::make_unique<MyHomePageState>(std::move(serial), std::move(clock),
                                                 std::move(saveDialog));
     setWindowTitle(title);
@@ -134,7 +144,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_header->setAttribute(Qt::WA_StyledBackground);
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_header->setStyleSheet(
-        QStringLiteral("#header { background: %1; }").arg(Theme::primary.name()));
+        QStringLiteral("#header { background: %1; }").arg(Theme::primaryDark.name()));
     m_titleBar = new TitleBar(title, m_header);
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +226,7 @@ bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_tabBar &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        QString style = QString::fromLatin1(tabStyle).arg(Theme::primary.name());
+        QString style = tabStyleSheet();
         if (event->type() == QEvent::FocusIn)
             style += QString::fromLatin1(focusedTabStyle);
         m_tabBar->setStyleSheet(style);
@@ -263,7 +273,7 @@ void MyHomePage::updateFromState() {
     const bool somethingShown =
         !m_state->openedDump.isEmpty() || !m_state->sectionList.sections.empty();
     if (!withInstrument && !somethingShown) {
-        dropTabs();
+        hideTabs();
         m_notConnectedArea->show();
         m_notConnectedArea->refreshFromState();
         if (m_notConnectedNotice->text() != m_state->dataNotice) {
@@ -277,12 +287,13 @@ void MyHomePage::updateFromState() {
         buildTabs(withInstrument);
     else if (m_tabsWithInstrument != withInstrument)
         setInstrumentTabs(withInstrument);
+    showTabs();
     noteFocusBeforeCommand();
     m_data->refreshFromState();
-    if (m_settings)
+    if (m_tabsWithInstrument) {
         m_settings->refreshFromState();
-    if (m_cli)
         m_cli->refreshFromState();
+    }
     restoreFocusAfterCommand();
 }
 
@@ -366,7 +377,7 @@ void MyHomePage::buildTabs(bool withInstrument) {
     if (!withInstrument)
         m_selectedTab = 0;
     m_tabBar = new QTabBar(m_header);
-    m_tabBar->setStyleSheet(QString::fromLatin1(tabStyle).arg(Theme::primary.name()));
+    m_tabBar->setStyleSheet(tabStyleSheet());
     m_tabBar->setExpanding(true);
     m_tabBar->setDocumentMode(true);
     m_tabBar->setDrawBase(false);
@@ -389,21 +400,45 @@ void MyHomePage::buildTabs(bool withInstrument) {
 
     m_tabBar->setCurrentIndex(m_selectedTab);
     m_pages->setCurrentIndex(m_selectedTab);
-    m_openShortcut->setEnabled(m_selectedTab != 0);
     connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
     m_headerShadow->raise();
     m_snackbar->raise();
 }
 
+void MyHomePage::showTabs() {
+    m_tabBar->setVisible(m_tabBar->count() > 1);
+    if (m_tabsShown)
+        return;
+    m_tabsShown = true;
+    m_notConnectedArea->hide();
+    m_pages->show();
+    m_openShortcut->setEnabled(m_selectedTab != 0);
+}
+
+void MyHomePage::hideTabs() {
+    if (!m_tabsShown)
+        return;
+    if (m_tabsWithInstrument)
+        setInstrumentTabs(false);
+    m_tabsShown = false;
+    m_openShortcut->setEnabled(false);
+    m_tabBar->hide();
+    m_pages->hide();
+}
+
 void MyHomePage::setInstrumentTabs(bool withInstrument) {
     m_tabsWithInstrument = withInstrument;
     if (withInstrument) {
+        // Made once: while the instrument is away they wait in the stack, hidden.
+        if (!m_settings) {
+            m_settings = new SettingsPage(*m_state, m_pages);
+            m_cli = new CliPage(*m_state, m_pages);
+            m_pages->addWidget(m_settings);
+            m_pages->addWidget(m_cli);
+        }
         m_tabBar->addTab(QStringLiteral("Settings"));
         m_tabBar->addTab(QStringLiteral("CLI"));
-        m_settings = new SettingsPage(*m_state, m_pages);
-        m_cli = new CliPage(*m_state, m_pages);
-        m_pages->addWidget(m_settings);
-        m_pages->addWidget(m_cli);
+        m_tabBar->show();
         return;
     }
     const bool focusLost = (m_settings && m_settings->isAncestorOf(focusWidget())) ||
@@ -411,12 +446,10 @@ void MyHomePage::setInstrumentTabs(bool withInstrument) {
     m_tabBar->setCurrentIndex(0);
     m_tabBar->removeTab(2);
     m_tabBar->removeTab(1);
-    delete m_settings;
-    delete m_cli;
-    m_settings = nullptr;
-    m_cli = nullptr;
+    // A bar of the Data tab alone says nothing.
+    m_tabBar->hide();
     if (focusLost)
-        m_tabBar->setFocus(Qt::OtherFocusReason);
+        m_data->openButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void MyHomePage::dropTabs() {

@@ -63,12 +63,13 @@ public:
     QPushButton* openSavedButton() const { return m_openSaved; }
     QPushButton* recentDownloadsButton() const { return m_recentDownloads; }
     QLabel* notConnectedNotice() const { return m_notConnectedNotice; }
-    // The tabs and their pages exist only while the instrument is connected, or, with the Data
-    // tab alone, while a saved dump is shown without it.
-    QTabBar* tabBar() const { return m_tabBar; }
-    DataPage* dataPage() const { return m_data; }
-    SettingsPage* settingsPage() const { return m_settings; }
-    CliPage* cliPage() const { return m_cli; }
+    // The tabs and their pages are shown only while the instrument is connected, or, with the
+    // Data tab alone, while a saved dump is shown without it; null while not shown. Once made
+    // they are kept, hidden, for when the instrument comes back. A bar of one tab is hidden.
+    QTabBar* tabBar() const { return m_tabsShown ? m_tabBar : nullptr; }
+    DataPage* dataPage() const { return m_tabsShown ? m_data : nullptr; }
+    SettingsPage* settingsPage() const { return instrumentTabsShown() ? m_settings : nullptr; }
+    CliPage* cliPage() const { return instrumentTabsShown() ? m_cli : nullptr; }
     Snackbar* snackbar() const { return m_snackbar; }
     // Over the body while files are dragged over the window.
     QLabel* dropOverlay() const { return m_dropOverlay; }
@@ -81,7 +82,11 @@ protected:
 
 private:
     void scheduleRepaint();
+    bool instrumentTabsShown() const { return m_tabsShown && m_tabsWithInstrument; }
     void buildTabs(bool withInstrument);
+    void showTabs();
+    // The request to connect the instrument in the tabs' place; the pages stay as they are.
+    void hideTabs();
     // Adds or takes away the Settings and CLI tabs; the Data tab, with what it shows (a section
     // open, the list scrolled), stays as it is when the instrument comes or goes.
     void setInstrumentTabs(bool withInstrument);
@@ -113,6 +118,7 @@ private:
     QLabel* m_notConnectedNotice;
     QTabBar* m_tabBar = nullptr;
     bool m_tabsWithInstrument = false;
+    bool m_tabsShown = false;
     QStackedWidget* m_pages = nullptr;
     DataPage* m_data = nullptr;
     SettingsPage* m_settings = nullptr;

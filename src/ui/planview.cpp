@@ -24,6 +24,7 @@ PlanView::PlanView(const SectionGeometry& geometry, QWidget* parent)
     : QWidget(parent)
     , m_geometry(geometry)
     , m_drawing(geometry) {
+    exposeDrawingsAsGraphics();
     setAccessibleName(QStringLiteral("Plan view"));
     setAccessibleDescription(
         QStringLiteral("Plan, north up: %1 m east to west by %2 m north to south, %3 stations; "
@@ -34,7 +35,7 @@ PlanView::PlanView(const SectionGeometry& geometry, QWidget* parent)
             .arg(geometry.deepest));
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(160, 160);
+    setMinimumSize(160, 96);
 }
 
 QRectF PlanView::drawingArea() const {
@@ -57,6 +58,7 @@ void PlanView::fit() {
 }
 
 void PlanView::zoomAbout(const QPointF& anchor, double factor) {
+    m_fitted = false;
     const double scale = clampZoom(m_transform.scale * factor, zoomLimits());
     m_transform.origin = zoomedOrigin(anchor, m_transform.origin, scale / m_transform.scale);
     m_transform.scale = scale;
@@ -64,6 +66,7 @@ void PlanView::zoomAbout(const QPointF& anchor, double factor) {
 }
 
 void PlanView::panBy(const QPointF& delta) {
+    m_fitted = false;
     m_transform.origin += delta;
     update();
 }
@@ -77,7 +80,9 @@ std::vector<StationLabel> PlanView::stationLabels() const {
 }
 
 void PlanView::resizeEvent(QResizeEvent*) {
-    if (!m_fitted)
+    // A fitted plan stays fitted to what is shown of it as the window or a splitter changes
+    // its size; once zoomed or panned, it stays where the user put it.
+    if (m_fitted)
         fit();
 }
 

@@ -53,7 +53,8 @@ private:
     MapTransform m_transform;
     double m_fitScale = 1.0;
     QPointF m_dragFrom;
-    bool m_fitted = false;
+    // Fitted and not zoomed or panned since.
+    bool m_fitted = true;
 };
 
 } // namespace vexo

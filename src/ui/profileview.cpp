@@ -12,6 +12,7 @@ namespace vexo {
 ProfileView::ProfileView(const SectionGeometry& geometry, QWidget* parent)
     : QWidget(parent)
     , m_drawing(geometry) {
+    exposeDrawingsAsGraphics();
     setAccessibleName(QStringLiteral("Depth profile"));
     setAccessibleDescription(
         QStringLiteral("Depth profile: %1 m of horizontal distance, depth from %2 to %3 m; %4")
@@ -20,7 +21,7 @@ ProfileView::ProfileView(const SectionGeometry& geometry, QWidget* parent)
                  QString::fromStdString(formatNumber(geometry.maxDepth)),
                  m_drawing.deepestLabel()));
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(160, 120);
+    setMinimumSize(160, 96);
 }
 
 QPointF ProfileView::toScreen(const ProfilePoint& p) const {

@@ -13,6 +13,14 @@ QtSaveDialog::QtSaveDialog(QWidget* parent)
 
 QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title, QString nameFilter,
                                                                   QString defaultSuffix) {
+    co_return co_await getSaveFileNameSuggesting(std::move(title), std::move(nameFilter),
+                                                 std::move(defaultSuffix), QString());
+}
+
+QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileNameSuggesting(QString title,
+                                                                            QString nameFilter,
+                                                                            QString defaultSuffix,
+                                                                            QString suggestedName) {
     auto* dialog = new QFileDialog(m_parent, title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -23,6 +31,8 @@ QCoro::Task<std::optional<QString>> QtSaveDialog::getSaveFileName(QString title,
     // Its own question would miss a suffix it does not add ("cave 12.05.24") and the companion
     // files: the caller asks confirmReplace once the final names are known.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!suggestedName.isEmpty())
+        dialog->selectFile(suggestedName);
     co_return co_await run(dialog);
 }
 

@@ -17,6 +17,9 @@ public:
     explicit QtSaveDialog(QWidget* parent = nullptr);
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString nameFilter,
                                                         QString defaultSuffix) override;
+    QCoro::Task<std::optional<QString>> getSaveFileNameSuggesting(QString title, QString nameFilter,
+                                                                  QString defaultSuffix,
+                                                                  QString suggestedName) override;
     QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override;
     // A window-modal message box naming each file, "Replace" or "No", No by default.
     QCoro::Task<bool> confirmReplace(QString title, QStringList existing) override;

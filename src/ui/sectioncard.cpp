@@ -7,6 +7,7 @@
 #include "svgthumbnail.h"
 #include "theme.h"
 
+#include <QLocale>
 #include <QPainter>
 
 #include <string_view>
@@ -29,6 +30,38 @@ QFont pixelFont(const QFont& base, int pixels, int weight) {
     font.setPixelSize(pixels);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
+}
+
+// Where the texts go on the card in `rect` (shadow margins included).
+struct TextPlaces {
+    QRect card;
+    int textLeft;
+    int textWidth;
+    int top;
+    QRect date;
+};
+
+TextPlaces textPlaces(const QRect& rect, const QFont& titleFont, const QFont& bodyFont,
+                      const QString& date) {
+    TextPlaces p;
+    const QRect cardRect = rect.marginsRemoved(cardShadowMargins(SectionCard::elevation));
+    p.card = cardRect.adjusted(padding, padding, -padding, -padding);
+    const int dateWidth = QFontMetrics(bodyFont).horizontalAdvance(date);
+    p.textLeft = p.card.left() + SectionCard::thumbnailSize + gap;
+    p.date = QRect(p.card.right() - dateWidth, p.card.top(), dateWidth, p.card.height());
+    p.textWidth = qMax(0, p.date.left() - gap - p.textLeft);
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int bodyHeight = QFontMetrics(bodyFont).height();
+    p.top = p.card.center().y() - (titleHeight + 2 + bodyHeight) / 2;
+    return p;
+}
+
+QFont titleFontOf(const QFont& font) {
+    return pixelFont(font, 16, QFont::Medium);
+}
+
+QFont bodyFontOf(const QFont& font) {
+    return pixelFont(font, Theme::bodyTextPixels, QFont::Normal);
 }
 
 } // namespace
@@ -61,7 +94,16 @@ QString SectionCard::title(const Section& section) {
 }
 
 QString SectionCard::subtitle(const Section& section) {
-    return u'#' + QString::number(static_cast<qint64>(section.shots.size()) - 1);
+    return u'#' + QLocale().toString(static_cast<qint64>(section.shots.size()) - 1);
+}
+
+QString SectionCard::countText(const Section& section) {
+    const qint64 shots = static_cast<qint64>(section.shots.size()) - 1;
+    if (shots < 0)
+        return QStringLiteral("no shots");
+    if (shots == 1)
+        return QStringLiteral("1 shot");
+    return QStringLiteral("%1 shots").arg(QLocale().toString(shots));
 }
 
 QString SectionCard::trailing(const Section& section) {
@@ -70,7 +112,7 @@ QString SectionCard::trailing(const Section& section) {
 
 QString SectionCard::accessibleText(const Section& section, bool isNew) {
     QString text =
-        QStringLiteral("%1, %2, %3").arg(title(section), subtitle(section), trailing(section));
+        QStringLiteral("%1, %2, %3").arg(title(section), countText(section), trailing(section));
     if (isNew)
         text += QStringLiteral(", new");
     return text;
@@ -86,27 +128,40 @@ int SectionCard::minimumWidth() {
     return m.left() + m.right() + 2 * padding + thumbnailSize + gap + 120;
 }
 
+int SectionCard::width() {
+    // Room for a name of a dozen letters beside the date: near enough to be read together.
+    return minimumWidth() + 80;
+}
+
+QRect SectionCard::countRect(const QRect& rect, const QFont& font, const Section& section) {
+    const QFont titleFont = titleFontOf(font);
+    const QFont bodyFont = bodyFontOf(font);
+    const TextPlaces p = textPlaces(rect, titleFont, bodyFont, trailing(section));
+    const QString count = subtitle(section);
+    const int width = qMin(p.textWidth, QFontMetrics(bodyFont).horizontalAdvance(count));
+    return {p.textLeft, p.top + QFontMetrics(titleFont).height() + 2, width,
+            QFontMetrics(bodyFont).height()};
+}
+
 void SectionCard::paint(QPainter& painter, const QRect& rect, const QFont& font,
                         const Section& section, const QPixmap& thumbnail, bool isNew,
                         bool focused) {
     const QRect cardRect = rect.marginsRemoved(cardShadowMargins(elevation));
     paintCachedCard(painter, cardRect, elevation);
     painter.save();
-    const QRect card = cardRect.adjusted(padding, padding, -padding, -padding);
-    painter.drawPixmap(card.topLeft(), thumbnail);
-
-    const QFont titleFont = pixelFont(font, 16, QFont::Medium);
-    const QFont bodyFont = pixelFont(font, Theme::bodyTextPixels, QFont::Normal);
+    const QFont titleFont = titleFontOf(font);
+    const QFont bodyFont = bodyFontOf(font);
     const QFont markFont = pixelFont(font, Theme::smallTextPixels, QFont::Bold);
     const QString date = trailing(section);
-    const int dateWidth = QFontMetrics(bodyFont).horizontalAdvance(date);
-    const int textLeft = card.left() + thumbnailSize + gap;
-    const QRect dateRect(card.right() - dateWidth, card.top(), dateWidth, card.height());
-    const int textWidth = qMax(0, dateRect.left() - gap - textLeft);
-
+    const TextPlaces places = textPlaces(rect, titleFont, bodyFont, date);
+    const QRect& card = places.card;
+    painter.drawPixmap(card.topLeft(), thumbnail);
+    const int textLeft = places.textLeft;
+    const QRect& dateRect = places.date;
+    const int textWidth = places.textWidth;
     const int titleHeight = QFontMetrics(titleFont).height();
     const int bodyHeight = QFontMetrics(bodyFont).height();
-    const int top = card.center().y() - (titleHeight + 2 + bodyHeight) / 2;
+    const int top = places.top;
 
     // The "New" mark sits after the name, which gives way to it when space is short.
     const QFontMetrics markMetrics(markFont);

@@ -43,6 +43,8 @@ public:
     // a visible escape such as "\x07", so nothing unprintable reaches the screen.
     static QString title(const Section& section);
     static QString subtitle(const Section& section); // "#" and the number of shots minus one
+    // What the "#" counts, in words: "9 shots" (the closing record is no shot).
+    static QString countText(const Section& section);
     static QString trailing(const Section& section); // the date, yyyy-MM-dd
     // What assistive technology reads: name, count and date, and whether the section is new
     // since the previous download.
@@ -53,6 +55,11 @@ public:
     // The size of a card with its shadow margins; `width` is the width the list gives it.
     static int height();
     static int minimumWidth();
+    // The width of every card with its shadow margins: the list lays out as many side by side
+    // as fit.
+    static int width();
+    // Where paint() puts the "#" count within `rect`, for its tooltip.
+    static QRect countRect(const QRect& rect, const QFont& font, const Section& section);
     // Paints the card of `section` in `rect`, which includes the shadow margins, with the
     // thumbnail's pixels for the painter's device. A focused card has a ring.
     static void paint(QPainter& painter, const QRect& rect, const QFont& font,

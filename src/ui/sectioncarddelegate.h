@@ -4,8 +4,8 @@
 
 namespace vexo {
 
-// Paints the rows of a SectionListModel as section cards, each with the card the model keeps
-// for it, so that a list of any length costs only the cards on screen.
+// Paints the rows of a SectionListModel, or of the filter over it, as section cards, each with the
+// card the model keeps for it, so that a list of any length costs only the cards on screen.
 class SectionCardDelegate : public QAbstractItemDelegate {
     Q_OBJECT
 public:
@@ -18,6 +18,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The tooltip of the card's "#": what it counts.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // Where the card is painted within the view's item.
+    static QRect cardRect(const QRect& itemRect);
 };
 
 } // namespace vexo

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 namespace vexo {
@@ -48,9 +49,23 @@ private:
     std::function<void()> m_copy;
 };
 
+// Two panes sharing the room three to two; neither can be dragged away altogether.
+QSplitter* splitter(Qt::Orientation orientation, const QString& name, QWidget* first,
+                    QWidget* second) {
+    auto* splitter = new QSplitter(orientation, first->parentWidget());
+    splitter->setAccessibleName(name);
+    splitter->addWidget(first);
+    splitter->addWidget(second);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
 } // namespace
 
-SectionView::SectionView(const Section& section, QWidget* parent)
+SectionView::SectionView(const Section& section, QWidget* parent,
+                         const SplitterPositions& positions)
     : QWidget(parent)
     , m_section(section)
     , m_geometry(sectionGeometry(m_section)) {
@@ -75,9 +90,9 @@ SectionView::SectionView(const Section& section, QWidget* parent)
     print->setContext(Qt::WidgetWithChildrenShortcut);
     connect(print, &QShortcut::activated, m_print, &QToolButton::showMenu);
     connect(m_back, &QToolButton::clicked, this, &SectionView::backRequested);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &SectionView::backRequested);
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_escape, &QShortcut::activated, this, &SectionView::backRequested);
 
     m_plan = new PlanView(m_geometry, this);
     m_profile = new ProfileView(m_geometry, this);
@@ -94,23 +109,30 @@ SectionView::SectionView(const Section& section, QWidget* parent)
     m_table->setTabKeyNavigation(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->verticalHeader()->setDefaultSectionSize(24);
+    // The header and a row or so even in the lowest window; the plan takes the rest.
+    m_table->setMinimumHeight(56);
 
-    auto* drawings = new QSplitter(Qt::Horizontal, this);
-    drawings->addWidget(m_plan);
-    drawings->addWidget(m_profile);
-    drawings->setStretchFactor(0, 3);
-    drawings->setStretchFactor(1, 2);
-    auto* body = new QSplitter(Qt::Vertical, this);
-    body->addWidget(drawings);
-    body->addWidget(m_table);
-    body->setStretchFactor(0, 3);
-    body->setStretchFactor(1, 2);
+    m_drawings = splitter(Qt::Horizontal, QStringLiteral("Plan and profile"), m_plan, m_profile);
+    m_body = splitter(Qt::Vertical, QStringLiteral("Drawings and shots"), m_drawings, m_table);
+    m_drawings->restoreState(positions.drawings);
+    m_body->restoreState(positions.body);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(body, 1);
+    layout->addWidget(m_body, 1);
+}
+
+SectionView::SplitterPositions SectionView::splitterPositions() const {
+    return {m_drawings->saveState(), m_body->saveState()};
+}
+
+void SectionView::resizeEvent(QResizeEvent* event) {
+    // The splitter keeps the share of the drawings above this however low the window or
+    // wherever the user drags it.
+    m_drawings->setMinimumHeight(static_cast<int>(std::ceil(minimumDrawingsShare * height())));
+    QWidget::resizeEvent(event);
 }
 
 SectionView::~SectionView() = default;

@@ -126,6 +126,8 @@ void SettingsPage::refreshFromState() {
     m_pickedSwatch->setColour(m_state.pickerColor);
     for (const Padlock& p : m_padlocks) {
         const bool locked = m_state.*p.locked;
+        // A click has already flipped the button; the state says what it is.
+        p.button->setChecked(locked);
         if (locked == p.card->isLocked() && !p.button->icon().isNull()) {
             continue;
         }
@@ -193,6 +195,8 @@ void SettingsPage::addCard(const QIcon& cardIcon, const QString& title, const QS
         padlock->setIconSize(QSize(20, 20));
         padlock->setStyleSheet(QStringLiteral("padding: 4px; border-radius: 16px;"));
         padlock->setAccessibleName(title + QStringLiteral(" lock"));
+        // A toggle that is checked while locked, so that a screen reader says which it is.
+        padlock->setCheckable(true);
         padlock->move(0, 0);
         connect(padlock, &QToolButton::clicked, this, [this, locked] {
             m_state.*locked = !(m_state.*locked);

@@ -4,6 +4,9 @@
 #include "text.h"
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
+#include <type_traits>
 
 namespace vexo {
 namespace {
@@ -12,6 +15,21 @@ namespace {
 constexpr int kStationColumns = 2;
 constexpr int kTypeColumn = kStationColumns;
 constexpr int kTimeColumn = kStationColumns + 9;
+
+// Beside the workbook's columns, in their order.
+constexpr const char* kHeaders[] = {"Kind",          "Length (m)",     "Depth in (m)",
+                                    "Depth out (m)", "Heading in (°)", "Heading out (°)",
+                                    "Pitch in (°)",  "Pitch out (°)",  "Temperature (°C)",
+                                    "Time",          "Marker"};
+static_assert(std::size(kHeaders) ==
+              std::tuple_size_v<std::decay_t<decltype(shotColumnHeaders())>>);
+
+QString kindText(TypeShot kind) {
+    if (kind == TypeShot::EOC)
+        return QStringLiteral("The record that closes the section: no shot");
+    return QString::fromLatin1(name(kind)) +
+           QStringLiteral(": the kind of shot as the instrument records it");
+}
 
 } // namespace
 
@@ -58,13 +76,15 @@ QVariant ShotTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && index.column() != kTypeColumn &&
         index.column() != kTimeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole && index.column() == kTypeColumn &&
-        m_section.shots[static_cast<std::size_t>(index.row())].typeShot == TypeShot::EOC)
-        return QStringLiteral("The record that closes the section: no shot");
+    if (role == Qt::ToolTipRole && index.column() == kTypeColumn)
+        return kindText(m_section.shots[static_cast<std::size_t>(index.row())].typeShot);
     return {};
 }
 
 QVariant ShotTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == kTypeColumn)
+        return QStringLiteral("The kind of shot as the instrument records it: CSA, CSB, STD, or "
+                              "EOC for the record that closes the section");
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
@@ -73,11 +93,10 @@ QVariant ShotTableModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("From");
     if (section == 1)
         return QStringLiteral("To");
-    const auto& headers = shotColumnHeaders();
     const int workbookColumn = section - kStationColumns;
-    if (workbookColumn < 0 || workbookColumn >= static_cast<int>(headers.size()))
+    if (workbookColumn < 0 || workbookColumn >= static_cast<int>(std::size(kHeaders)))
         return {};
-    return QString::fromLatin1(headers[static_cast<std::size_t>(workbookColumn)]);
+    return QString::fromUtf8(kHeaders[workbookColumn]);
 }
 
 QString ShotTableModel::copyText(QList<int> rows) const {

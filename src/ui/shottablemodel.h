@@ -7,9 +7,10 @@
 namespace vexo {
 
 // One row per shot: the stations it joins (From, To; none for the record that closes the
-// section), then the workbook's columns and units: type, length and depths in metres, headings,
-// pitches and temperature in whole units (tenths divided by 10), the shot's time of day (the
-// date is the section's, given once above the table) and the marker.
+// section), then the workbook's columns in the workbook's units: kind, length and depths in
+// metres, headings, pitches and temperature in whole units (tenths divided by 10), the shot's
+// time of day (the date is the section's, given once above the table) and the marker. The
+// headers say "in"/"out" and name the units, as a caver reads them; the workbook keeps its own.
 class ShotTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

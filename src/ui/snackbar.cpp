@@ -1,6 +1,7 @@
 #include "snackbar.h"
 
 #include "liveregion.h"
+#include "theme.h"
 
 #include <QEvent>
 
@@ -24,8 +25,9 @@ Snackbar::Snackbar(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     // Material's dark surface with white text, as a snackbar is in the light theme.
-    setStyleSheet(QStringLiteral("#snackbar { background: #323232; color: white; "
-                                 "border-radius: 4px; }"));
+    setStyleSheet(QStringLiteral("#snackbar { background: %1; color: white; "
+                                 "border-radius: 4px; }")
+                      .arg(Theme::snackbar.name()));
     setContentsMargins(16, 14, 16, 14);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);

@@ -28,15 +28,21 @@ private:
 };
 
 // Answers each save dialog with the next queued path (nothing when the queue is empty) and
-// remembers the titles, default suffixes and filters it was shown with. The question before
-// files are replaced takes the next queued answer, "replace" when none is queued, and is
-// remembered with the files it named.
+// remembers the titles, default suffixes, suggested names and filters it was shown with. The
+// question before files are replaced takes the next queued answer, "replace" when none is queued,
+// and is remembered with the files it named.
 class ScriptedSaveDialog final : public SaveDialog {
 public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
                                                         QString defaultSuffix) override {
         suffixes.push_back(defaultSuffix);
         co_return next(title);
+    }
+    QCoro::Task<std::optional<QString>> getSaveFileNameSuggesting(QString title, QString filter,
+                                                                  QString defaultSuffix,
+                                                                  QString suggestedName) override {
+        suggestedNames.push_back(suggestedName);
+        co_return co_await getSaveFileName(title, filter, defaultSuffix);
     }
     QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override {
         filters.push_back(filter);
@@ -55,8 +61,9 @@ public:
     std::deque<bool> replaceAnswers;
     std::vector<QStringList> questions; // the files each replace question named
     std::vector<QString> titles;
-    std::vector<QString> suffixes; // of the save dialogs
-    std::vector<QString> filters;  // of the open dialogs
+    std::vector<QString> suffixes;       // of the save dialogs
+    std::vector<QString> suggestedNames; // of the save dialogs that suggested one
+    std::vector<QString> filters;        // of the open dialogs
 
 private:
     std::optional<QString> next(const QString& title) {

@@ -4,6 +4,7 @@
 #include "clipage.h"
 #include "consoletext.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vexo::test {
 namespace {
@@ -112,25 +115,119 @@ TEST(CliTab, AfterACommandTheTextIsSelectedForTheNext) {
     EXPECT_EQ(field->text(), "getname");
 }
 
-TEST(CliTab, FirstScrollAfterNewOutputJumpsToTheEnd) {
+// Every exchange that asks for it ends with the console at its end, wherever it was scrolled
+// and from whichever tab the exchange started; the next step scrolls normally again.
+TEST(CliTab, EveryExchangeThatAsksJumpsToTheEnd) {
+    const struct {
+        const char* what;
+        std::function<void(ScrollingConsole&)> run;
+    } cases[] = {
+        {"a command typed here",
+         [](ScrollingConsole& c) { submit(c.cli->commandField(), "listcommands"); }},
+        {"a command the instrument does not know",
+         [](ScrollingConsole& c) { submit(c.cli->commandField(), "nosuchcommand"); }},
+        {"a command that is refused before sending",
+         [](ScrollingConsole& c) { submit(c.cli->commandField(), "getname caf\u00e9"); }},
+        {"a reading from the Settings tab, shown when the console comes back",
+         [](ScrollingConsole& c) {
+             c.rig.page->tabBar()->setCurrentIndex(1);
+             c.rig.state().launch(c.rig.state().getCurrentStabilizationFactor());
+             ASSERT_TRUE(c.rig.idle());
+             c.rig.page->tabBar()->setCurrentIndex(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        ScrollingConsole console;
+        QScrollBar* bar = console.bar;
+        const int oldMaximum = bar->maximum();
+        ASSERT_LT(bar->value(), oldMaximum) << c.what;
+        c.run(console);
+        ASSERT_TRUE(console.rig.idle()) << c.what;
+        EXPECT_GT(bar->maximum(), oldMaximum) << c.what;
+        EXPECT_EQ(bar->value(), bar->maximum()) << c.what;
+        EXPECT_FALSE(console.rig.state().scrollToEnd) << c.what;
+        console.stepUp();
+        EXPECT_EQ(bar->value(), bar->maximum() - bar->singleStep()) << c.what;
+    }
+}
+
+// Home, End, Page Up and Down move the console from the console itself and from an entry;
+// from the command field Page Up and Down do, and Ctrl+Home and Ctrl+End, while Home and End
+// stay the field's own.
+TEST(CliTab, KeysMoveTheConsole) {
     ScrollingConsole console;
     QScrollBar* bar = console.bar;
-    const int middle = bar->value();
-    const int oldMaximum = bar->maximum();
+    QWidget* field = console.cli->commandField();
+    QWidget* area = console.cli->console();
+    QWidget* entry = console.cli->consoleCards().back();
+    const int page = bar->pageStep();
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int from;     // -1: the middle
+        int expected; // -1: the middle, -2: unchanged, -3: the end
+    } cases[] = {
+        {area, Qt::Key_End, Qt::NoModifier, -1, -3},
+        {area, Qt::Key_Home, Qt::NoModifier, -1, 0},
+        {area, Qt::Key_PageDown, Qt::NoModifier, 0, page},
+        {area, Qt::Key_PageUp, Qt::NoModifier, page, 0},
+        {entry, Qt::Key_End, Qt::NoModifier, -1, -3},
+        {entry, Qt::Key_Home, Qt::NoModifier, -1, 0},
+        {field, Qt::Key_PageDown, Qt::NoModifier, 0, page},
+        {field, Qt::Key_PageUp, Qt::NoModifier, page, 0},
+        {field, Qt::Key_End, Qt::ControlModifier, -1, -3},
+        {field, Qt::Key_Home, Qt::ControlModifier, -1, 0},
+        {field, Qt::Key_End, Qt::NoModifier, -1, -2},
+        {field, Qt::Key_Home, Qt::NoModifier, -1, -2},
+    };
+    for (const auto& c : cases) {
+        const int middle = bar->maximum() / 2;
+        bar->setValue(c.from == -1 ? middle : c.from);
+        const int before = bar->value();
+        c.target->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(c.target, c.key, c.modifiers);
+        const int expected = c.expected == -1   ? middle
+                             : c.expected == -2 ? before
+                             : c.expected == -3 ? bar->maximum()
+                                                : c.expected;
+        EXPECT_EQ(bar->value(), expected) << c.target->metaObject()->className() << " key " << c.key
+                                          << " mods " << c.modifiers.toInt();
+    }
+}
 
-    submit(console.cli->commandField(), "listcommands");
-    ASSERT_TRUE(console.rig.idle());
-    // New output does not move the console by itself.
-    EXPECT_GT(bar->maximum(), oldMaximum);
-    EXPECT_EQ(bar->value(), middle);
-    EXPECT_TRUE(console.rig.state().scrollToEnd);
+// A screen reader tells a command from an answer.
+TEST(CliTab, EntriesAreNamedCommandOrAnswer) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    CliPage& cli = openCli(rig);
+    submit(cli.commandField(), "getclickthreshold");
+    ASSERT_TRUE(rig.idle());
+    submit(cli.commandField(), "listcommands");
+    ASSERT_TRUE(rig.idle());
+    QStringList names;
+    for (ConsoleText* entry : cli.consoleCards()) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(entry);
+        ASSERT_NE(heard, nullptr);
+        names << heard->text(QAccessible::Name);
+    }
+    ASSERT_EQ(names.size(), 7);
+    EXPECT_EQ(names.mid(0, 5), (QStringList{"empty entry", "command getname", "answer: Vexo-0042",
+                                            "command getclickthreshold", "answer: 30"}));
+    EXPECT_EQ(names[5], "command listcommands");
+    EXPECT_TRUE(names[6].startsWith("answer: ")) << names[6].toStdString();
+    EXPECT_TRUE(names[6].contains("getname")) << "the answer lists the commands";
 
-    // The first step, even upwards, lands on the very end; the next one scrolls normally.
-    console.stepUp();
-    EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_FALSE(console.rig.state().scrollToEnd);
-    console.stepUp();
-    EXPECT_EQ(bar->value(), bar->maximum() - bar->singleStep());
+    const struct {
+        QString line, name;
+    } lines[] = {
+        {"setclickthreshold 40", "command setclickthreshold 40"},
+        {"VEXO-7731\r\n", "answer: VEXO-7731"},
+        {"getname\ngetdata\n", "answer: getname\ngetdata"},
+        {"Error Opening Port", "answer: Error Opening Port"},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(CliPage::entryName(l.line), l.name) << l.line.toStdString();
 }
 
 TEST(CliTab, WithoutNewOutputScrollingIsNormal) {

@@ -2,9 +2,11 @@
 
 #include "windowrig.h"
 
+#include "clipage.h"
 #include "datapage.h"
 #include "dmpfile.h"
 #include "sectionview.h"
+#include "settingspage.h"
 #include "titlebar.h"
 
 #include <QLabel>
@@ -142,6 +144,50 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
     EXPECT_EQ(data->sectionView(), view);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(rig.page->tabBar()->currentIndex(), 0);
+}
+
+// The Settings and CLI pages wait, hidden, while the Vexo is away, and come back as they were
+// (the console with its entries, a setting's card unlocked); a bar of the Data tab alone is
+// not shown.
+TEST(HotPlugWindow, SettingsAndCliAreHiddenNotRebuiltWhileTheVexoIsAway) {
+    for (const bool somethingShown : {true, false}) {
+        SCOPED_TRACE(somethingShown ? "sections shown" : "nothing shown");
+        WindowRig rig;
+        ASSERT_TRUE(rig.start());
+        if (somethingShown) {
+            click(rig.page->dataPage()->readButton());
+            ASSERT_TRUE(rig.idle());
+        }
+        const SettingsPage* settings = rig.page->settingsPage();
+        const CliPage* cli = rig.page->cliPage();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(cli, nullptr);
+        const std::size_t entries = cli->consoleCards().size();
+        const QTabBar* bar = rig.page->tabBar();
+        EXPECT_TRUE(bar->isVisible());
+
+        rig.sim->setPluggedIn(false);
+        ASSERT_TRUE(processUntil([&] { return !rig.state().isConnected; }));
+        ASSERT_TRUE(rig.idle());
+        EXPECT_EQ(rig.page->settingsPage(), nullptr);
+        EXPECT_EQ(rig.page->cliPage(), nullptr);
+        EXPECT_FALSE(settings->isVisible());
+        EXPECT_FALSE(cli->isVisible());
+        EXPECT_FALSE(bar->isVisible()) << "a bar of one tab";
+        if (somethingShown) {
+            EXPECT_EQ(tabTexts(*rig.page), QStringList{"Data"});
+        }
+
+        rig.sim->setPluggedIn(true);
+        ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
+        ASSERT_TRUE(rig.idle());
+        EXPECT_EQ(rig.page->settingsPage(), settings) << "the same page, not a new one";
+        EXPECT_EQ(rig.page->cliPage(), cli);
+        EXPECT_EQ(rig.page->tabBar(), bar);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+        EXPECT_GT(cli->consoleCards().size(), entries) << "the console kept its entries";
+    }
 }
 
 // The button and Esc, each on a slow download: the progress stays as it was, the sections that

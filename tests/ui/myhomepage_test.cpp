@@ -5,6 +5,7 @@
 #include "datapage.h"
 #include "myapp.h"
 #include "sectioncard.h"
+#include "sectioncarddelegate.h"
 #include "settingspage.h"
 #include "theme.h"
 #include "titlebar.h"
@@ -61,7 +62,7 @@ TEST(MyApp, NamesTheApplicationWithLocaleAndTheme) {
         MyApp root(*qApp);
         EXPECT_EQ(QApplication::applicationName(), "Vexo Link");
         EXPECT_EQ(QLocale().name(), "en_US");
-        EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0x21, 0x96, 0xF3));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0x15, 0x65, 0xC0));
         WindowRig rig;
         EXPECT_EQ(rig.page->windowTitle(), "Vexo Link");
         EXPECT_EQ(rig.page->title, "Vexo Link");
@@ -253,9 +254,10 @@ TEST(MainWindow, CardsAreLaidOutByTheEndOfTheRepaint) {
     const DataPage& data = *rig.page->dataPage();
     const std::size_t cards = cardCount(data);
     ASSERT_GE(cards, 2u);
-    const QRect first = data.list()->visualRect(data.sectionModel()->index(0));
+    const QRect first = data.list()->visualRect(data.list()->indexOfSection(0));
     EXPECT_EQ(first.height(), SectionCard::height() + 2);
-    EXPECT_EQ(first.width(), data.list()->viewport()->width());
+    // Every card is as wide as the others, whatever the window.
+    EXPECT_EQ(first.width(), SectionCard::width() + 2 * SectionCardDelegate::sideMargin);
     const QScrollBar* bar = data.list()->verticalScrollBar();
     EXPECT_GE(bar->maximum() + bar->pageStep(), static_cast<int>(cards) * first.height());
 }
@@ -305,7 +307,8 @@ TEST(MainWindow, UnpluggedInstrumentSwitchesToTheNotConnectedLayout) {
         ASSERT_TRUE(rig.idle()) << c.from;
         EXPECT_EQ(rig.state().consoleLines.back(), "Error Opening Port") << c.from;
         EXPECT_EQ(rig.page->tabBar(), nullptr) << c.from;
-        EXPECT_TRUE(rig.page->findChildren<QTabBar*>().isEmpty()) << c.from;
+        for (const QTabBar* bar : rig.page->findChildren<QTabBar*>())
+            EXPECT_FALSE(bar->isVisible()) << c.from;
         EXPECT_TRUE(rig.page->notConnectedLabel()->isVisible()) << c.from;
         EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible()) << c.from;
         EXPECT_FALSE(rig.page->titleBar()->connectionLabel()->isVisible()) << c.from;

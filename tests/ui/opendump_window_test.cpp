@@ -4,6 +4,8 @@
 
 #include "windowrig.h"
 
+#include "suggestingsavedialog.h"
+
 #include "datapage.h"
 #include "decoder.h"
 #include "dmpfile.h"
@@ -266,6 +268,75 @@ TEST_F(OpenInWindow, SurveyExportsWriteWhatVexoConvertWrites) {
 
 // The menu's last entry asks for the declination, showing the one in use; what is typed goes
 // to the page state, which keeps it for the exports and says so at the bottom of the window.
+// Every save dialog suggests a name: the opened file's, or the download's date and the
+// instrument's name, each with the suffix of what is saved.
+TEST_F(OpenInWindow, SaveDialogsSuggestAName) {
+    const auto suggestions = [](WindowRig& rig) {
+        DataPage& data = *rig.page->dataPage();
+        const QList<QAction*> formats = data.surveyExportButton()->menu()->actions();
+        const std::vector<std::function<void()>> saves = {
+            [&] { data.saveButton()->click(); }, [&] { data.exportButton()->click(); },
+            [&] { formats[0]->trigger(); },      [&] { formats[1]->trigger(); },
+            [&] { formats[2]->trigger(); },      [&] { formats[3]->trigger(); },
+        };
+        for (const auto& save : saves) {
+            save(); // the scripted dialog is cancelled: nothing is written
+            EXPECT_TRUE(rig.idle());
+        }
+        return rig.dialog->suggestedNames;
+    };
+    {
+        WindowRig rig(withoutInstrument());
+        ASSERT_TRUE(rig.start());
+        rig.page->openFile(writeDmp("Grotte 12.05.dmp", sampleDump(2)));
+        ASSERT_TRUE(rig.idle());
+        EXPECT_EQ(suggestions(rig), (std::vector<QString>{"Grotte 12.05.dmp", "Grotte 12.05.xlsx",
+                                                          "Grotte 12.05.svx", "Grotte 12.05.th",
+                                                          "Grotte 12.05.csv", "Grotte 12.05.dat"}));
+    }
+    {
+        WindowRig rig;
+        ASSERT_TRUE(rig.start());
+        rig.page->dataPage()->readButton()->click();
+        ASSERT_TRUE(rig.idle());
+        const LocalDateTime at = *rig.state().downloadedAt;
+        const QString base =
+            QString::asprintf("%04d-%02d-%02d Vexo-0042", at.year, at.month, at.day);
+        ASSERT_EQ(rig.state().deviceName, "Vexo-0042");
+        const std::vector<QString> names = suggestions(rig);
+        ASSERT_EQ(names.size(), 6u);
+        EXPECT_EQ(names[0], base + ".dmp");
+        EXPECT_EQ(names[1], base + ".xlsx");
+    }
+}
+
+// A name from the instrument or the disk never makes the suggestion a path.
+TEST_F(OpenInWindow, SuggestedNamesAreFileNamesOnly) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    MyHomePageState& state = rig.state();
+    EXPECT_EQ(suggestedSaveName(state), "") << "nothing shown";
+    state.sectionList.sections.resize(1);
+    state.downloadedAt = LocalDateTime::fromComponents(2026, 12, 7, 9, 30);
+    const struct {
+        QString deviceName, opened, expected;
+    } cases[] = {
+        {"Vexo-0042", "", "2026-12-07 Vexo-0042"},
+        {"", "", "2026-12-07 Vexo"},
+        {"../../etc/x", "", "2026-12-07 .._.._etc_x"},
+        {"a\\b:c*d?\"e<f>g|h\x01", "", "2026-12-07 a_b_c_d__e_f_g_h_"},
+        {"Vexo-0042", "cave.DMP", "cave"},
+        {"Vexo-0042", "survey.bin", "survey"},
+        {"Vexo-0042", "cave 12.05.24", "cave 12.05.24"},
+        {"Vexo-0042", ".hidden.dmp", "hidden"},
+    };
+    for (const auto& c : cases) {
+        state.deviceName = c.deviceName;
+        state.openedDump = c.opened;
+        EXPECT_EQ(suggestedSaveName(state), c.expected) << c.deviceName.toStdString();
+    }
+}
+
 TEST_F(OpenInWindow, DeclinationIsAskedFromTheExportMenu) {
     WindowRig rig(withoutInstrument());
     ASSERT_TRUE(rig.start());

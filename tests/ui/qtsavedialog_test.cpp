@@ -95,6 +95,26 @@ TEST(QtSaveDialog, AsksWithTheTitleAndFileTypeAndReturnsThePathOrNothing) {
     }
 }
 
+// The suggested name is in the name field, ready for Enter.
+TEST(QtSaveDialog, ShowsTheSuggestedName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QWidget window;
+    QtSaveDialog saveDialog(&window);
+    auto task = saveDialog.getSaveFileNameSuggesting("Save as DMP", "Dump files (*.dmp)", "dmp",
+                                                     "2026-12-07 Vexo-0042.dmp");
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "2026-12-07 Vexo-0042.dmp");
+    QTest::keyClick(name, Qt::Key_Return);
+    const std::optional<QString> result = QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(QFileInfo(*result).fileName(), "2026-12-07 Vexo-0042.dmp");
+}
+
 // The open dialog takes an existing file only, offering the filters it is given.
 TEST(QtSaveDialog, OpenDialogTakesAnExistingFileWithTheFilters) {
     QTemporaryDir dir;

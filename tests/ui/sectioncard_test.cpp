@@ -70,22 +70,26 @@ bool isInk(QColor c) {
 TEST(SectionCard, ShowsNameShotCountAndDate) {
     const struct {
         Section section;
-        QString title, subtitle, trailing;
+        QString title, subtitle, count, trailing;
     } cases[] = {
-        {section({leg(1, 0), leg(2, 900), leg(0, 0, 0, 0, TypeShot::EOC)}), "ABC", "#2",
+        {section({leg(1, 0), leg(2, 900), leg(0, 0, 0, 0, TypeShot::EOC)}), "ABC", "#2", "2 shots",
          "2024-01-09"},
-        {section({}, "Z9", LocalDateTime::fromComponents(2023, 3, 5)), "Z9", "#-1", "2023-03-05"},
+        {section({leg(1, 0), leg(0, 0, 0, 0, TypeShot::EOC)}), "ABC", "#1", "1 shot", "2024-01-09"},
+        {section({}, "Z9", LocalDateTime::fromComponents(2023, 3, 5)), "Z9", "#-1", "no shots",
+         "2023-03-05"},
         {section({leg(1, 0)}, std::string("A\0B", 3), LocalDateTime::fromComponents(812, 12, 31)),
-         "A\\x00B", "#0", "0812-12-31"},
+         "A\\x00B", "#0", "0 shots", "0812-12-31"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SectionCard::title(c.section), c.title);
         EXPECT_EQ(SectionCard::subtitle(c.section), c.subtitle);
         EXPECT_EQ(SectionCard::trailing(c.section), c.trailing);
+        EXPECT_EQ(SectionCard::countText(c.section), c.count);
+        // A screen reader hears what the "#" counts.
         EXPECT_EQ(SectionCard::accessibleText(c.section),
-                  c.title + ", " + c.subtitle + ", " + c.trailing);
+                  c.title + ", " + c.count + ", " + c.trailing);
         EXPECT_EQ(SectionCard::accessibleText(c.section, true),
-                  c.title + ", " + c.subtitle + ", " + c.trailing + ", new");
+                  c.title + ", " + c.count + ", " + c.trailing + ", new");
     }
 }
 

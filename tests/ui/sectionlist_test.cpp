@@ -131,8 +131,9 @@ TEST(SectionListModel, ANewSectionSaysSoInItsName) {
     SectionList list = listOf({"A", "B"});
     std::vector<bool> isNew{false, true};
     SectionListModel model(list, isNew);
-    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), "A, #2, 2024-03-05");
-    EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), "B, #2, 2024-03-05, new");
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), "A, 2 shots, 2024-03-05");
+    EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(),
+              "B, 2 shots, 2024-03-05, new");
     EXPECT_FALSE(model.index(0).data(SectionListModel::IsNewRole).toBool());
     EXPECT_TRUE(model.index(1).data(SectionListModel::IsNewRole).toBool());
     // Flags shorter than the list leave the rest as not new.
@@ -268,9 +269,9 @@ TEST(SectionListView, TheCurrentCardIsReadByItsName) {
         Qt::Key key;
         QString heard;
     } steps[] = {
-        {Qt::Key_Down, "S1, #2, 2024-03-05"},
-        {Qt::Key_Down, "S2, #2, 2024-03-05, new"},
-        {Qt::Key_End, "S9, #2, 2024-03-05"},
+        {Qt::Key_Down, "S1, 2 shots, 2024-03-05"},
+        {Qt::Key_Down, "S2, 2 shots, 2024-03-05, new"},
+        {Qt::Key_End, "S9, 2 shots, 2024-03-05"},
     };
     for (const auto& step : steps) {
         QTest::keyClick(r.list(), step.key);

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace vexo::test {
 namespace {
@@ -75,7 +77,7 @@ TEST(SectionView, OpensFromACardAndReturnsToTheSameScrollPosition) {
     ASSERT_GT(scroll->maximum(), 0);
     // Card 2 at the top, whole: a click on a card cut by the edge would scroll it into view.
     const int row = 2;
-    scroll->setValue(data->list()->visualRect(data->sectionModel()->index(row)).top());
+    scroll->setValue(data->list()->visualRect(data->list()->indexOfSection(row)).top());
     const int position = scroll->value();
     ASSERT_GT(position, 0);
     // A double click comes as a click and then the second press.
@@ -108,14 +110,14 @@ TEST(SectionView, HeaderSaysWhatTheSectionIsAsShown) {
         QString expected;
     } cases[] = {
         {"SMP", false,
-         "SMP · SURVEY_OUT · 2024-11-23 09:05 · 3 shots · 17.50 m long, 16.18 m horizontal · "
-         "deepest 6.5 m"},
+         "SMP · out · 2024-11-23 09:05 · 3\u00a0shots · 17.50\u00a0m long, 16.18\u00a0m "
+         "horizontal · deepest 6.5\u00a0m"},
         {std::string("B\x07\0", 3), true,
-         "B\\x07 · SURVEY_OUT · 2024-11-23 09:05 · 3 shots + closing record · 17.50 m long, "
-         "16.18 m horizontal · deepest 6.5 m"},
+         "B\\x07 · out · 2024-11-23 09:05 · 3\u00a0shots\u00a0+\u00a0closing\u00a0record · "
+         "17.50\u00a0m long, 16.18\u00a0m horizontal · deepest 6.5\u00a0m"},
         {"%4%", false,
-         "%4% · SURVEY_OUT · 2024-11-23 09:05 · 3 shots · 17.50 m long, 16.18 m horizontal · "
-         "deepest 6.5 m"},
+         "%4% · out · 2024-11-23 09:05 · 3\u00a0shots · 17.50\u00a0m long, 16.18\u00a0m "
+         "horizontal · deepest 6.5\u00a0m"},
     };
     for (const auto& c : cases) {
         Section section = threeShots();
@@ -230,8 +232,8 @@ TEST(SectionView, CtrlCCopiesTheSelectedRowsWithAHeader) {
     table->selectionModel()->select(table->model()->index(0, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString expected =
-        "From\tTo\tTypeShot\tLength\tDepth IN\tDepth OUT\tHeading IN\tHeading OUT\tPitch IN\t"
-        "Pitch OUT\tTemperature\tTime\tMarker\n"
+        "From\tTo\tKind\tLength (m)\tDepth in (m)\tDepth out (m)\tHeading in (°)\tHeading out "
+        "(°)\tPitch in (°)\tPitch out (°)\tTemperature (°C)\tTime\tMarker\n"
         "0\t1\tSTD\t5.0\t1.0\t4.0\t89.7\t90.0\t0.0\t0.0\t12.5\t09:07:16\t0\n"
         "2\t3\tSTD\t2.5\t6.5\t6.5\t179.7\t180.0\t0.0\t0.0\t12.5\t09:07:16\t0\n";
     EXPECT_EQ(view.selectedRowsText(), expected);
@@ -289,10 +291,10 @@ TEST(SectionView, KeysOfTheTableTheDrawingsAndEsc) {
             return d.widget->grab().toImage().pixelColor(1, d.widget->height() / 2);
         };
         table->setFocus();
-        EXPECT_NE(edge(), Theme::primary);
+        EXPECT_NE(edge(), Theme::primaryDark);
         d.widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(d.widget->hasFocus());
-        EXPECT_EQ(edge(), Theme::primary) << "the focus ring";
+        EXPECT_EQ(edge(), Theme::primaryDark) << "the focus ring";
         const double fitted = d.scale();
         const QPointF at = d.origin();
         // Each key from the fitted view: how the scale and the origin change.
@@ -376,6 +378,99 @@ TEST(SectionView, DrawingsDescribeWhatTheyShow) {
         EXPECT_TRUE(profile.contains(QLatin1String(expected))) << profile.toStdString();
 }
 
+// Esc returns to the list from wherever the focus is on the Data page: the page's toolbar, the
+// section view's own, the drawings and the table. While a download runs, Esc is its cancel.
+TEST(SectionView, EscReturnsFromAnywhereOnTheDataPage) {
+    WindowRig rig;
+    ASSERT_TRUE(startActive(rig));
+    DataPage* data = rig.page->dataPage();
+    QTest::mouseClick(data->readButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    const struct {
+        const char* where;
+        std::function<QWidget*(SectionView&)> focus;
+    } places[] = {
+        {"the Data toolbar's open button", [data](SectionView&) { return data->openButton(); }},
+        {"the Data toolbar's save button", [data](SectionView&) { return data->saveButton(); }},
+        {"the back button", [](SectionView& v) { return v.backButton(); }},
+        {"the fit button", [](SectionView& v) { return v.fitButton(); }},
+        {"the plan", [](SectionView& v) { return v.planView(); }},
+        {"the profile", [](SectionView& v) { return v.profileView(); }},
+        {"the table", [](SectionView& v) { return v.shotTable(); }},
+    };
+    for (const auto& place : places) {
+        data->showSection(1);
+        ASSERT_NE(data->sectionView(), nullptr);
+        QWidget* target = place.focus(*data->sectionView());
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasFocus()) << place.where;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(data->sectionView(), nullptr) << place.where;
+        EXPECT_TRUE(data->list()->hasFocus()) << place.where;
+    }
+}
+
+// Where the user left the splitters is where the next section opens them.
+TEST(SectionView, SplitterPositionsAreKeptFromSectionToSection) {
+    WindowRig rig;
+    rig.page->resize(1024, 768);
+    ASSERT_TRUE(rig.start());
+    DataPage* data = rig.page->dataPage();
+    QTest::mouseClick(data->readButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    data->showSection(0);
+    QApplication::processEvents();
+    SectionView* view = data->sectionView();
+    const QList<int> drawings{300, 700};
+    view->drawingsSplitter()->setSizes(drawings);
+    const QList<int> body = view->bodySplitter()->sizes();
+    const QList<int> moved{body[0] + 60, body[1] - 60};
+    view->bodySplitter()->setSizes(moved);
+    const QList<int> across = view->drawingsSplitter()->sizes();
+    const QList<int> down = view->bodySplitter()->sizes();
+    ASSERT_NE(across[0], across[1]);
+    for (const bool viaList : {false, true}) {
+        if (viaList)
+            data->showList();
+        data->showSection(viaList ? 2 : 1);
+        QApplication::processEvents();
+        EXPECT_EQ(data->sectionView()->drawingsSplitter()->sizes(), across) << viaList;
+        EXPECT_EQ(data->sectionView()->bodySplitter()->sizes(), down) << viaList;
+    }
+}
+
+// A screen reader meets plan and profile as graphics, with their names and descriptions.
+TEST(SectionView, DrawingsAreGraphicsForAssistiveTechnology) {
+    SectionView view(threeShots());
+    view.show();
+    for (QWidget* drawing : std::initializer_list<QWidget*>{view.planView(), view.profileView()}) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(drawing);
+        ASSERT_NE(heard, nullptr);
+        EXPECT_EQ(heard->role(), QAccessible::Graphic) << drawing->accessibleName().toStdString();
+        EXPECT_EQ(heard->text(QAccessible::Name), drawing->accessibleName());
+        EXPECT_EQ(heard->text(QAccessible::Description), drawing->accessibleDescription());
+        EXPECT_FALSE(heard->text(QAccessible::Description).isEmpty());
+    }
+}
+
+// However low the window, the drawings keep at least their share of the view, also when the
+// splitter is dragged towards them.
+TEST(SectionView, TheDrawingsKeepTheirShareAtAnyHeight) {
+    for (const int height : {300, 400, 480, 720, 1080}) {
+        SectionView view(threeShots());
+        view.resize(640, height);
+        view.show();
+        QApplication::processEvents();
+        QSplitter* body = view.bodySplitter();
+        body->setSizes({1, 10000});
+        QApplication::processEvents();
+        EXPECT_GE(view.drawingsSplitter()->height(),
+                  SectionView::minimumDrawingsShare * view.height())
+            << height;
+        EXPECT_EQ(view.planView()->height(), view.drawingsSplitter()->height()) << height;
+    }
+}
+
 // In the smallest window nothing of the header or the buttons is cut.
 TEST(SectionView, NothingClippedAt640By400) {
     Section section = threeShots();
@@ -415,7 +510,7 @@ TEST(SectionView, ExportsPlanAndProfileAsPdf) {
     QTemporaryDir dir;
 
     data->list()->setFocus(Qt::TabFocusReason);
-    data->list()->setCurrentIndex(data->sectionModel()->index(0));
+    data->list()->setCurrentIndex(data->list()->indexOfSection(0));
     QTest::keyClick(data->list(), Qt::Key_Return);
     SectionView* view = data->sectionView();
     ASSERT_NE(view, nullptr);

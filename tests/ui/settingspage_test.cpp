@@ -4,6 +4,7 @@
 #include "settingcard.h"
 #include "settingspage.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -187,6 +188,40 @@ TEST_F(SettingsPageTest, PadlocksToggleTheCardsContent) {
         EXPECT_EQ(padlock(title)->icon().pixmap(20, 20).toImage(), closed);
     }
     EXPECT_EQ(rig.sim->commandsReceived().size(), sent);
+}
+
+// A screen reader hears a padlock as a toggle that is on while the card is locked, whether it
+// changes by a click, by the keyboard or by the page state.
+TEST_F(SettingsPageTest, PadlocksAreTogglesCheckedWhileLocked) {
+    for (const QString& title : lockableCards) {
+        SCOPED_TRACE(title.toStdString());
+        QToolButton* lock = padlock(title);
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(lock);
+        ASSERT_NE(heard, nullptr);
+        EXPECT_TRUE(lock->isCheckable());
+        EXPECT_TRUE(heard->state().checkable);
+        const auto checked = [&] { return heard->state().checked; };
+        EXPECT_TRUE(card(title)->isLocked());
+        EXPECT_TRUE(lock->isChecked());
+        EXPECT_TRUE(checked());
+        click(lock);
+        repaint();
+        EXPECT_FALSE(card(title)->isLocked());
+        EXPECT_FALSE(lock->isChecked());
+        EXPECT_FALSE(checked());
+        lock->setFocus();
+        QTest::keyClick(lock, Qt::Key_Space);
+        repaint();
+        EXPECT_TRUE(card(title)->isLocked());
+        EXPECT_TRUE(checked());
+    }
+    // Locked again by the state, not by the button: the button follows.
+    rig.state->clickThresholdLocked = false;
+    repaint();
+    rig.state->clickThresholdLocked = true;
+    repaint();
+    for (const QString& title : lockableCards)
+        EXPECT_EQ(padlock(title)->isChecked(), card(title)->isLocked()) << title.toStdString();
 }
 
 TEST_F(SettingsPageTest, WhileBusyOnlyPadlocksPickerAndWifiFieldsWork) {

@@ -501,7 +501,7 @@ TEST(Accessibility, ControlsAreNamedAfterWhatTheyShow) {
     for (int row = 0; row < list->childCount(); ++row) {
         const Section& section = rig.state().sectionList.sections[row];
         EXPECT_EQ(list->child(row)->text(QAccessible::Name),
-                  SectionCard::title(section) + ", " + SectionCard::subtitle(section) + ", " +
+                  SectionCard::title(section) + ", " + SectionCard::countText(section) + ", " +
                       SectionCard::trailing(section) + ", new");
     }
 
@@ -580,7 +580,7 @@ TEST(SectionCardName, ControlCharactersAreShownAsEscapes) {
         section.name = c.stored;
         section.shots.resize(3);
         EXPECT_EQ(SectionCard::title(section), c.shown);
-        EXPECT_TRUE(SectionCard::accessibleText(section).startsWith(c.shown + ", #2"));
+        EXPECT_TRUE(SectionCard::accessibleText(section).startsWith(c.shown + ", 2 shots"));
     }
 }
 

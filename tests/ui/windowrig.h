@@ -10,10 +10,12 @@
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
 #include "surveymemory.h"
+#include "theme.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -112,6 +114,25 @@ inline QStringList visibleTexts(const QWidget* root) {
     return texts;
 }
 
+// The application's look and locale while this lives, as MyApp gives them; what was there
+// before comes back after.
+struct Themed {
+    Themed() {
+        Theme::apply(*qApp);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    ~Themed() {
+        qApp->setStyleSheet(styleSheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        QLocale::setDefault(locale);
+    }
+    const QString styleSheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const QLocale locale;
+};
+
 // The number of cards in the Data tab's list.
 inline std::size_t cardCount(const DataPage& data) {
     return static_cast<std::size_t>(data.sectionModel()->rowCount());
@@ -128,7 +149,7 @@ inline std::vector<QString> cardTitles(const DataPage& data) {
 
 // Where the card of `row` is in the list's viewport (empty when it is scrolled out of view).
 inline QRect cardRect(const DataPage& data, int row) {
-    return data.list()->visualRect(data.sectionModel()->index(row)) &
+    return data.list()->visualRect(data.list()->indexOfSection(row)) &
            data.list()->viewport()->rect();
 }
 
