@@ -384,8 +384,9 @@ bool writePrinted(const Options& o, const SectionList& list) {
     constexpr int kSvgScale = 500;
     std::string failure;
     if (o.pdf)
-        failure =
-            writePdfOutput(list, *o.pdf, o.scale.value_or(0), o.paper.value_or(defaultPaper()));
+        failure = writePdfOutput(list, *o.pdf,
+                                 {o.scale.value_or(0), o.paper.value_or(defaultPaper()),
+                                  o.declination});
     if (failure.empty() && o.planSvg)
         failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale));
     if (!failure.empty())

@@ -17,7 +17,7 @@ QMenu* makePlanProfileMenu(QWidget* parent, std::function<void(PrintOptions)> ch
     (localePaper() == Paper::A4 ? a4 : letter)->setChecked(true);
     const auto offer = [&](const QString& text, int scale) {
         QObject::connect(menu->addAction(text), &QAction::triggered, menu, [=] {
-            chosen(PrintOptions{scale, letter->isChecked() ? Paper::Letter : Paper::A4});
+            chosen(PrintOptions{scale, letter->isChecked() ? Paper::Letter : Paper::A4, {}});
         });
     };
     offer(QStringLiteral("Fit to page"), 0);
