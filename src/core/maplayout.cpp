@@ -66,6 +66,12 @@ std::vector<double> axisTicks(double lo, double hi, int maxTicks) {
             break;
         }
     }
+    // A span that falls between two round values still gets two ticks: the next finer step.
+    const auto count = [&](double s) { return std::floor(hi / s + 1e-9) - std::ceil(lo / s) + 1; };
+    while (count(step) < 2) {
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        step *= mantissa < 3.0 ? 0.5 : 0.4;
+    }
     for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; k += 1.0)
         ticks.push_back(k * step == 0.0 ? 0.0 : k * step);
     return ticks;

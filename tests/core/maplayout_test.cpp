@@ -111,6 +111,18 @@ TEST(MapLayout, AxisTicksAreRoundStepsInsideTheRange) {
     }
     EXPECT_TRUE(axisTicks(3.0, 3.0, 5).empty());
     EXPECT_TRUE(axisTicks(3.0, NAN, 5).empty());
+    // A span around one round value still gets two ticks (a depth axis had a single label),
+    // a finer step than the room would allow.
+    const struct {
+        double lo, hi;
+        int max;
+        double step;
+    } between[] = {{9.6, 10.4, 4, 0.2}, {9.5, 10.5, 2, 0.5}, {19.0, 21.0, 2, 1.0}};
+    for (const auto& c : between) {
+        const auto ticks = axisTicks(c.lo, c.hi, c.max);
+        ASSERT_GE(ticks.size(), 2u) << c.lo << ".." << c.hi;
+        EXPECT_NEAR(ticks[1] - ticks[0], c.step, 1e-9) << c.lo << ".." << c.hi;
+    }
 }
 
 // A profile is drawn true to scale unless it would be a line; then the stretch is a round
