@@ -162,6 +162,9 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
 
     const double cell = std::max({widest, height, 1.0}) + gap;
     const Lines crossing(lines, near, cell);
+    Occupied fixed(cell);
+    for (const Box& box : reserved)
+        fixed.add(box);
     for (std::size_t step = 1;; step = nextStep(step)) {
         Occupied occupied(cell);
         for (const Box& box : reserved)
@@ -192,7 +195,7 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
             bool besideLines = false;
             allPlaced = false;
             for (const Box& box : corners(at[i], widths[i], height, gap)) {
-                if (crossing.cross(box))
+                if (crossing.cross(box) || !fixed.isFree(box))
                     continue;
                 besideLines = true;
                 if (occupied.isFree(box)) {
@@ -202,7 +205,7 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                     break;
                 }
             }
-            // Lines on every side: no room for this one at any step.
+            // Lines or reserved boxes on every side: no room for this one at any step.
             if (!besideLines)
                 allPlaced = true;
         }

@@ -35,8 +35,9 @@ struct StationLabel {
 // station, beside it on whichever side is free. Where they cannot all stand, every 2nd, 5th,
 // 10th, 20th … station is labelled instead; the first and the last placed stations always
 // are. Labels far outside `view` are neither placed nor counted. No label crosses one of
-// `lines`: a station whose every side is crossed goes unlabelled (the first and the last then
-// stand where they overlap only a line).
+// `lines`: a station whose every side is crossed by one or covers a reserved box goes
+// unlabelled without thinning the rest (the first and the last then stand where they overlap
+// only a line).
 std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                                              std::span<const double> widths, double height,
                                              double gap, std::span<const Box> reserved,
