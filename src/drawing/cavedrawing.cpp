@@ -131,33 +131,13 @@ std::vector<Box> CaveDrawing::tieMarks(const MapTransform& transform,
     return marks;
 }
 
-const std::vector<double>& CaveDrawing::labelWidths(const DrawingStyle& style) const {
-    const QString font =
-        style.font.key() + u'@' + QString::number(reinterpret_cast<quintptr>(style.device));
-    if (font != m_widthsFont || m_widths.size() != m_names.size()) {
-        const QFontMetricsF metrics = style.metrics();
-        m_widths.clear();
-        m_widths.reserve(m_names.size());
-        for (const std::string& name : m_names)
-            m_widths.push_back(metrics.horizontalAdvance(QString::fromStdString(name)));
-        m_widthsFont = font;
-    }
-    return m_widths;
-}
-
 std::vector<StationLabel> CaveDrawing::labels(const MapTransform& transform, const QRectF& area,
                                               const DrawingStyle& style,
                                               std::span<const Box> reserved) const {
-    std::vector<Point> at;
-    at.reserve(m_points.size());
-    for (const Point& p : m_points) {
-        const QPointF d = placed(p) ? transform.toDevice(p) : QPointF(NAN, NAN);
-        at.push_back({d.x(), d.y()});
-    }
     std::vector<Box> kept(reserved.begin(), reserved.end());
     for (const Box& mark : tieMarks(transform, style))
         kept.push_back(mark);
-    return mapLabels(at, labelWidths(style), style, kept, area, deviceLines(transform));
+    return placeLabels(transform, area, style, kept);
 }
 
 void CaveDrawing::paint(QPainter& painter, const MapTransform& transform, const QRectF& area,
@@ -192,17 +172,8 @@ void CaveDrawing::paint(QPainter& painter, const MapTransform& transform, const 
     for (const Box& mark : tieMarks(transform, style))
         painter.drawRect(QRectF(mark.left, mark.top, mark.width, mark.height));
 
-    const std::vector<StationLabel> placedLabels = labels(transform, area, style, kept);
-    painter.setPen(Qt::NoPen);
-    for (const StationLabel& label : placedLabels) {
-        painter.setBrush(colourOf(surveyOf(m_names[label.station])));
-        painter.drawEllipse(transform.toDevice(m_points[label.station]), kStationDot * style.unit,
-                            kStationDot * style.unit);
-    }
-    painter.setPen(style.secondary);
-    for (const StationLabel& label : placedLabels)
-        painter.drawText(QRectF(label.box.left, label.box.top, label.box.width, label.box.height),
-                         Qt::AlignCenter, QString::fromStdString(m_names[label.station]));
+    paintLabels(painter, transform, labels(transform, area, style, kept), style,
+                [&](std::size_t station) { return colourOf(surveyOf(m_names[station])); });
     painter.restore();
 }
 

@@ -62,9 +62,12 @@ public:
                const DrawingStyle& style, double gridMetres = 0.0,
                std::span<const Box> reserved = {}) const override;
 
-private:
-    const std::vector<double>& labelWidths(const DrawingStyle& style) const;
+protected:
+    QString labelText(std::size_t station) const override {
+        return QString::fromStdString(m_names[station]);
+    }
 
+private:
     std::vector<std::string> m_names;
     std::vector<Point> m_points;
     std::vector<std::string> m_surveys;
@@ -73,8 +76,6 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> m_ties; // station indexes
     Point m_min{0.0, 0.0};
     Point m_max{0.0, 0.0};
-    mutable std::vector<double> m_widths;
-    mutable QString m_widthsFont;
 };
 
 // The depth profile of one survey of the cave, as a section's: horizontal distance along its

@@ -180,12 +180,48 @@ void paintScaleBar(QPainter& painter, const QPointF& left, double metres, double
     painter.restore();
 }
 
-std::vector<StationLabel> mapLabels(std::span<const Point> at, std::span<const double> widths,
-                                    const DrawingStyle& style, std::span<const Box> reserved,
-                                    const QRectF& area, std::span<const Segment> lines) {
-    return placeStationLabels(at, widths, style.metrics().height(), kLabelGap * style.unit,
-                              reserved, Box{area.left(), area.top(), area.width(), area.height()},
-                              lines);
+const std::vector<double>& MapDrawing::labelWidths(const DrawingStyle& style) const {
+    const QString font =
+        style.font.key() + u'@' + QString::number(reinterpret_cast<quintptr>(style.device));
+    const std::size_t count = points().size();
+    if (font != m_widthsFont || m_widths.size() != count) {
+        const QFontMetricsF metrics = style.metrics();
+        m_widths.clear();
+        m_widths.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_widths.push_back(metrics.horizontalAdvance(labelText(i)));
+        m_widthsFont = font;
+    }
+    return m_widths;
+}
+
+std::vector<StationLabel> MapDrawing::placeLabels(const MapTransform& transform, const QRectF& area,
+                                                  const DrawingStyle& style,
+                                                  std::span<const Box> reserved) const {
+    std::vector<Point> at;
+    at.reserve(points().size());
+    for (const Point& p : points()) {
+        const QPointF d = placed(p) ? transform.toDevice(p) : QPointF(NAN, NAN);
+        at.push_back({d.x(), d.y()});
+    }
+    return placeStationLabels(
+        at, labelWidths(style), style.metrics().height(), kLabelGap * style.unit, reserved,
+        Box{area.left(), area.top(), area.width(), area.height()}, deviceLines(transform));
+}
+
+void MapDrawing::paintLabels(QPainter& painter, const MapTransform& transform,
+                             const std::vector<StationLabel>& labels, const DrawingStyle& style,
+                             const std::function<QColor(std::size_t)>& dot) const {
+    painter.setPen(Qt::NoPen);
+    for (const StationLabel& label : labels) {
+        painter.setBrush(dot(label.station));
+        painter.drawEllipse(transform.toDevice(points()[label.station]), kStationDot * style.unit,
+                            kStationDot * style.unit);
+    }
+    painter.setPen(style.secondary);
+    for (const StationLabel& label : labels)
+        painter.drawText(QRectF(label.box.left, label.box.top, label.box.width, label.box.height),
+                         Qt::AlignCenter, labelText(label.station));
 }
 
 } // namespace vexo

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -59,6 +60,26 @@ public:
     std::vector<Segment> deviceLines(const MapTransform& transform) const;
     // The transform that shows every station inside `area`, centred.
     MapTransform fit(const QRectF& area) const;
+
+protected:
+    // What station `station` of points() is called on the map.
+    virtual QString labelText(std::size_t station) const = 0;
+    // Where the stations' labels stand inside `area`, clear of `reserved` and of the lines.
+    std::vector<StationLabel> placeLabels(const MapTransform& transform, const QRectF& area,
+                                          const DrawingStyle& style,
+                                          std::span<const Box> reserved) const;
+    // Each label with its station's dot, the dot in `dot(station)`.
+    void paintLabels(QPainter& painter, const MapTransform& transform,
+                     const std::vector<StationLabel>& labels, const DrawingStyle& style,
+                     const std::function<QColor(std::size_t)>& dot) const;
+
+private:
+    // The width of each station's label, measured once per font: a repaint of thousands of
+    // stations need not measure them again.
+    const std::vector<double>& labelWidths(const DrawingStyle& style) const;
+
+    mutable std::vector<double> m_widths;
+    mutable QString m_widthsFont;
 };
 
 // The grid every `metres` over `area`, each line's coordinate written at the area's top and
@@ -86,11 +107,6 @@ void paintScaleBar(QPainter& painter, const QPointF& left, double metres, double
                    const DrawingStyle& style);
 Box scaleBarBox(const QPointF& left, double metres, double scale, const DrawingStyle& style);
 
-// Station labels for the device positions `at` (NaN where none) with their texts, kept clear
-// of `reserved` and `lines`, inside `area`.
-std::vector<StationLabel> mapLabels(std::span<const Point> at, std::span<const double> widths,
-                                    const DrawingStyle& style, std::span<const Box> reserved,
-                                    const QRectF& area, std::span<const Segment> lines);
 // The gap between a station and its label, and a station's dot, in screen pixels.
 constexpr double kLabelGap = 4.0;
 constexpr double kStationDot = 2.5;

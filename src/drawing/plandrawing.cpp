@@ -68,39 +68,13 @@ std::vector<Box> PlanDrawing::startMark(const MapTransform& transform, const Dra
     return {ringBox, sides[0]};
 }
 
-const std::vector<double>& PlanDrawing::labelWidths(const DrawingStyle& style) const {
-    const QString font =
-        style.font.key() + u'@' + QString::number(reinterpret_cast<quintptr>(style.device));
-    if (font != m_widthsFont || m_widths.size() != m_geometry.stations.size()) {
-        const QFontMetricsF metrics = style.metrics();
-        m_widths.clear();
-        m_widths.reserve(m_geometry.stations.size());
-        for (std::size_t i = 0; i < m_geometry.stations.size(); ++i)
-            m_widths.push_back(metrics.horizontalAdvance(QString::number(i)));
-        m_widthsFont = font;
-    }
-    return m_widths;
-}
-
 std::vector<StationLabel> PlanDrawing::labels(const MapTransform& transform, const QRectF& area,
                                               const DrawingStyle& style,
                                               std::span<const Box> reserved) const {
-    return placeLabels(transform, area, style, reserved);
-}
-
-std::vector<StationLabel> PlanDrawing::placeLabels(const MapTransform& transform,
-                                                   const QRectF& area, const DrawingStyle& style,
-                                                   std::span<const Box> reserved) const {
-    std::vector<Point> at;
-    at.reserve(m_geometry.stations.size());
-    for (const Point& p : m_geometry.stations) {
-        const QPointF d = placed(p) ? transform.toDevice(p) : QPointF(NAN, NAN);
-        at.push_back({d.x(), d.y()});
-    }
     std::vector<Box> kept(reserved.begin(), reserved.end());
     for (const Box& box : startMark(transform, style, reserved))
         kept.push_back(box);
-    return mapLabels(at, labelWidths(style), style, kept, area, deviceLines(transform));
+    return placeLabels(transform, area, style, kept);
 }
 
 void PlanDrawing::paint(QPainter& painter, const MapTransform& transform, const QRectF& area,
@@ -126,16 +100,8 @@ void PlanDrawing::paint(QPainter& painter, const MapTransform& transform, const 
     painter.drawPath(m_traverse);
     painter.restore();
 
-    const std::vector<StationLabel> placedLabels = placeLabels(transform, area, style, kept);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.line);
-    for (const StationLabel& label : placedLabels)
-        painter.drawEllipse(transform.toDevice(m_geometry.stations[label.station]),
-                            kStationDot * style.unit, kStationDot * style.unit);
-    painter.setPen(style.secondary);
-    for (const StationLabel& label : placedLabels)
-        painter.drawText(QRectF(label.box.left, label.box.top, label.box.width, label.box.height),
-                         Qt::AlignCenter, QString::number(label.station));
+    paintLabels(painter, transform, labels(transform, area, style, kept), style,
+                [&](std::size_t) { return style.line; });
 
     const std::vector<Box> start = startMark(transform, style, kept);
     if (!start.empty()) {

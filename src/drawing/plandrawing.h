@@ -43,21 +43,14 @@ public:
                const DrawingStyle& style, double gridMetres = 0.0,
                std::span<const Box> reserved = {}) const override;
 
+protected:
+    QString labelText(std::size_t station) const override { return QString::number(station); }
+
 private:
-    std::vector<StationLabel> placeLabels(const MapTransform& transform, const QRectF& area,
-                                          const DrawingStyle& style,
-                                          std::span<const Box> reserved) const;
-
-    // The width of each station's number, measured once per font: a repaint of thousands of
-    // stations need not measure them again.
-    const std::vector<double>& labelWidths(const DrawingStyle& style) const;
-
     const SectionGeometry& m_geometry;
     QString m_name;
     QPainterPath m_traverse; // in map metres, y up
     std::vector<Segment> m_lines;
-    mutable std::vector<double> m_widths;
-    mutable QString m_widthsFont;
 };
 
 } // namespace vexo

@@ -480,10 +480,9 @@ void addProfilePages(PrintJob& job, std::shared_ptr<const ProfileDrawing> profil
             // and at least a third of its width.
             if (grid->rows == 1)
                 rect.setHeight(std::min(
-                    rect.height(), std::max(rect.width() / 3.0, (drawingH + 12.0) * kDotsPerMm +
-                                                                    rect.height() -
-                                                                    profile->plotArea(rect, style)
-                                                                        .height())));
+                    rect.height(),
+                    std::max(rect.width() / 3.0, (drawingH + 12.0) * kDotsPerMm + rect.height() -
+                                                     profile->plotArea(rect, style).height())));
             const QRectF area = profile->plotArea(rect, style);
             ProfileTransform t = profile->centred(rect, style, perMetre, exaggeration);
             if (!alone) {
