@@ -56,6 +56,21 @@ QCoro::Task<bool> QtSaveDialog::confirmReplace(QString title, QStringList existi
     co_return replace;
 }
 
+QCoro::Task<bool> QtSaveDialog::confirm(QString title, QString question, QString yes) {
+    auto* box = new QMessageBox(QMessageBox::Question, title, question,
+                                QMessageBox::Yes | QMessageBox::No, m_parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText(yes);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    co_await qCoro(box, &QMessageBox::finished);
+    const bool accepted = box->clickedButton() == box->button(QMessageBox::Yes);
+    box->deleteLater();
+    co_return accepted;
+}
+
 QCoro::Task<std::optional<QString>> QtSaveDialog::run(QFileDialog* dialog) {
     dialog->open();
     // The signal arrives queued and only while the dialog exists, so it is alive here.
