@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QFileDialog;
+class QMessageBox;
 
 namespace vexo {
 
@@ -25,6 +26,8 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> run(QFileDialog* dialog);
+    // Shows the question, No by default and on Escape; true when `yes` was pressed.
+    QCoro::Task<bool> ask(QMessageBox* box, QString yes);
 
     QPointer<QWidget> m_parent;
 };

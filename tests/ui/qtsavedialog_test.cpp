@@ -20,6 +20,18 @@
 namespace vexo::test {
 namespace {
 
+// The message box on the screen, once it shows.
+QMessageBox* shownQuestion() {
+    QMessageBox* box = nullptr;
+    processUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        return box != nullptr;
+    });
+    return box;
+}
+
 QFileDialog* openDialog() {
     QFileDialog* found = nullptr;
     processUntil([&] {
@@ -138,13 +150,8 @@ TEST(QtSaveDialog, TheReplaceQuestionNamesEveryFileAndDefaultsToNo) {
         QWidget window;
         QtSaveDialog dialogs(&window);
         auto task = dialogs.confirmReplace("Export for Compass", c.existing);
-        QMessageBox* box = nullptr;
-        ASSERT_TRUE(processUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                    box = b;
-            return box != nullptr;
-        })) << c.name;
+        QMessageBox* box = shownQuestion();
+        ASSERT_NE(box, nullptr) << c.name;
         EXPECT_EQ(box->windowTitle(), "Export for Compass");
         for (const QString& file : c.existing)
             EXPECT_TRUE(box->text().contains(QFileInfo(file).fileName()))
@@ -174,13 +181,8 @@ TEST(QtSaveDialog, AQuestionGoesOnOnlyByItsButton) {
         auto task = dialogs.confirm("Export plan and profile (PDF)",
                                     "The PDF has 1,234 pages. Write <b>all</b> of them?",
                                     "Write 1,234 pages");
-        QMessageBox* box = nullptr;
-        ASSERT_TRUE(processUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                    box = b;
-            return box != nullptr;
-        })) << c.name;
+        QMessageBox* box = shownQuestion();
+        ASSERT_NE(box, nullptr) << c.name;
         EXPECT_EQ(box->windowTitle(), "Export plan and profile (PDF)");
         EXPECT_EQ(box->text(), "The PDF has 1,234 pages. Write <b>all</b> of them?");
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
