@@ -58,6 +58,25 @@ MapTransform MapDrawing::fit(const QRectF& area) const {
     return t;
 }
 
+QRectF clearSpot(const QRectF& wanted, const QPointF& step, int tries,
+                 std::span<const Segment> lines, std::span<const Box> reserved) {
+    for (int k = 0; k <= tries; ++k)
+        for (const int sign : {1, -1}) {
+            const QRectF box = wanted.translated(step * (sign * k));
+            const Box b{box.left(), box.top(), box.width(), box.height()};
+            const bool crossed = std::any_of(lines.begin(), lines.end(), [&](const Segment& s) {
+                return segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, box.left(), box.top(),
+                                        box.right(), box.bottom());
+            });
+            if (!crossed && std::none_of(reserved.begin(), reserved.end(),
+                                         [&](const Box& r) { return r.overlaps(b); }))
+                return box;
+            if (k == 0)
+                break;
+        }
+    return wanted;
+}
+
 QString gridCoordinate(double metres, double step, bool east) {
     const double size = std::fabs(metres);
     QString text = QString::fromStdString(tickText(size, step));

@@ -87,6 +87,12 @@ private:
 std::vector<Box> paintGrid(QPainter& painter, const MapTransform& transform, const QRectF& area,
                            const DrawingStyle& style, double metres);
 
+// The first of `wanted` moved by 0, +`step`, −`step`, +2 `step`, … (at most `tries` steps either
+// way) that meets neither a line nor a reserved box: where a mark at a page's edge reads clear
+// of the drawing; `wanted` itself when none is free.
+QRectF clearSpot(const QRectF& wanted, const QPointF& step, int tries,
+                 std::span<const Segment> lines, std::span<const Box> reserved);
+
 // "20 m E", "0 m", "15 m S": a grid coordinate, whole metres or as many decimals as `step`
 // needs.
 QString gridCoordinate(double metres, double step, bool east);

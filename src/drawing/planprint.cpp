@@ -126,27 +126,6 @@ void paintTitleBlock(QPainter& painter, const QRectF& block, const QStringList& 
     painter.restore();
 }
 
-// The first box along an edge, from its middle outwards, that meets neither a line nor a
-// reserved box; the middle when none is free.
-QRectF clearSpot(const QRectF& middle, const QPointF& along, int tries,
-                 std::span<const Segment> lines, std::span<const Box> reserved) {
-    for (int k = 0; k <= tries; ++k)
-        for (const int sign : {1, -1}) {
-            const QRectF box = middle.translated(along * (sign * k));
-            const Box b{box.left(), box.top(), box.width(), box.height()};
-            const bool crossed = std::any_of(lines.begin(), lines.end(), [&](const Segment& s) {
-                return segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, box.left(), box.top(),
-                                        box.right(), box.bottom());
-            });
-            if (!crossed && std::none_of(reserved.begin(), reserved.end(),
-                                         [&](const Box& r) { return r.overlaps(b); }))
-                return box;
-            if (k == 0)
-                break;
-        }
-    return middle;
-}
-
 // The tiles of a drawing `width` by `height` mm on areas of `areaW` by `areaH` mm, without
 // those where `shows` finds nothing; each with its number among those printed.
 struct PrintedTile {
