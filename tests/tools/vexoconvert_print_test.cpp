@@ -242,9 +242,8 @@ std::vector<std::pair<double, double>> distanceLabels(const std::vector<Word>& a
         } catch (const std::exception&) {
         }
     }
-    const auto most = std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return a.second < b.second;
-    });
+    const auto most = std::max_element(
+        rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [y, metres, x] : pairs)
         if (most != rows.end() && std::lround(y) == most->first)
             out.emplace_back(metres, x);
@@ -347,4 +346,32 @@ TEST_F(VexoConvertPrint, LongPrintSaysItsPageCount) {
     const std::string pages = info("long.pdf", "Pages");
     EXPECT_GT(std::stoi(pages), 50);
     EXPECT_NE(r.err.find("long.pdf: " + pages + " pages"), std::string::npos) << r.err;
+}
+
+// The plan goes on after a leg shorter than its depth change, as the exports place every
+// station: such a leg is vertical (it stopped the plan before).
+TEST_F(VexoConvertPrint, PlanSvgGoesOnAfterAVerticalLeg) {
+    std::ofstream(path("vertical.dmp"), std::ios::binary) << toDmpText(
+        DumpBuilder()
+            .header(2, 23, 7, 14, 9, 5, "VRT", 0)
+            .record({.kind = 2, .headingOut = 0, .lengthCm = 1000})
+            .record(
+                {.kind = 2, .headingOut = 900, .lengthCm = 100, .depthInCm = 0, .depthOutCm = 500})
+            .record({.kind = 2,
+                     .headingOut = 900,
+                     .lengthCm = 4000,
+                     .depthInCm = 500,
+                     .depthOutCm = 500})
+            .eoc()
+            .data());
+    const Outcome r =
+        run(VEXO_CONVERT, {"--plan-svg", "plans", "--scale", "500", path("vertical.dmp").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = readText(path("plans") / "plan-001.svg");
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(svg, m, std::regex("width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\"")));
+    // 40 m east of the shaft, 10 m north: 80 by 20 mm at 1:500.
+    EXPECT_NEAR(std::stod(m[1]), 80.0, 1.0);
+    EXPECT_NEAR(std::stod(m[2]), 20.0, 1.0);
 }
