@@ -24,6 +24,14 @@ constexpr double kTieMark = 3.5;
 
 } // namespace
 
+StationPositions positionsByName(const cave::Network& network,
+                                 const std::vector<cave::Position>& positions) {
+    StationPositions named;
+    for (std::size_t i = 0; i < network.stations.size() && i < positions.size(); ++i)
+        named.emplace(network.stations[i], positions[i]);
+    return named;
+}
+
 QColor surveyColour(std::size_t index) {
     // Material 700 and 800 shades: at least 4.5:1 against white.
     static const QColor colours[] = {

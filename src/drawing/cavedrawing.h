@@ -25,6 +25,11 @@ namespace vexo {
 // drawn.
 using StationPositions = std::map<std::string, cave::Position>;
 
+// The positions given one per Network::stations (as a layout of the cave gives them) by name;
+// stations beyond `positions` get none.
+StationPositions positionsByName(const cave::Network& network,
+                                 const std::vector<cave::Position>& positions);
+
 // The colour of the `index`th survey: dark, distinct hues that read on white paper and on the
 // window's surface, repeating after a dozen.
 QColor surveyColour(std::size_t index);

@@ -65,10 +65,10 @@ cave::Network network() {
 }
 
 StationPositions positions() {
-    StationPositions p;
+    std::vector<cave::Position> laidOut;
     for (const Station& s : kStations)
-        p[s.name] = s.at;
-    return p;
+        laidOut.push_back(s.at);
+    return positionsByName(network(), laidOut);
 }
 
 // Whether a pixel within `reach` of `at` has nearly `colour`.
@@ -140,6 +140,11 @@ TEST(CaveDrawing, ExtentAndLegend) {
     }
     EXPECT_EQ(colours.size(), 3u);
     EXPECT_EQ(plan.lines().size(), 6u);
+    const StationPositions named = positions();
+    ASSERT_EQ(named.size(), std::size(kStations));
+    for (const Station& s : kStations)
+        EXPECT_EQ(named.at(s.name).north, s.at.north) << s.name;
+    EXPECT_EQ(positionsByName(n, {{1, 2, 3}}).size(), 1u);
 
     // A station without a position is not drawn, nor its leg.
     StationPositions missing = positions();
