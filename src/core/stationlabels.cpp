@@ -99,6 +99,10 @@ public:
                 const auto found = m_cells.find(x * 1000003 + y);
                 if (found == m_cells.end())
                     continue;
+                // A cell this full is a tangle of lines: no label reads there, and testing
+                // each line would cost a repaint of a whole cave its frame.
+                if (found->second.size() > kTangle)
+                    return true;
                 for (const std::size_t i : found->second) {
                     const Segment& s = m_lines[i];
                     if (segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, box.left, box.top,
@@ -110,6 +114,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kTangle = 24;
+
     std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / m_cell)); }
 
     double m_cell;
