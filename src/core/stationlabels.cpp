@@ -166,6 +166,13 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                at[i].y <= near.top + near.height;
     };
 
+    // A label stands wholly in the view: one cut by its edge (or by a page's) reads as another
+    // number.
+    const auto within = [&](const Box& b) {
+        return b.left >= view.left && b.top >= view.top &&
+               b.left + b.width <= view.left + view.width &&
+               b.top + b.height <= view.top + view.height;
+    };
     const double cell = std::max({widest, height, 1.0}) + gap;
     const Lines crossing(lines, near, cell);
     Occupied fixed(cell);
@@ -186,7 +193,8 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                 for (int shift = 0; !done && shift < 8; ++shift)
                     for (Box box : corners(at[i], widths[i], height, gap)) {
                         box.top += shift * height;
-                        if (occupied.isFree(box) && !(clearOfLines && crossing.cross(box))) {
+                        if (within(box) && occupied.isFree(box) &&
+                            !(clearOfLines && crossing.cross(box))) {
                             occupied.add(box);
                             labels.push_back({i, box});
                             done = true;
@@ -201,7 +209,7 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
             bool besideLines = false;
             allPlaced = false;
             for (const Box& box : corners(at[i], widths[i], height, gap)) {
-                if (crossing.cross(box) || !fixed.isFree(box))
+                if (!within(box) || crossing.cross(box) || !fixed.isFree(box))
                     continue;
                 besideLines = true;
                 if (occupied.isFree(box)) {

@@ -375,3 +375,40 @@ TEST_F(VexoConvertPrint, PlanSvgGoesOnAfterAVerticalLeg) {
     EXPECT_NEAR(std::stod(m[1]), 80.0, 1.0);
     EXPECT_NEAR(std::stod(m[2]), 20.0, 1.0);
 }
+
+// No two texts of a printed page overlap: station numbers, grid coordinates, page marks, the
+// north arrow's words, the scale bar and the title block each stand clear of the others, on the
+// test survey tiled at 1:100 and 1:200 and on the simulator's sample dump.
+TEST_F(VexoConvertPrint, NoTwoTextsOverlap) {
+    fs::copy_file(VEXO_SAMPLE_DUMP, path("demo.dmp"));
+    const struct {
+        const char* input;
+        const char* scale;
+    } cases[] = {{"in.dmp", "100"}, {"in.dmp", "200"}, {"demo.dmp", "250"}, {"demo.dmp", "0"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--pdf", "o.pdf", "--force"};
+        if (std::string(c.scale) != "0")
+            args.insert(args.end(), {"--scale", c.scale});
+        args.push_back(path(c.input).string());
+        const Outcome r = run(VEXO_CONVERT, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Outcome box = run("pdftotext", {"-bbox", path("o.pdf").string(), "-"});
+        const std::vector<Word> all = words(box.out);
+        ASSERT_GT(all.size(), 20u);
+        int overlaps = 0;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                const Word& a = all[i];
+                const Word& b = all[j];
+                // A hair of the font's own spacing is no overlap.
+                const double slack = 0.3;
+                if (a.page == b.page && a.xMin < b.xMax - slack && b.xMin < a.xMax - slack &&
+                    a.yMin < b.yMax - slack && b.yMin < a.yMax - slack) {
+                    ADD_FAILURE() << c.input << " 1:" << c.scale << " page " << a.page << ": \""
+                                  << a.text << "\" and \"" << b.text << "\"";
+                    if (++overlaps > 5)
+                        return;
+                }
+            }
+    }
+}
