@@ -70,7 +70,8 @@ std::vector<Box> PlanDrawing::startMark(const MapTransform& transform, const QRe
             std::none_of(reserved.begin(), reserved.end(),
                          [&](const Box& r) { return r.overlaps(word); }))
             return {ringBox, word};
-    return {ringBox, sides[0]};
+    // No side free: the ring alone says it.
+    return {ringBox};
 }
 
 std::vector<StationLabel> PlanDrawing::labels(const MapTransform& transform, const QRectF& area,
@@ -114,6 +115,8 @@ void PlanDrawing::paint(QPainter& painter, const MapTransform& transform, const 
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(style.start, 2.0 * style.unit));
         painter.drawEllipse(at, kStartRing * style.unit, kStartRing * style.unit);
+    }
+    if (start.size() > 1) {
         painter.setPen(style.start);
         const Box& word = start[1];
         painter.drawText(QRectF(word.left, word.top, word.width, word.height), Qt::AlignCenter,

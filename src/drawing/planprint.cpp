@@ -367,7 +367,8 @@ void addPlanPages(PrintJob& job, std::shared_ptr<const MapDrawing> plan, const Q
                                area.top() + (spareH + kDrawingMarginMm - tile.top) * kDotsPerMm +
                                    hi.y * perMetre);
 
-            const QPointF tip(area.right() - 8 * kDotsPerMm, area.top() + 6 * kDotsPerMm);
+            // Below the row of grid coordinates along the top edge.
+            const QPointF tip(area.right() - 8 * kDotsPerMm, area.top() + 9 * kDotsPerMm);
             const double arrow = 14 * kDotsPerMm;
             // The arrow's words stand left of the page's edge.
             const Box arrowBox = northArrowBox(tip, arrow, style, north);

@@ -5,6 +5,7 @@
 #include "decoder.h"
 #include "dmpfile.h"
 #include "dumpbuilder.h"
+#include "pdfwords.h"
 #include "process.h"
 #include "sectiongeometry.h"
 
@@ -20,7 +21,10 @@
 
 using namespace vexo;
 using vexo::test::Outcome;
+using vexo::test::overlappingWords;
 using vexo::test::readText;
+using vexo::test::Word;
+using vexo::test::words;
 using vexo::testing::DumpBuilder;
 namespace fs = std::filesystem;
 
@@ -178,31 +182,6 @@ TEST_F(VexoConvertPrint, BadScaleOrPaperWritesNothing) {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-
-// A word poppler read from a page, its box in points.
-struct Word {
-    int page;
-    double xMin, yMin, xMax, yMax;
-    std::string text;
-};
-
-std::vector<Word> words(const std::string& bboxHtml) {
-    std::vector<Word> out;
-    int page = 0;
-    const std::regex item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                          "yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(bboxHtml.begin(), bboxHtml.end(), item);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m.str(0) == "<page ") {
-            ++page;
-            continue;
-        }
-        out.push_back(
-            {page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-    }
-    return out;
-}
 
 // The pages whose title block says `title` ("P01 — profile").
 std::set<int> pagesTitled(const std::vector<Word>& all, const std::string& first,
@@ -395,20 +374,8 @@ TEST_F(VexoConvertPrint, NoTwoTextsOverlap) {
         const Outcome box = run("pdftotext", {"-bbox", path("o.pdf").string(), "-"});
         const std::vector<Word> all = words(box.out);
         ASSERT_GT(all.size(), 20u);
-        int overlaps = 0;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            for (std::size_t j = i + 1; j < all.size(); ++j) {
-                const Word& a = all[i];
-                const Word& b = all[j];
-                // A hair of the font's own spacing is no overlap.
-                const double slack = 0.3;
-                if (a.page == b.page && a.xMin < b.xMax - slack && b.xMin < a.xMax - slack &&
-                    a.yMin < b.yMax - slack && b.yMin < a.yMax - slack) {
-                    ADD_FAILURE() << c.input << " 1:" << c.scale << " page " << a.page << ": \""
-                                  << a.text << "\" and \"" << b.text << "\"";
-                    if (++overlaps > 5)
-                        return;
-                }
-            }
+        for (const auto& [a, b] : overlappingWords(all))
+            ADD_FAILURE() << c.input << " 1:" << c.scale << " page " << a.page << ": \"" << a.text
+                          << "\" and \"" << b.text << "\"";
     }
 }
