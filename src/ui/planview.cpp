@@ -18,6 +18,15 @@ QString metres(double value) {
     return QString::number(value, 'f', 1);
 }
 
+QPointF northTip(const QWidget& view) {
+    return {view.width() - 28.0, 12.0};
+}
+constexpr double kArrowLength = 30.0;
+
+QPointF scaleBarAt(const QWidget& view) {
+    return {16.0, view.height() - 18.0};
+}
+
 } // namespace
 
 PlanView::PlanView(const SectionGeometry& geometry, QWidget* parent)
@@ -75,8 +84,20 @@ double PlanView::scaleBarLength() const {
     return scaleBar(width() / m_transform.scale);
 }
 
+std::vector<Box> PlanView::furniture(const DrawingStyle& style) const {
+    // The start word and the numbers keep clear of the arrow and the bar.
+    return {northArrowBox(northTip(*this), kArrowLength, style),
+            scaleBarBox(scaleBarAt(*this), scaleBarLength(), m_transform.scale, style)};
+}
+
 std::vector<StationLabel> PlanView::stationLabels() const {
-    return m_drawing.labels(m_transform, drawingArea(), screenStyle(font()));
+    const DrawingStyle style = screenStyle(font());
+    return m_drawing.labels(m_transform, drawingArea(), style, furniture(style));
+}
+
+std::vector<Box> PlanView::startMark() const {
+    const DrawingStyle style = screenStyle(font());
+    return m_drawing.startMark(m_transform, drawingArea(), style, furniture(style));
 }
 
 void PlanView::resizeEvent(QResizeEvent*) {
@@ -112,10 +133,9 @@ void PlanView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const DrawingStyle style = screenStyle(font());
     painter.fillRect(rect(), style.background);
-    m_drawing.paint(painter, m_transform, drawingArea(), style);
-    paintNorthArrow(painter, QPointF(width() - 28.0, 12.0), 30.0, style);
-    paintScaleBar(painter, QPointF(16.0, height() - 18.0), scaleBarLength(), m_transform.scale,
-                  style);
+    m_drawing.paint(painter, m_transform, drawingArea(), style, 0.0, furniture(style));
+    paintNorthArrow(painter, northTip(*this), kArrowLength, style);
+    paintScaleBar(painter, scaleBarAt(*this), scaleBarLength(), m_transform.scale, style);
     paintFocusRing(painter, *this);
 }
 

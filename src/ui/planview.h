@@ -34,6 +34,8 @@ public:
     double scaleBarLength() const;
     // The station numbers as drawn.
     std::vector<StationLabel> stationLabels() const;
+    // The start ring and its word as drawn.
+    std::vector<Box> startMark() const;
 
     QSize sizeHint() const override { return {420, 360}; }
 
@@ -47,6 +49,8 @@ protected:
 
 private:
     QRectF drawingArea() const;
+    // The north arrow's and the scale bar's boxes.
+    std::vector<Box> furniture(const DrawingStyle& style) const;
 
     const SectionGeometry& m_geometry;
     PlanDrawing m_drawing;
