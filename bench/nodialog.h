@@ -1,6 +1,7 @@
 #pragma once
 
-// A file dialog that is always cancelled and never replaces, for benchmarks of the page state.
+// A file dialog that is always cancelled and never replaces, for benchmarks of the page state;
+// its other questions go on.
 
 #include "savedialog.h"
 
@@ -15,6 +16,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<bool> confirmReplace(QString, QStringList) override { co_return false; }
+    QCoro::Task<bool> confirm(QString, QString, QString) override { co_return true; }
 };
 
 } // namespace vexo::bench

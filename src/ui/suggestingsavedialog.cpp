@@ -75,4 +75,8 @@ QCoro::Task<bool> SuggestingSaveDialog::confirmReplace(QString title, QStringLis
     co_return co_await m_dialog->confirmReplace(std::move(title), std::move(existing));
 }
 
+QCoro::Task<bool> SuggestingSaveDialog::confirm(QString title, QString question, QString yes) {
+    co_return co_await m_dialog->confirm(std::move(title), std::move(question), std::move(yes));
+}
+
 } // namespace vexo

@@ -28,6 +28,7 @@ public:
                                                                   QString suggestedName) override;
     QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override;
     QCoro::Task<bool> confirmReplace(QString title, QStringList existing) override;
+    QCoro::Task<bool> confirm(QString title, QString question, QString yes) override;
 
 private:
     std::unique_ptr<SaveDialog> m_dialog;
