@@ -1,0 +1,105 @@
+#include "loopquality.h"
+
+#include "stationdepths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexo::cave {
+namespace {
+
+Position walkedSum(const Network& network, const Loop& loop) {
+    Position sum;
+    for (const LoopStep& step : loop.steps) {
+        if (step.kind != LoopStep::Kind::Leg)
+            continue;
+        const Position d = displacement(network.legs[step.item]);
+        const double sign = step.forward ? 1.0 : -1.0;
+        sum.east += sign * d.east;
+        sum.north += sign * d.north;
+    }
+    return sum;
+}
+
+using Depths = std::unordered_map<std::string, double>;
+
+double tieDifferences(const Network& network, const Loop& loop, const Depths& depths) {
+    const auto depthOf = [&](const std::string& station) {
+        const auto it = depths.find(station);
+        return it == depths.end() ? 0.0 : it->second;
+    };
+    double sum = 0.0;
+    for (const LoopStep& step : loop.steps) {
+        if (step.kind != LoopStep::Kind::Tie)
+            continue;
+        const Tie& tie = network.ties[step.item];
+        const std::string& arrival = step.forward ? tie.a : tie.b;
+        const std::string& departure = step.forward ? tie.b : tie.a;
+        sum += depthOf(arrival) - depthOf(departure);
+    }
+    return sum;
+}
+
+Position misclosureOf(const Network& network, const Loop& loop, const Depths& depths) {
+    Position m = walkedSum(network, loop);
+    m.depth = tieDifferences(network, loop, depths);
+    return m;
+}
+
+LoopQuality assess(const Network& network, const Loop& loop, const ErrorModel& model,
+                   const Depths& depths) {
+    LoopQuality q;
+    q.stations = loop.stations;
+    const Position m = misclosureOf(network, loop, depths);
+    q.east = m.east;
+    q.north = m.north;
+    q.vertical = m.depth;
+    q.horizontal = std::hypot(m.east, m.north);
+    q.horizontalLength = loopHorizontalLength(network, loop);
+    q.horizontalPercent =
+        q.horizontalLength > 0.0 ? 100.0 * q.horizontal / q.horizontalLength : 0.0;
+    double variance = 0.0;
+    for (const LoopStep& step : loop.steps)
+        if (step.kind == LoopStep::Kind::Leg)
+            variance += horizontalCovariance(network.legs[step.item], model).trace();
+    q.E = variance > 0.0 ? q.horizontal / std::sqrt(variance) : 0.0;
+    q.flagged = q.E > kFlagE || q.horizontalPercent > kFlagPercent;
+    if (q.flagged)
+        q.likelyBlunder = findLikelyBlunder(network, loop, model);
+    return q;
+}
+
+} // namespace
+
+Position loopMisclosure(const Network& network, const Loop& loop) {
+    return misclosureOf(network, loop, stationDepths(network));
+}
+
+double loopHorizontalLength(const Network& network, const Loop& loop) {
+    double length = 0.0;
+    for (const LoopStep& step : loop.steps)
+        if (step.kind == LoopStep::Kind::Leg)
+            length += horizontalLength(network.legs[step.item]);
+    return length;
+}
+
+LoopQuality assessLoop(const Network& network, const Loop& loop, const ErrorModel& model) {
+    return assess(network, loop, model, stationDepths(network));
+}
+
+std::vector<LoopQuality> assessLoops(const Network& network, const std::vector<Loop>& loops,
+                                     const ErrorModel& model) {
+    std::vector<LoopQuality> out;
+    out.reserve(loops.size());
+    const Depths depths = stationDepths(network);
+    for (const Loop& loop : loops)
+        out.push_back(assess(network, loop, model, depths));
+    std::stable_sort(out.begin(), out.end(), [](const LoopQuality& a, const LoopQuality& b) {
+        if (a.flagged != b.flagged)
+            return a.flagged;
+        return a.E > b.E;
+    });
+    return out;
+}
+
+} // namespace vexo::cave
