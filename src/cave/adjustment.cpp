@@ -1,5 +1,7 @@
 #include "adjustment.h"
 
+#include "loops.h"
+
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 
@@ -44,10 +46,7 @@ Weight inverse(HorizontalCovariance c) {
 
 Adjustment adjust(const Network& network, const ErrorModel& model) {
     const std::size_t n = network.stations.size();
-    std::unordered_map<std::string, std::size_t> indexOf;
-    indexOf.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        indexOf.emplace(network.stations[i], i);
+    const auto indexOf = stationIndex(network);
     const auto station = [&](const std::string& name) {
         const auto it = indexOf.find(name);
         if (it == indexOf.end())

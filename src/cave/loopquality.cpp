@@ -1,5 +1,6 @@
 #include "loopquality.h"
 
+#include "loops.h"
 #include "stationdepths.h"
 
 #include <algorithm>
@@ -7,19 +8,6 @@
 
 namespace vexo::cave {
 namespace {
-
-Position walkedSum(const Network& network, const Loop& loop) {
-    Position sum;
-    for (const LoopStep& step : loop.steps) {
-        if (step.kind != LoopStep::Kind::Leg)
-            continue;
-        const Position d = displacement(network.legs[step.item]);
-        const double sign = step.forward ? 1.0 : -1.0;
-        sum.east += sign * d.east;
-        sum.north += sign * d.north;
-    }
-    return sum;
-}
 
 using Depths = std::unordered_map<std::string, double>;
 
@@ -41,7 +29,7 @@ double tieDifferences(const Network& network, const Loop& loop, const Depths& de
 }
 
 Position misclosureOf(const Network& network, const Loop& loop, const Depths& depths) {
-    Position m = walkedSum(network, loop);
+    Position m = misclosure(network, loop);
     m.depth = tieDifferences(network, loop, depths);
     return m;
 }

@@ -1,5 +1,6 @@
 #include "loopquality.h"
 
+#include "loops.h"
 #include "networkbuilder.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,29 @@ TEST(LoopQuality, TwoLoopsSharingALegBothNameIt) {
     }
     EXPECT_NEAR(assessLoop(n, west, {}).east, -10.0 * std::sin(10.0 * kRadiansPerDegree), 1e-9);
     EXPECT_NEAR(assessLoop(n, east, {}).east, 10.0 * std::sin(10.0 * kRadiansPerDegree), 1e-9);
+}
+
+TEST(LoopQuality, TheCavesOwnLoopsOfThatNetworkAreAssessedAlike) {
+    Network n;
+    addSurvey(n, "A",
+              {level(6, 0), level(4, 0), level(10, 90), level(10, 90), level(6, 180), level(4, 180),
+               level(10, 270), level(10, 270)});
+    addSurvey(n, "B", {level(10, 190)});
+    addTie(n, "B.0", "A.3");
+    addTie(n, "B.1", "A.7");
+    addTie(n, "A.8", "A.0");
+    addAnchor(n, "A.0");
+    const auto assessed = assessLoops(n, independentLoops(n), {});
+    ASSERT_EQ(assessed.size(), 2u);
+    // A's own ring (the rectangle, which closes) and the east loop through B.
+    EXPECT_TRUE(assessed[0].flagged);
+    ASSERT_TRUE(assessed[0].likelyBlunder);
+    EXPECT_EQ(
+        blunderText(n, *assessed[0].likelyBlunder),
+        "likely blunder: B.0\u20131, heading 190.0\u00B0 (the loop closes to 0.0 % without it)");
+    EXPECT_FALSE(assessed[1].flagged);
+    EXPECT_NEAR(assessed[1].horizontal, 0.0, 1e-9);
+    EXPECT_FALSE(assessed[1].likelyBlunder);
 }
 
 TEST(LoopQuality, FlaggedPastEitherLimitAndOnlyThenABlunderIsNamed) {
