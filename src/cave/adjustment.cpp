@@ -1,5 +1,6 @@
 #include "adjustment.h"
 
+#include "layout.h"
 #include "loops.h"
 
 #include <Eigen/SparseCholesky>
@@ -141,15 +142,18 @@ Adjustment adjust(const Network& network, const ErrorModel& model) {
             }
     }
 
-    // Depths: the mean of every gauge reading at the place.
+    // Depths: the mean of the gauges' readings of the place's stations that have legs.
+    const std::vector<double> gauge = gaugeDepths(network);
+    std::vector<bool> read(n, false);
+    for (std::size_t l = 0; l < network.legs.size(); ++l)
+        read[station(network.legs[l].from)] = read[station(network.legs[l].to)] = true;
     std::vector<double> depthSum(n, 0.0);
     std::vector<int> readings(n, 0);
-    for (std::size_t l = 0; l < network.legs.size(); ++l) {
-        depthSum[legFrom[l]] += network.legs[l].fromDepth;
-        ++readings[legFrom[l]];
-        depthSum[legTo[l]] += network.legs[l].toDepth;
-        ++readings[legTo[l]];
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (read[i]) {
+            depthSum[places.find(i)] += gauge[i];
+            ++readings[places.find(i)];
+        }
     for (std::size_t i = 0; i < n; ++i)
         if (readings[i] > 0)
             at[i].depth = depthSum[i] / readings[i];

@@ -9,8 +9,8 @@ namespace vexo::cave {
 
 // The cave's stations where the legs agree best, in the least-squares sense: each leg weighed by
 // the inverse of its horizontal covariance, every piece held at its anchor. Only the horizontal
-// is adjusted: the gauge is absolute, so a station keeps its gauge's depth, or the mean of its
-// readings where two gauges (or the two shots at it) read it differently.
+// is adjusted: the gauge is absolute, so a station keeps its gauge's depth (gaugeDepths), or the
+// mean of the readings where tied stations' gauges read the place differently.
 struct Adjustment {
     std::vector<Position> positions; // one per Network::stations, in that order
     // One per Network::legs: how far the adjustment moved the leg's `to` against its `from`,

@@ -187,10 +187,10 @@ void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in) {
     });
 }
 
-ErrorModel errorModel(const CaveFile& cave) {
+ErrorModel errorModel(const Database& db) {
     ErrorModel model;
-    Statement s = cave.database().prepare("SELECT value FROM live_settings WHERE name = ? "
-                                          "ORDER BY id DESC LIMIT 1");
+    Statement s = db.prepare("SELECT value FROM live_settings WHERE name = ? "
+                             "ORDER BY id DESC LIMIT 1");
     for (const Setting& setting : kSettings) {
         s.bind(1, std::string_view(setting.name));
         if (s.step())
@@ -218,8 +218,9 @@ void setErrorModel(CaveFile& cave, const ErrorModel& model) {
     });
 }
 
-void readSurveyEdits(const Database& db, CaveContents& contents,
-                     const std::map<std::int64_t, std::size_t>& surveyIndex) {
+void readEdits(const Database& db, CaveContents& contents,
+               const std::map<std::int64_t, std::size_t>& surveyIndex) {
+    contents.errors = errorModel(db);
     const auto surveyOf = [&](std::int64_t row) -> CaveSurvey* {
         const auto it = surveyIndex.find(row);
         return it == surveyIndex.end() ? nullptr : &contents.surveys[it->second];
@@ -243,6 +244,16 @@ void readSurveyEdits(const Database& db, CaveContents& contents,
                 s->edits.directionReason = directions.text(2);
                 s->section.direction = *d;
             }
+}
+
+std::string excludedLegsNotice(const CaveContents& contents) {
+    std::size_t count = 0;
+    for (const CaveSurvey& s : contents.surveys)
+        count += s.edits.excludedLegs.size();
+    if (count == 0)
+        return {};
+    return std::to_string(count) + (count == 1 ? " leg" : " legs") +
+           " excluded: left out of the export";
 }
 
 std::vector<PairSuggestion> suggestPairs(const CaveContents& contents) {

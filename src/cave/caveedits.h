@@ -27,13 +27,17 @@ void setDirection(CaveFile& cave, std::string_view survey, SurveyDirection direc
 void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in);
 
 // The cave's standard deviations: the defaults until set.
-ErrorModel errorModel(const CaveFile& cave);
+ErrorModel errorModel(const Database& db);
 void setErrorModel(CaveFile& cave, const ErrorModel& model);
 
-// Fills every survey's SurveyEdits from the file and gives its section the direction the user
-// set: `surveyIndex` maps the surveys' rows to their places in `contents`.
-void readSurveyEdits(const Database& db, CaveContents& contents,
-                     const std::map<std::int64_t, std::size_t>& surveyIndex);
+// Fills every survey's SurveyEdits and the cave's σs from the file, and gives each section the
+// direction the user set: `surveyIndex` maps the surveys' rows to their places in `contents`.
+void readEdits(const Database& db, CaveContents& contents,
+               const std::map<std::int64_t, std::size_t>& surveyIndex);
+
+// What the exports tell the user of the legs they leave out: "" for none, else "3 legs
+// excluded: left out of the export".
+std::string excludedLegsNotice(const CaveContents& contents);
 
 // An out-survey that likely resurveyed an in-survey's line: it started within 24 hours after
 // the in-survey and their lengths agree within 10 % (of the in-survey's). Indices into

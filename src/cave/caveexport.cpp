@@ -1,5 +1,6 @@
 #include "caveexport.h"
 
+#include "adjustment.h"
 #include "cavenetwork.h"
 #include "compassexport.h"
 #include "csvexport.h"
@@ -56,6 +57,14 @@ SurveyJoins caveJoins(const CaveContents& contents, const Network& network) {
         if (const auto station = findStation(contents, anchor.station))
             joins.fixes.push_back(
                 {centrelineStation(*station), anchor.at.east, anchor.at.north, anchor.at.depth});
+    for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
+        const SurveyEdits& edits = contents.surveys[s].edits;
+        for (const auto& [leg, reason] : edits.excludedLegs)
+            joins.excluded.push_back({{s, leg}, reason});
+        if (edits.duplicate)
+            joins.duplicates.push_back(s);
+    }
+    joins.errors = contents.errors;
     return joins;
 }
 
@@ -123,10 +132,12 @@ std::string loopsToJson(const Layout& layout) {
 std::string caveToJson(const CaveContents& contents) {
     const Network network = buildNetwork(contents);
     const Layout layout = layOut(network);
+    const Adjustment adjusted = adjust(network, contents.errors);
     std::string out = "{\"stations\": [";
     for (std::size_t i = 0; i < network.stations.size(); ++i)
         out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(network.stations[i]) + ", " +
-               jsonPosition(layout.positions[i]) + "}";
+               jsonPosition(layout.positions[i]) + ", \"adjusted\": {" +
+               jsonPosition(adjusted.positions[i]) + "}}";
     out += "], \"ties\": " + jsonList(network.ties, [](const Tie& t) {
                return jsonNames({t.a, t.b});
            });

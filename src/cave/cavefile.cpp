@@ -290,7 +290,7 @@ CaveContents CaveFile::contents() const {
                                  {b->second, static_cast<std::size_t>(ties.integer(3))},
                                  ties.integer(4)});
     }
-    readSurveyEdits(m_db, contents, indexOf);
+    readEdits(m_db, contents, indexOf);
     return contents;
 }
 

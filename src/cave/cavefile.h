@@ -3,6 +3,7 @@
 #include "database.h"
 #include "localdatetime.h"
 #include "section.h"
+#include "surveyjoins.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,7 @@ struct CaveTie {
 struct CaveContents {
     std::vector<CaveSurvey> surveys; // in the order they were added
     std::vector<CaveTie> ties;       // in the order they were made
+    ReadingErrors errors;            // the cave's standard deviations
 };
 
 // "SURVEY.k" as the exports name it.

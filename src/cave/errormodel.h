@@ -1,17 +1,13 @@
 #pragma once
 
 #include "network.h"
+#include "surveyjoins.h"
 
 namespace vexo::cave {
 
-// How far a reading of the cave's instruments can be trusted (one standard deviation each);
-// kept per cave. A tape reading's σ grows with the length measured.
-struct ErrorModel {
-    double lengthFixed = 0.05;     // metres
-    double lengthPerMetre = 0.005; // of the length
-    double headingDegrees = 1.0;
-    double depth = 0.10; // metres, of one gauge reading
-};
+// How far a reading of the cave's instruments can be trusted, kept per cave; the exports
+// write it where the format takes it.
+using ErrorModel = ReadingErrors;
 
 // The σ of a tape reading of `length` metres.
 double lengthSigma(const ErrorModel& model, double length);

@@ -1,7 +1,7 @@
 #include "loopquality.h"
 
+#include "layout.h"
 #include "loops.h"
-#include "stationdepths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,20 @@
 namespace vexo::cave {
 namespace {
 
-using Depths = std::unordered_map<std::string, double>;
+// The gauges' depths, per Network::stations, and where each station is in it.
+struct Depths {
+    std::vector<double> gauge;
+    std::unordered_map<std::string, std::size_t> index;
+};
+
+Depths depthsOf(const Network& network) {
+    return {gaugeDepths(network), stationIndex(network)};
+}
 
 double tieDifferences(const Network& network, const Loop& loop, const Depths& depths) {
     const auto depthOf = [&](const std::string& station) {
-        const auto it = depths.find(station);
-        return it == depths.end() ? 0.0 : it->second;
+        const auto it = depths.index.find(station);
+        return it == depths.index.end() ? 0.0 : depths.gauge[it->second];
     };
     double sum = 0.0;
     for (const LoopStep& step : loop.steps) {
@@ -60,7 +68,7 @@ LoopQuality assess(const Network& network, const Loop& loop, const ErrorModel& m
 } // namespace
 
 Position loopMisclosure(const Network& network, const Loop& loop) {
-    return misclosureOf(network, loop, stationDepths(network));
+    return misclosureOf(network, loop, depthsOf(network));
 }
 
 double loopHorizontalLength(const Network& network, const Loop& loop) {
@@ -72,16 +80,18 @@ double loopHorizontalLength(const Network& network, const Loop& loop) {
 }
 
 LoopQuality assessLoop(const Network& network, const Loop& loop, const ErrorModel& model) {
-    return assess(network, loop, model, stationDepths(network));
+    return assess(network, loop, model, depthsOf(network));
 }
 
 std::vector<LoopQuality> assessLoops(const Network& network, const std::vector<Loop>& loops,
                                      const ErrorModel& model) {
     std::vector<LoopQuality> out;
     out.reserve(loops.size());
-    const Depths depths = stationDepths(network);
-    for (const Loop& loop : loops)
-        out.push_back(assess(network, loop, model, depths));
+    const Depths depths = depthsOf(network);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        out.push_back(assess(network, loops[i], model, depths));
+        out.back().loop = i;
+    }
     std::stable_sort(out.begin(), out.end(), [](const LoopQuality& a, const LoopQuality& b) {
         if (a.flagged != b.flagged)
             return a.flagged;

@@ -12,14 +12,15 @@ namespace vexo::cave {
 
 // How well one loop of the cave closes.
 struct LoopQuality {
+    std::size_t loop = 0;              // its index in the loops assessed
     std::vector<std::string> stations; // as the loop walks them, the first repeated at the end
     double east = 0.0;                 // where the walk ends, less where it began
     double north = 0.0;
     double horizontal = 0.0;        // metres
     double horizontalLength = 0.0;  // of the loop's legs
     double horizontalPercent = 0.0; // of that length
-    double vertical = 0.0;          // metres: the gauges' differences at the loop's ties
-    double E = 0.0; // horizontal misclosure over what the readings' σs let one expect
+    double vertical = 0.0; // metres: the gauges' differences at the loop's ties (gaugeDepths)
+    double E = 0.0;        // horizontal misclosure over what the readings' σs let one expect
     bool flagged = false;
     std::optional<LikelyBlunder> likelyBlunder; // for a flagged loop only
 };

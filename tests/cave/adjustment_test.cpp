@@ -69,8 +69,8 @@ TEST(Adjustment, DepthsAreTheGaugesAndAStationReadTwiceTakesTheMean) {
     addTie(n, "B.0", "A.1");
     addAnchor(n, "A.0", {0, 0, 3.0});
     const Adjustment a = adjust(n, {});
-    // A.1 is read 4.0 at the end of A's first shot and the start of its second, 4.4 by B.
-    const double tied = (4.0 + 4.0 + 4.4) / 3.0;
+    // A.1 is read 4.0 by A's gauge, 4.4 by B's.
+    const double tied = (4.0 + 4.4) / 2.0;
     EXPECT_DOUBLE_EQ(a.positions[indexOf(n, "A.0")].depth, 3.0);
     EXPECT_NEAR(a.positions[indexOf(n, "A.1")].depth, tied, 1e-12);
     EXPECT_NEAR(a.positions[indexOf(n, "B.0")].depth, tied, 1e-12);

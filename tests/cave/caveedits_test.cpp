@@ -209,7 +209,7 @@ TEST_F(CaveEdits, APairIsSuggestedForAnOutSurveyWithin24HoursOfAnInSurveyOfItsLe
 
 TEST_F(CaveEdits, TheCavesStandardDeviationsAreKeptAndUndone) {
     CaveFile cave = makeCave();
-    const ErrorModel defaults = errorModel(cave);
+    const ErrorModel defaults = errorModel(cave.database());
     EXPECT_DOUBLE_EQ(defaults.lengthFixed, 0.05);
     EXPECT_DOUBLE_EQ(defaults.lengthPerMetre, 0.005);
     EXPECT_DOUBLE_EQ(defaults.headingDegrees, 1.0);
@@ -217,14 +217,14 @@ TEST_F(CaveEdits, TheCavesStandardDeviationsAreKeptAndUndone) {
     setErrorModel(cave, {0.02, 0.01, 2.5, 0.05});
     {
         const CaveFile reopened = CaveFile::open(path("cave.vxcave"));
-        const ErrorModel set = errorModel(reopened);
+        const ErrorModel set = errorModel(reopened.database());
         EXPECT_DOUBLE_EQ(set.lengthFixed, 0.02);
         EXPECT_DOUBLE_EQ(set.lengthPerMetre, 0.01);
         EXPECT_DOUBLE_EQ(set.headingDegrees, 2.5);
         EXPECT_DOUBLE_EQ(set.depth, 0.05);
     }
     EXPECT_TRUE(cave.undo());
-    EXPECT_DOUBLE_EQ(errorModel(cave).headingDegrees, 1.0);
+    EXPECT_DOUBLE_EQ(errorModel(cave.database()).headingDegrees, 1.0);
     expectRawBytesKept(cave);
 }
 
