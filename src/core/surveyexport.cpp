@@ -79,6 +79,9 @@ struct LegMarks {
     const SurveyJoins& joins;
     std::size_t index;          // the centreline's
     std::string_view sdKeyword; // "" where the format is not given the tape's σ per leg
+    // Therion weighs a leg by its length: one of no length and no depth change (the section's
+    // closing shot) would make its loops' errors 0/0, so it is written as the one place it is.
+    bool equateEmptyLegs = false;
 };
 
 // The legs in order, each style's data line where the style changes: diving for measured legs,
@@ -105,6 +108,11 @@ std::string legLines(const Centreline& c, std::string_view indent, std::string_v
             out += std::string(indent) + std::string(commentMark) + " excluded" +
                    (reason->empty() ? "" : " (" + singleLine(*reason) + ")") + ": " + readings +
                    "\n";
+            continue;
+        }
+        if (marks.equateEmptyLegs && leg.tape == 0.0 && leg.fromDepth == leg.toDepth) {
+            out += std::string(indent) + "equate " + std::to_string(leg.from) + " " +
+                   std::to_string(leg.from + 1) + "\n";
             continue;
         }
         if (leg.vertical != vertical) {
@@ -171,7 +179,7 @@ std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMeta
             out += "*sd compass " + formatNumber(joins.errors->headingDegrees) +
                    " degrees\n*sd depth 0.01 metres\n";
         out += fixLines("*fix", joins, i);
-        out += legLines(c, "", "*data", "tape", ";", {joins, i, "*sd"});
+        out += legLines(c, "", "*data", "tape", ";", {joins, i, "*sd", false});
         out += "*end " + c.surveyName + "\n";
     }
     if (!joins.equates.empty()) {
@@ -208,7 +216,7 @@ std::string therionSurveys(const std::vector<Centreline>& centrelines,
         if (isDuplicate(joins, i))
             out += "    flags duplicate\n";
         out += fixLines("    fix", joins, i);
-        out += legLines(c, "    ", "data", "length", "#", {joins, i, ""});
+        out += legLines(c, "    ", "data", "length", "#", {joins, i, "", true});
         out += "  endcentreline\n";
         out += "endsurvey\n";
     }
