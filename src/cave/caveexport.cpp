@@ -9,6 +9,8 @@
 #include "surveyexport.h"
 #include "text.h"
 
+#include <cmath>
+
 namespace vexo::cave {
 namespace {
 
@@ -18,6 +20,11 @@ CentrelineStation centrelineStation(const StationRef& station) {
 
 std::string number(double value) {
     return formatNumber(value + 0.0);
+}
+
+// To the millimetre, for reading: 10.0, not 10.000000000000002.
+std::string millimetres(double metres) {
+    return number(std::round(metres * 1000.0) / 1000.0);
 }
 
 template <typename Items, typename Each>
@@ -144,8 +151,9 @@ std::string caveToCsv(const CaveContents& contents) {
             const Position& b = layout.positions[index.at(to)];
             out += csvField(c.surveyName) + "," + from + "," + to + "," + number(leg.tape) + "," +
                    formatTenths(leg.compassTenths) + "," + number(leg.fromDepth) + "," +
-                   number(leg.toDepth) + "," + number(a.east) + "," + number(a.north) + "," +
-                   number(b.east) + "," + number(b.north) + "," + csvField(legNote(leg)) + "\r\n";
+                   number(leg.toDepth) + "," + millimetres(a.east) + "," + millimetres(a.north) +
+                   "," + millimetres(b.east) + "," + millimetres(b.north) + "," +
+                   csvField(legNote(leg)) + "\r\n";
         }
     return out;
 }

@@ -34,7 +34,7 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
                                   const SurveyMetadata& metadata = {});
 
 // One row per leg: survey, from, to, the leg as the survey formats write it, and the laid
-// positions of both ends. RFC 4180, CRLF line ends.
+// positions of both ends to the millimetre. RFC 4180, CRLF line ends.
 std::string caveToCsv(const CaveContents& contents);
 // Stations with their positions as laid and as adjusted, ties, loops with their misclosures and
 // lengths, and pieces with their surveys; metres, depth positive down.

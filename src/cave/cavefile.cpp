@@ -199,8 +199,6 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
         throw notACave(path);
 
     std::optional<Database> db;
-    bool readOnly = false;
-    std::string notice;
     try {
         db.emplace(path, Database::Mode::ReadWrite);
     } catch (const DatabaseError&) {
@@ -209,9 +207,11 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
         } catch (const DatabaseError& e) {
             throw CaveError("cannot open " + displayName(path) + ": " + e.what());
         }
-        readOnly = true;
-        notice = displayName(path) + " cannot be written here: it is open read-only";
     }
+    bool readOnly = db->readOnly();
+    std::string notice;
+    if (readOnly)
+        notice = displayName(path) + " cannot be written here: it is open read-only";
 
     std::int64_t version = 0;
     try {
@@ -253,6 +253,10 @@ void CaveFile::refuseIfReadOnly() const {
 }
 
 CaveContents CaveFile::contents() const {
+    return inSavepoint(m_db, [&] { return readContents(); });
+}
+
+CaveContents CaveFile::readContents() const {
     CaveContents contents;
     std::map<std::int64_t, SectionList> decoded;
     Statement dump = m_db.prepare("SELECT bytes, added_at FROM dumps WHERE id = ?");
@@ -295,6 +299,10 @@ CaveContents CaveFile::contents() const {
 }
 
 std::vector<StoredDump> CaveFile::dumps() const {
+    return inSavepoint(m_db, [&] { return readDumps(); });
+}
+
+std::vector<StoredDump> CaveFile::readDumps() const {
     Statement s = m_db.prepare("SELECT id, bytes, file_name, downloaded_at, serial_number, "
                                "added_at FROM live_dumps ORDER BY id");
     std::vector<StoredDump> out;
@@ -424,17 +432,20 @@ StationPair pairOf(const CaveContents& contents, std::string_view a, std::string
 
 } // namespace
 
+// The checks of a change read the cave in the transaction that makes it, so that no other
+// program's change can come between them.
 void CaveFile::tie(std::string_view a, std::string_view b) {
     refuseIfReadOnly();
-    const CaveContents now = contents();
-    const StationPair pair = pairOf(now, a, b);
-    if (pair.a == pair.b)
-        throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
-    if (pair.tieId)
-        throw CaveError(pair.label + ": these stations are already tied");
-    change("tie " + pair.label, [&](const Database& db, std::int64_t id) {
-        db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
-                   "VALUES (?, ?, ?, ?, ?)")
+    inTransaction(m_db, [&] {
+        const CaveContents now = contents();
+        const StationPair pair = pairOf(now, a, b);
+        if (pair.a == pair.b)
+            throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
+        if (pair.tieId)
+            throw CaveError(pair.label + ": these stations are already tied");
+        const std::int64_t id = beginChange(m_db, "tie " + pair.label);
+        m_db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
+                     "VALUES (?, ?, ?, ?, ?)")
             .bind(1, now.surveys[pair.a.survey].id)
             .bind(2, static_cast<std::int64_t>(pair.a.station))
             .bind(3, now.surveys[pair.b.survey].id)
@@ -446,11 +457,12 @@ void CaveFile::tie(std::string_view a, std::string_view b) {
 
 void CaveFile::untie(std::string_view a, std::string_view b) {
     refuseIfReadOnly();
-    const StationPair pair = pairOf(contents(), a, b);
-    if (!pair.tieId)
-        throw CaveError(pair.label + ": these stations are not tied");
-    change("untie " + pair.label, [&](const Database& db, std::int64_t id) {
-        db.prepare("UPDATE ties SET removed_by = ? WHERE id = ?")
+    inTransaction(m_db, [&] {
+        const StationPair pair = pairOf(contents(), a, b);
+        if (!pair.tieId)
+            throw CaveError(pair.label + ": these stations are not tied");
+        const std::int64_t id = beginChange(m_db, "untie " + pair.label);
+        m_db.prepare("UPDATE ties SET removed_by = ? WHERE id = ?")
             .bind(1, id)
             .bind(2, *pair.tieId)
             .run();
@@ -459,31 +471,32 @@ void CaveFile::untie(std::string_view a, std::string_view b) {
 
 void CaveFile::rename(std::string_view survey, std::string_view newName) {
     refuseIfReadOnly();
-    const CaveContents now = contents();
-    const auto index = findSurvey(now, survey);
-    if (!index)
-        throw CaveError("there is no survey " + std::string(survey) + " in the cave");
-    if (const auto problem = surveyNameProblem(newName))
-        throw CaveError(*problem);
-    const CaveSurvey& s = now.surveys[*index];
-    if (s.name == newName)
-        throw CaveError(s.name + " is already named so");
-    if (const auto other = findSurvey(now, newName); other && *other != *index)
-        throw CaveError("the cave already has a survey " + now.surveys[*other].name +
-                        " (names are compared ignoring letter case)");
-    change("rename " + s.name + " to " + std::string(newName),
-           [&](const Database& db, std::int64_t id) {
-               db.prepare("UPDATE survey_names SET removed_by = ? WHERE id IN "
-                          "(SELECT id FROM live_survey_names WHERE survey_id = ?)")
-                   .bind(1, id)
-                   .bind(2, s.id)
-                   .run();
-               db.prepare("INSERT INTO survey_names (survey_id, name, added_by) VALUES (?, ?, ?)")
-                   .bind(1, s.id)
-                   .bind(2, newName)
-                   .bind(3, id)
-                   .run();
-           });
+    inTransaction(m_db, [&] {
+        const CaveContents now = contents();
+        const auto index = findSurvey(now, survey);
+        if (!index)
+            throw CaveError("there is no survey " + std::string(survey) + " in the cave");
+        if (const auto problem = surveyNameProblem(newName))
+            throw CaveError(*problem);
+        const CaveSurvey& s = now.surveys[*index];
+        if (s.name == newName)
+            throw CaveError(s.name + " is already named so");
+        if (const auto other = findSurvey(now, newName); other && *other != *index)
+            throw CaveError("the cave already has a survey " + now.surveys[*other].name +
+                            " (names are compared ignoring letter case)");
+        const std::int64_t id =
+            beginChange(m_db, "rename " + s.name + " to " + std::string(newName));
+        m_db.prepare("UPDATE survey_names SET removed_by = ? WHERE id IN "
+                     "(SELECT id FROM live_survey_names WHERE survey_id = ?)")
+            .bind(1, id)
+            .bind(2, s.id)
+            .run();
+        m_db.prepare("INSERT INTO survey_names (survey_id, name, added_by) VALUES (?, ?, ?)")
+            .bind(1, s.id)
+            .bind(2, newName)
+            .bind(3, id)
+            .run();
+    });
 }
 
 void CaveFile::change(std::string_view label,

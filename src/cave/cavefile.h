@@ -142,6 +142,8 @@ public:
 private:
     CaveFile(std::filesystem::path path, Database db, bool readOnly, std::string notice);
     void refuseIfReadOnly() const;
+    CaveContents readContents() const;
+    std::vector<StoredDump> readDumps() const;
 
     std::filesystem::path m_path;
     Database m_db;

@@ -77,6 +77,8 @@ public:
     // The first column of the first row of a statement without values, as an integer.
     std::int64_t integer(std::string_view sql) const;
     std::int64_t lastInsertId() const;
+    // Whether SQLite opened the file for reading only (a file the system lets no one write).
+    bool readOnly() const;
 
 private:
     sqlite3* m_db = nullptr;
@@ -92,6 +94,20 @@ template <typename Body> void inTransaction(const Database& db, Body&& body) {
         throw;
     }
     db.exec("COMMIT");
+}
+
+// Runs `body` in one read of a consistent state, also inside a transaction: its value.
+template <typename Body> auto inSavepoint(const Database& db, Body&& body) {
+    db.exec("SAVEPOINT snapshot");
+    try {
+        auto value = body();
+        db.exec("RELEASE snapshot");
+        return value;
+    } catch (...) {
+        db.exec("ROLLBACK TO snapshot");
+        db.exec("RELEASE snapshot");
+        throw;
+    }
 }
 
 } // namespace vexo::cave

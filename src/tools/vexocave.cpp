@@ -190,16 +190,24 @@ int addCommand(const Arguments& args) {
         auto dump = readDump(args.positional[i], raw);
         if (!dump)
             return kExitError;
-        const SystemClock clock;
-        if (const auto stop = scanDump(dump->bytes, clock).stop)
+        SectionList sections;
+        if (const auto stop = analyzeTransferBuffer(dump->bytes, sections, SystemClock()))
             fail(args.positional[i] +
                  ": the dump stopped early, the sections before it are added: " + stop->message);
+        if (sections.sections.empty())
+            fail(args.positional[i] + " holds no section");
+
         dumps.push_back(std::move(*dump));
     }
     CaveFile cave = openCave(args.positional[0]);
     for (const AddedSection& s : cave.add(dumps))
         std::printf("%s %s\n", s.survey.c_str(), s.added ? "added" : "already in the cave");
     return 0;
+}
+
+// "1 tie", "2 ties".
+std::string counted(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 double surveyLength(const Centreline& c) {
@@ -251,7 +259,8 @@ int listCommand(const Arguments& args) {
         return 0;
     }
 
-    std::printf("%zu surveys in %zu pieces\n", contents.surveys.size(), layout.pieces);
+    std::printf("%s in %s\n", counted(contents.surveys.size(), "survey").c_str(),
+                counted(layout.pieces, "piece").c_str());
     for (std::size_t i = 0; i < contents.surveys.size(); ++i) {
         const CaveSurvey& s = contents.surveys[i];
         const LocalDateTime& d = s.section.dateSurvey;
@@ -262,11 +271,11 @@ int listCommand(const Arguments& args) {
             std::printf("  (section \"%s\")", raw.c_str());
         std::printf("\n");
     }
-    std::printf("%zu ties\n", network.ties.size());
+    std::printf("%s\n", counted(network.ties.size(), "tie").c_str());
     for (std::size_t i = 0; i < network.ties.size(); ++i)
         std::printf("  %s  vertical difference %+.2f m\n", tieName(i).c_str(),
                     layout.tieDepthDifferences[i] + 0.0);
-    std::printf("%zu loops\n", layout.loops.size());
+    std::printf("%s\n", counted(layout.loops.size(), "loop").c_str());
     for (const LoopClosure& l : layout.loops) {
         std::string stations;
         for (const std::string& s : l.loop.stations)
@@ -347,6 +356,10 @@ int exportCommand(const Arguments& args) {
 
     const CaveFile cave = openCave(args.positional[0]);
     const CaveContents contents = cave.contents();
+    if (contents.surveys.empty()) {
+        fail(cave.path().string() + " holds no survey yet: nothing was written");
+        return kExitError;
+    }
     const std::string caveName = caveSurveyName(cave.path());
     std::vector<SurveyFile> files;
     std::string standardOutput;

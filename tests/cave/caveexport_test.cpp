@@ -193,6 +193,25 @@ TEST_F(CaveExport, ATieJoinsTwoPiecesInTheExportAndMovesTheSurveyItHangs) {
     EXPECT_NEAR(joined.at("ENT.1").east, apart.at("ENT.1").east, 0.005);
 }
 
+// One row per leg, named by its stations, with the laid positions of both ends to the
+// millimetre.
+TEST_F(CaveExport, TheCsvHasARowPerLegWithItsStationsAndPositions) {
+    CaveFile cave = CaveFile::create(path("v.vxcave"));
+    cave.add({fromFile(dumpOf({{"ENT", 1, {{10.0, 90.0, 2.0, 2.0}}},
+                               {"GAL", 2, {{3.0, 0.0, 2.5, 6.0}, {3.0, 180.0, 6.0, 6.0}}}}))});
+    cave.tie("GAL.0", "ENT.1");
+    const auto rows = linesOf(caveToCsv(cave.contents()));
+    ASSERT_EQ(rows.size(), 1u + 2u + 3u);
+    EXPECT_EQ(rows[0], "survey,from,to,length,heading,fromDepth,toDepth,fromEast,fromNorth,toEast,"
+                       "toNorth,note\r");
+    EXPECT_EQ(rows[1], "ENT,ENT.0,ENT.1,10.0,90.0,2.0,2.0,0.0,0.0,10.0,0.0,\r");
+    // A leg shorter than its depth change: raised to it, straight down, and said so.
+    EXPECT_EQ(rows[3], "GAL,GAL.0,GAL.1,3.5,0.0,2.5,6.0,10.0,0.0,10.0,0.0,"
+                       "length as sent 3.0 m is less than the depth change 3.5 m: written "
+                       "vertical\r");
+    EXPECT_EQ(rows[4], "GAL,GAL.1,GAL.2,3.0,180.0,6.0,6.0,10.0,0.0,10.0,-3.0,\r");
+}
+
 // A tie that closes a loop: the tools take it, and cavern spreads the misclosure the cave
 // reports over the loop.
 TEST_F(CaveExport, ALoopClosedByATieIsTakenByTheTools) {
