@@ -217,6 +217,15 @@ double surveyLength(const Centreline& c) {
     return length;
 }
 
+// [{"leg": k, "reason": "…"}, …]: the survey's legs left out.
+std::string excludedJson(const SurveyEdits& edits) {
+    std::string out = "[";
+    for (const auto& [leg, reason] : edits.excludedLegs)
+        out += (out.size() > 1 ? ", " : "") + std::string("{\"leg\": ") + std::to_string(leg) +
+               ", \"reason\": " + jsonString(reason) + "}";
+    return out + "]";
+}
+
 int listCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("list needs one CAVE");
@@ -243,7 +252,9 @@ int listCommand(const Arguments& args) {
                    formatIsoMilliseconds(s.section.dateSurvey) +
                    "\", \"legs\": " + std::to_string(centrelines[i].legs.size()) +
                    ", \"length\": " + formatNumber(surveyLength(centrelines[i])) +
-                   ", \"piece\": " + std::to_string(pieceOf(s)) + "}";
+                   ", \"piece\": " + std::to_string(pieceOf(s)) +
+                   ", \"duplicate\": " + (s.edits.duplicate ? "true" : "false") +
+                   ", \"excludedLegs\": " + excludedJson(s.edits) + "}";
         }
         out += "], \"ties\": [";
         for (std::size_t i = 0; i < network.ties.size(); ++i)
@@ -269,6 +280,10 @@ int listCommand(const Arguments& args) {
                     d.minute, centrelines[i].legs.size(), surveyLength(centrelines[i]), pieceOf(s));
         if (const std::string raw = sectionText(s.rawName); raw != s.name)
             std::printf("  (section \"%s\")", raw.c_str());
+        if (s.edits.duplicate)
+            std::printf("  duplicate");
+        if (!s.edits.excludedLegs.empty())
+            std::printf("  %s excluded", counted(s.edits.excludedLegs.size(), "leg").c_str());
         std::printf("\n");
     }
     std::printf("%s\n", counted(network.ties.size(), "tie").c_str());

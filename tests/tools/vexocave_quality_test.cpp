@@ -100,6 +100,14 @@ TEST_F(VexoCaveQuality, AnExcludedLegLeavesTheLoopAndEveryExportWithoutTouchingT
     EXPECT_EQ(check.exitCode, 0) << check.out;
     EXPECT_TRUE(check.out.starts_with("1 loops\n  LUP (5 legs)")) << check.out;
 
+    const Outcome list = cave({"list", "c.vxcave"});
+    EXPECT_NE(list.out.find("piece 1  1 leg excluded\n"), std::string::npos) << list.out;
+    std::ofstream(path("list.json")) << cave({"list", "c.vxcave", "--json"}).out;
+    EXPECT_EQ(run(VEXO_PYTHON3, {"-c", "import json; s = json.load(open('list.json'))['surveys'];"
+                                       "print([(x['duplicate'], x['excludedLegs']) for x in s])"})
+                  .out,
+              "[(False, [{'leg': 2, 'reason': 'read north'}]), (False, [])]\n");
+
     const Outcome exported = cave({"export", "c.vxcave", "--svx", "c.svx", "--dat", "c.dat"});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_NE(exported.err.find("1 leg excluded: left out of the export"), std::string::npos)
@@ -132,6 +140,7 @@ TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothin
     ASSERT_EQ(cave({"export", "c.vxcave", "--svx", "c.svx"}).exitCode, 0);
     EXPECT_NE(readText(path("c.svx")).find("*flags duplicate\n"), std::string::npos);
     EXPECT_EQ(cave({"check", "c.vxcave"}).exitCode, 0);
+    EXPECT_NE(cave({"list", "c.vxcave"}).out.find("piece 1  duplicate\n"), std::string::npos);
 
     struct {
         std::vector<std::string> args;
