@@ -4,6 +4,7 @@
 
 #include "adjustment.h"
 #include "cavefile.h"
+#include "childprocess.h"
 #include "dumpbuilder.h"
 #include "loopquality.h"
 #include "networkbuilder.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -87,24 +87,8 @@ void BM_AssessLoops(benchmark::State& state) {
 }
 BENCHMARK(BM_AssessLoops)->Unit(benchmark::kMillisecond);
 
-// Runs the program in `dir` with its output thrown away; false unless it exits with 0.
 bool runQuietly(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = -1;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return vexo::bench::runChild(args, dir.string()).has_value();
 }
 
 std::filesystem::path benchFolder() {
