@@ -514,7 +514,7 @@ int checkCommand(const Arguments& args) {
         }
         return flagged ? 1 : 0;
     }
-    std::printf("%zu loops\n", loops.size());
+    std::printf("%s\n", counted(loops.size(), "loop").c_str());
     for (const LoopQuality& q : assessed) {
         std::string flags;
         if (q.flagged)

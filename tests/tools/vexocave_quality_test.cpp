@@ -98,7 +98,7 @@ TEST_F(VexoCaveQuality, AnExcludedLegLeavesTheLoopAndEveryExportWithoutTouchingT
     // Without its leg SQR no longer closes a loop: only LUP's is left, and it is fine.
     const Outcome check = cave({"check", "c.vxcave"});
     EXPECT_EQ(check.exitCode, 0) << check.out;
-    EXPECT_TRUE(check.out.starts_with("1 loops\n  LUP (5 legs)")) << check.out;
+    EXPECT_TRUE(check.out.starts_with("1 loop\n  LUP (5 legs)")) << check.out;
 
     const Outcome list = cave({"list", "c.vxcave"});
     EXPECT_NE(list.out.find("piece 1  1 leg excluded\n"), std::string::npos) << list.out;
