@@ -271,8 +271,13 @@ int listCommand(const Arguments& args) {
             out += std::string(i ? ", " : "") + "{\"stations\": [" + jsonString(network.ties[i].a) +
                    ", " + jsonString(network.ties[i].b) + "], \"verticalDifference\": " +
                    formatNumber(layout.tieDepthDifferences[i] + 0.0) + "}";
-        out += "], \"loops\": " + loopsToJson(layout) +
-               ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
+        std::string suggested;
+        for (const PairSuggestion& p : suggestPairs(contents))
+            suggested += (suggested.empty() ? "[" : ", [") +
+                         jsonString(contents.surveys[p.out].name) + ", " +
+                         jsonString(contents.surveys[p.in].name) + "]";
+        out += "], \"loops\": " + loopsToJson(layout) + ", \"suggestedPairs\": [" + suggested +
+               "]" + ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
         if (const auto error = writeToStandardOutput(out)) {
             fail(*error);
             return kExitError;
@@ -308,6 +313,10 @@ int listCommand(const Arguments& args) {
                     stations.c_str(), l.misclosure.east + 0.0, l.misclosure.north + 0.0,
                     l.misclosure.depth + 0.0, l.length);
     }
+    for (const PairSuggestion& p : suggestPairs(contents))
+        std::printf("%s is likely a resurvey of %s: vexo-cave pair CAVE %s %s\n",
+                    contents.surveys[p.out].name.c_str(), contents.surveys[p.in].name.c_str(),
+                    contents.surveys[p.out].name.c_str(), contents.surveys[p.in].name.c_str());
     return 0;
 }
 
