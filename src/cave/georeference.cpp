@@ -44,6 +44,16 @@ Pj projectedSystem(PJ_CONTEXT* context, int epsg) {
     return crs;
 }
 
+// WGS 84 longitude/latitude (degrees) to `epsg`'s easting/northing, whatever its axis order.
+Pj fromWgs84(PJ_CONTEXT* context, int epsg) {
+    projectedSystem(context, epsg);
+    Pj raw(proj_create_crs_to_crs(context, "EPSG:4326", code(epsg).c_str(), nullptr));
+    Pj normalized(raw ? proj_normalize_for_visualization(context, raw.get()) : nullptr);
+    if (!normalized)
+        throw PlaceError("PROJ has no transformation from WGS 84 to " + code(epsg));
+    return normalized;
+}
+
 std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -100,35 +110,36 @@ struct Georeference::Proj {
     Pj toGrid; // WGS 84 longitude/latitude (degrees) → easting/northing
 };
 
-Georeference::Georeference(const Fix& fix, const Position& at)
+Georeference::Georeference(const Fix& fix, const Position& at, int epsg)
     : m_proj(std::make_unique<Proj>())
     , m_fix(fix)
     , m_at(at) {
     checkFix(fix);
     m_proj->context = quietContext();
     PJ_CONTEXT* context = m_proj->context.get();
-    m_epsg = fix.epsg == 0 ? utmZoneEpsg(fix.latitude, fix.longitude) : fix.epsg;
-    projectedSystem(context, m_epsg);
-    Pj raw(proj_create_crs_to_crs(context, "EPSG:4326", code(m_epsg).c_str(), nullptr));
-    if (raw)
-        m_proj->toGrid.reset(proj_normalize_for_visualization(context, raw.get()));
-    if (!m_proj->toGrid)
-        throw PlaceError("PROJ has no transformation from WGS 84 to " + code(m_epsg));
-
     if (fix.epsg == 0) {
         m_fixPlace = {fix.latitude, fix.longitude};
-        const PJ_COORD g =
-            proj_trans(m_proj->toGrid.get(), PJ_FWD, proj_coord(fix.longitude, fix.latitude, 0, 0));
-        m_fixGrid = {g.xy.x, g.xy.y};
     } else {
-        m_fixGrid = {fix.easting, fix.northing};
+        const Pj own = fromWgs84(context, fix.epsg);
         const PJ_COORD l =
-            proj_trans(m_proj->toGrid.get(), PJ_INV, proj_coord(fix.easting, fix.northing, 0, 0));
+            proj_trans(own.get(), PJ_INV, proj_coord(fix.easting, fix.northing, 0, 0));
         m_fixPlace = {l.lp.phi, l.lp.lam};
     }
-    if (!std::isfinite(m_fixGrid.easting) || !std::isfinite(m_fixGrid.northing) ||
-        !std::isfinite(m_fixPlace.latitude) || !std::isfinite(m_fixPlace.longitude) ||
+    if (!std::isfinite(m_fixPlace.latitude) || !std::isfinite(m_fixPlace.longitude) ||
         std::abs(m_fixPlace.latitude) > 90.0)
+        throw PlaceError("the place lies outside what " + code(fix.epsg) + " can show");
+    m_epsg = epsg != 0       ? epsg
+             : fix.epsg != 0 ? fix.epsg
+                             : utmZoneEpsg(m_fixPlace.latitude, m_fixPlace.longitude);
+    m_proj->toGrid = fromWgs84(context, m_epsg);
+    if (m_epsg == fix.epsg) {
+        m_fixGrid = {fix.easting, fix.northing};
+    } else {
+        const PJ_COORD g = proj_trans(m_proj->toGrid.get(), PJ_FWD,
+                                      proj_coord(m_fixPlace.longitude, m_fixPlace.latitude, 0, 0));
+        m_fixGrid = {g.xy.x, g.xy.y};
+    }
+    if (!std::isfinite(m_fixGrid.easting) || !std::isfinite(m_fixGrid.northing))
         throw PlaceError("the place lies outside what " + code(m_epsg) + " can show");
 
     // Grid bearing of true north from a short step north and south of the fix.

@@ -56,15 +56,16 @@ std::string systemName(int epsg);
 // latitude and longitude are PROJ's inverse of those grid points.
 class Georeference {
 public:
-    // `at`: the fixed station's position in the cave's own frame. Raises PlaceError.
-    Georeference(const Fix& fix, const Position& at);
+    // `at`: the fixed station's position in the cave's own frame; `epsg`: the projected system
+    // to work in, 0 for the fix's own (the UTM zone of a latitude/longitude fix), so that
+    // pieces fixed in different systems can share one. Raises PlaceError.
+    Georeference(const Fix& fix, const Position& at, int epsg = 0);
     Georeference(Georeference&&) noexcept;
     Georeference& operator=(Georeference&&) noexcept;
     ~Georeference();
 
     const Fix& fix() const { return m_fix; }
-    // The projected system positions are given in: the fix's, or the UTM zone of a
-    // latitude/longitude fix.
+    // The projected system positions are given in.
     int epsg() const { return m_epsg; }
     // Degrees, positive where grid north lies east of true north: grid bearing = true
     // bearing − convergence.
