@@ -1,0 +1,529 @@
+#include "cavefile.h"
+
+#include "cavefileschema.h"
+#include "centreline.h"
+#include "clock.h"
+#include "decoder.h"
+#include "namebook.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sqlite3.h>
+
+namespace vexo::cave {
+namespace {
+
+// The clock a dump is decoded with: the time it was added, so that it decodes the same on every
+// later day (the decoder bounds the header's year by "now").
+class AddedClock final : public Clock {
+public:
+    explicit AddedClock(LocalDateTime at)
+        : m_at(at) {}
+    LocalDateTime now() const override { return m_at; }
+
+private:
+    LocalDateTime m_at;
+};
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return out;
+}
+
+// FNV-1a: a bit flipped in a stored dump, which SQLite's own check cannot see inside a value.
+std::int64_t digestOf(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001b3ull;
+    }
+    return std::bit_cast<std::int64_t>(h);
+}
+
+// What makes a section the same as one already in the cave: its name, date, direction and shots.
+std::vector<std::uint8_t> fingerprintOf(const Section& section) {
+    std::vector<std::uint8_t> out;
+    const auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(section.name.size(), 4);
+    out.insert(out.end(), section.name.begin(), section.name.end());
+    const LocalDateTime& d = section.dateSurvey;
+    for (const int v : {d.year, d.month, d.day, d.hour, d.minute, d.second})
+        put(static_cast<std::uint32_t>(v), 4);
+    put(static_cast<std::uint64_t>(code(section.direction)), 1);
+    for (const Shot& s : section.shots) {
+        put(static_cast<std::uint64_t>(code(s.typeShot)), 1);
+        for (const std::int16_t v :
+             {s.headingIn, s.headingOut, s.pitchIn, s.pitchOut, s.temperature})
+            put(static_cast<std::uint16_t>(v), 2);
+        for (const std::uint8_t v : {s.hr, s.min, s.sec, s.marker})
+            put(v, 1);
+        for (const double v : {s.length, s.depthIn, s.depthOut})
+            put(std::bit_cast<std::uint64_t>(v), 8);
+    }
+    return out;
+}
+
+std::optional<LocalDateTime> parseTime(const std::string& text) {
+    int y, mo, d, h, mi, s, ms;
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &ms) != 7)
+        return std::nullopt;
+    return LocalDateTime::fromComponents(y, mo, d, h, mi, s, ms);
+}
+
+SectionList decodeStored(std::span<const std::uint8_t> bytes, const LocalDateTime& addedAt) {
+    SectionList list;
+    analyzeTransferBuffer(bytes, list, AddedClock(addedAt));
+    return list;
+}
+
+std::string displayName(const std::filesystem::path& path) {
+    return path.string();
+}
+
+CaveError damaged(const std::filesystem::path& path, const std::string& why) {
+    return CaveError(displayName(path) + " is damaged (" + why +
+                     "): it is refused and left as it is");
+}
+
+CaveError notACave(const std::filesystem::path& path) {
+    return CaveError(displayName(path) + " is not a cave file");
+}
+
+// The live surveys' ids, names and where their sections are, in the order added.
+struct SurveyRow {
+    std::int64_t id;
+    std::int64_t dumpId;
+    std::size_t sectionIndex;
+    std::vector<std::uint8_t> rawName;
+    std::string name;
+    std::int64_t nameRow;
+};
+
+std::vector<SurveyRow> liveSurveys(const Database& db) {
+    Statement s = db.prepare(
+        "SELECT s.id, s.dump_id, s.section_index, s.raw_name, n.name, n.id FROM live_surveys s "
+        "JOIN live_survey_names n ON n.survey_id = s.id ORDER BY s.id");
+    std::vector<SurveyRow> rows;
+    while (s.step())
+        rows.push_back({s.integer(0), s.integer(1), static_cast<std::size_t>(s.integer(2)),
+                        s.blob(3), s.text(4), s.integer(5)});
+    return rows;
+}
+
+std::string stationText(std::string_view survey, std::size_t station) {
+    return std::string(survey) + "." + std::to_string(station);
+}
+
+} // namespace
+
+std::string stationName(const CaveContents& contents, const StationRef& station) {
+    return stationText(contents.surveys.at(station.survey).name, station.station);
+}
+
+std::optional<std::size_t> findSurvey(const CaveContents& contents, std::string_view name) {
+    const std::string wanted = lowerCase(name);
+    for (std::size_t i = 0; i < contents.surveys.size(); ++i)
+        if (lowerCase(contents.surveys[i].name) == wanted)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<StationRef> findStation(const CaveContents& contents, std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    const auto survey = findSurvey(contents, name.substr(0, dot));
+    if (!survey)
+        return std::nullopt;
+    const std::size_t last = contents.surveys[*survey].section.shots.size();
+    const std::string_view k = name.substr(dot + 1);
+    if (k == "end")
+        return StationRef{*survey, last};
+    if (k.empty() || k.size() > 9 ||
+        !std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::size_t station = std::stoul(std::string(k));
+    if (station > last)
+        return std::nullopt;
+    return StationRef{*survey, station};
+}
+
+std::optional<std::string> surveyNameProblem(std::string_view name) {
+    if (name.empty())
+        return "a survey name cannot be empty";
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+    if (!plain || name.front() == '-')
+        return "a survey name holds letters, digits, '_' and '-' (not first), not \"" +
+               std::string(name) + "\"";
+    return std::nullopt;
+}
+
+CaveFile::CaveFile(std::filesystem::path path, Database db, bool readOnly, std::string notice)
+    : m_path(std::move(path))
+    , m_db(std::move(db))
+    , m_readOnly(readOnly)
+    , m_notice(std::move(notice)) {}
+
+CaveFile CaveFile::create(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec))
+        throw CaveError(displayName(path) + " already exists");
+    try {
+        Database db(path, Database::Mode::Create);
+        upgradeSchema(db, 0);
+        return CaveFile(path, std::move(db), false, {});
+    } catch (const DatabaseError& e) {
+        std::filesystem::remove(path, ec);
+        throw CaveError("cannot make " + displayName(path) + ": " + e.what());
+    }
+}
+
+CaveFile CaveFile::open(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        throw CaveError(displayName(path) + ": no such file");
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw notACave(path);
+
+    std::optional<Database> db;
+    bool readOnly = false;
+    std::string notice;
+    try {
+        db.emplace(path, Database::Mode::ReadWrite);
+    } catch (const DatabaseError&) {
+        try {
+            db.emplace(path, Database::Mode::ReadOnly);
+        } catch (const DatabaseError& e) {
+            throw CaveError("cannot open " + displayName(path) + ": " + e.what());
+        }
+        readOnly = true;
+        notice = displayName(path) + " cannot be written here: it is open read-only";
+    }
+
+    std::int64_t version = 0;
+    try {
+        if (db->integer("PRAGMA application_id") != kCaveApplicationId)
+            throw notACave(path);
+        Statement check = db->prepare("PRAGMA integrity_check");
+        if (check.step() && check.text(0) != "ok")
+            throw damaged(path, check.text(0));
+        Statement dumps = db->prepare("SELECT id, bytes, digest FROM dumps");
+        while (dumps.step())
+            if (digestOf(dumps.blob(1)) != dumps.integer(2))
+                throw damaged(path, "the raw bytes of dump " + std::to_string(dumps.integer(0)) +
+                                        " are not those that were added");
+        version = db->integer("PRAGMA user_version");
+    } catch (const DatabaseError& e) {
+        if (e.code() == SQLITE_NOTADB)
+            throw notACave(path);
+        if (e.code() == SQLITE_CORRUPT)
+            throw damaged(path, e.what());
+        throw CaveError("cannot read " + displayName(path) + ": " + e.what());
+    }
+    if (version < 1)
+        throw notACave(path);
+    if (version > kCaveSchemaVersion) {
+        db.reset();
+        db.emplace(path, Database::Mode::ReadOnly);
+        readOnly = true;
+        notice = displayName(path) + " was written by a later Vexo Link (cave file version " +
+                 std::to_string(version) + "): it is open read-only";
+    } else if (version < kCaveSchemaVersion && !readOnly) {
+        upgradeSchema(*db, static_cast<int>(version));
+    }
+    return CaveFile(path, std::move(*db), readOnly, notice);
+}
+
+void CaveFile::refuseIfReadOnly() const {
+    if (m_readOnly)
+        throw CaveError(m_notice + "; nothing was changed");
+}
+
+CaveContents CaveFile::contents() const {
+    CaveContents contents;
+    std::map<std::int64_t, SectionList> decoded;
+    Statement dump = m_db.prepare("SELECT bytes, added_at FROM dumps WHERE id = ?");
+    std::map<std::int64_t, std::size_t> indexOf;
+    for (SurveyRow& row : liveSurveys(m_db)) {
+        auto found = decoded.find(row.dumpId);
+        if (found == decoded.end()) {
+            dump.bind(1, row.dumpId);
+            SectionList list;
+            if (dump.step())
+                list = decodeStored(dump.blob(0),
+                                    parseTime(dump.text(1)).value_or(LocalDateTime::now()));
+            dump.run();
+            found = decoded.emplace(row.dumpId, std::move(list)).first;
+        }
+        const auto& sections = found->second.sections;
+        if (row.sectionIndex >= sections.size())
+            throw damaged(m_path, "survey " + row.name + " has no section in its dump");
+        indexOf[row.id] = contents.surveys.size();
+        contents.surveys.push_back({row.id, row.name,
+                                    std::string(row.rawName.begin(), row.rawName.end()),
+                                    sections[row.sectionIndex], row.dumpId});
+    }
+    Statement ties =
+        m_db.prepare("SELECT survey_a, station_a, survey_b, station_b FROM live_ties ORDER BY id");
+    while (ties.step()) {
+        const auto a = indexOf.find(ties.integer(0));
+        const auto b = indexOf.find(ties.integer(2));
+        if (a == indexOf.end() || b == indexOf.end())
+            continue;
+        contents.ties.push_back({{a->second, static_cast<std::size_t>(ties.integer(1))},
+                                 {b->second, static_cast<std::size_t>(ties.integer(3))}});
+    }
+    return contents;
+}
+
+std::vector<StoredDump> CaveFile::dumps() const {
+    Statement s = m_db.prepare("SELECT id, bytes, file_name, downloaded_at, serial_number, "
+                               "added_at FROM live_dumps ORDER BY id");
+    std::vector<StoredDump> out;
+    while (s.step()) {
+        DumpOrigin origin{s.text(2), s.isNull(3) ? std::nullopt : parseTime(s.text(3)), s.text(4)};
+        out.push_back({s.integer(0), s.blob(1), std::move(origin),
+                       parseTime(s.text(5)).value_or(LocalDateTime{})});
+    }
+    return out;
+}
+
+std::vector<AddedSection> CaveFile::add(const std::vector<DumpToAdd>& dumps) {
+    refuseIfReadOnly();
+    const LocalDateTime now = LocalDateTime::now();
+    std::vector<AddedSection> results;
+    inTransaction(m_db, [&] {
+        NameBook names;
+        std::map<std::vector<std::uint8_t>, std::string> known;
+        for (const SurveyRow& row : liveSurveys(m_db))
+            names.claim(row.name);
+        Statement fingerprints = m_db.prepare("SELECT s.fingerprint, n.name FROM live_surveys s "
+                                              "JOIN live_survey_names n ON n.survey_id = s.id");
+        while (fingerprints.step())
+            known.emplace(fingerprints.blob(0), fingerprints.text(1));
+
+        std::optional<std::int64_t> changeId;
+        std::size_t added = 0;
+        std::string firstName;
+        for (const DumpToAdd& dump : dumps) {
+            const SectionList list = decodeStored(dump.bytes, now);
+            std::optional<std::int64_t> dumpId;
+            for (std::size_t i = 0; i < list.sections.size(); ++i) {
+                const Section& section = list.sections[i];
+                auto fingerprint = fingerprintOf(section);
+                if (const auto it = known.find(fingerprint); it != known.end()) {
+                    results.push_back({it->second, false});
+                    continue;
+                }
+                if (!changeId)
+                    changeId = beginChange(m_db, "add");
+                if (!dumpId) {
+                    Statement insert = m_db.prepare(
+                        "INSERT INTO dumps (bytes, digest, file_name, downloaded_at, "
+                        "serial_number, added_at, added_by) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                    insert.bind(1, dump.bytes).bind(2, digestOf(dump.bytes));
+                    insert.bind(3, dump.origin.fileName);
+                    if (dump.origin.downloadedAt)
+                        insert.bind(4, formatIsoMilliseconds(*dump.origin.downloadedAt));
+                    else
+                        insert.bindNull(4);
+                    insert.bind(5, dump.origin.serialNumber);
+                    insert.bind(6, formatIsoMilliseconds(now)).bind(7, *changeId).run();
+                    dumpId = m_db.lastInsertId();
+                }
+                const std::vector<std::uint8_t> rawName(section.name.begin(), section.name.end());
+                m_db.prepare("INSERT INTO surveys (dump_id, section_index, raw_name, "
+                             "fingerprint, added_by) VALUES (?, ?, ?, ?, ?)")
+                    .bind(1, *dumpId)
+                    .bind(2, static_cast<std::int64_t>(i))
+                    .bind(3, rawName)
+                    .bind(4, fingerprint)
+                    .bind(5, *changeId)
+                    .run();
+                const std::int64_t surveyId = m_db.lastInsertId();
+                const std::string name = names.claim(surveyNameBase(section.name));
+                m_db.prepare(
+                        "INSERT INTO survey_names (survey_id, name, added_by) VALUES (?, ?, ?)")
+                    .bind(1, surveyId)
+                    .bind(2, name)
+                    .bind(3, *changeId)
+                    .run();
+                known.emplace(std::move(fingerprint), name);
+                results.push_back({name, true});
+                if (added++ == 0)
+                    firstName = name;
+            }
+        }
+        if (changeId)
+            m_db.prepare("UPDATE changes SET label = ? WHERE id = ?")
+                .bind(1,
+                      added == 1 ? "add " + firstName : "add " + std::to_string(added) + " surveys")
+                .bind(2, *changeId)
+                .run();
+    });
+    return results;
+}
+
+namespace {
+
+StationRef stationOrThrow(const CaveContents& contents, std::string_view name) {
+    if (const auto station = findStation(contents, name))
+        return *station;
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        throw CaveError("\"" + std::string(name) + "\" is no station: give SURVEY.k or SURVEY.end");
+    const auto survey = findSurvey(contents, name.substr(0, dot));
+    if (!survey)
+        throw CaveError("there is no survey " + std::string(name.substr(0, dot)) + " in the cave");
+    throw CaveError(contents.surveys[*survey].name + " has no station " +
+                    std::string(name.substr(dot + 1)) + ": its stations are 0 to " +
+                    std::to_string(contents.surveys[*survey].section.shots.size()) + " and end");
+}
+
+bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
+    return (tie.a == a && tie.b == b) || (tie.a == b && tie.b == a);
+}
+
+} // namespace
+
+void CaveFile::tie(std::string_view a, std::string_view b) {
+    refuseIfReadOnly();
+    const CaveContents now = contents();
+    const StationRef ra = stationOrThrow(now, a);
+    const StationRef rb = stationOrThrow(now, b);
+    const std::string na = stationName(now, ra), nb = stationName(now, rb);
+    if (ra == rb)
+        throw CaveError(na + " cannot be tied to itself");
+    for (const CaveTie& t : now.ties)
+        if (sameTie(t, ra, rb))
+            throw CaveError(na + " and " + nb + " are already tied");
+    change("tie " + na + " = " + nb, [&](const Database& db, std::int64_t id) {
+        db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
+                   "VALUES (?, ?, ?, ?, ?)")
+            .bind(1, now.surveys[ra.survey].id)
+            .bind(2, static_cast<std::int64_t>(ra.station))
+            .bind(3, now.surveys[rb.survey].id)
+            .bind(4, static_cast<std::int64_t>(rb.station))
+            .bind(5, id)
+            .run();
+    });
+}
+
+void CaveFile::untie(std::string_view a, std::string_view b) {
+    refuseIfReadOnly();
+    const CaveContents now = contents();
+    const StationRef ra = stationOrThrow(now, a);
+    const StationRef rb = stationOrThrow(now, b);
+    const std::string na = stationName(now, ra), nb = stationName(now, rb);
+    if (std::none_of(now.ties.begin(), now.ties.end(),
+                     [&](const CaveTie& t) { return sameTie(t, ra, rb); }))
+        throw CaveError(na + " and " + nb + " are not tied");
+    change("untie " + na + " = " + nb, [&](const Database& db, std::int64_t id) {
+        const auto sa = now.surveys[ra.survey].id, sb = now.surveys[rb.survey].id;
+        const auto ka = static_cast<std::int64_t>(ra.station);
+        const auto kb = static_cast<std::int64_t>(rb.station);
+        db.prepare("UPDATE ties SET removed_by = ? WHERE id IN (SELECT id FROM live_ties WHERE "
+                   "(survey_a = ? AND station_a = ? AND survey_b = ? AND station_b = ?) OR "
+                   "(survey_a = ? AND station_a = ? AND survey_b = ? AND station_b = ?))")
+            .bind(1, id)
+            .bind(2, sa)
+            .bind(3, ka)
+            .bind(4, sb)
+            .bind(5, kb)
+            .bind(6, sb)
+            .bind(7, kb)
+            .bind(8, sa)
+            .bind(9, ka)
+            .run();
+    });
+}
+
+void CaveFile::rename(std::string_view survey, std::string_view newName) {
+    refuseIfReadOnly();
+    const CaveContents now = contents();
+    const auto index = findSurvey(now, survey);
+    if (!index)
+        throw CaveError("there is no survey " + std::string(survey) + " in the cave");
+    if (const auto problem = surveyNameProblem(newName))
+        throw CaveError(*problem);
+    const CaveSurvey& s = now.surveys[*index];
+    if (s.name == newName)
+        throw CaveError(s.name + " is already named so");
+    if (const auto other = findSurvey(now, newName); other && *other != *index)
+        throw CaveError("the cave already has a survey " + now.surveys[*other].name +
+                        " (names are compared ignoring letter case)");
+    change("rename " + s.name + " to " + std::string(newName),
+           [&](const Database& db, std::int64_t id) {
+               db.prepare("UPDATE survey_names SET removed_by = ? WHERE id IN "
+                          "(SELECT id FROM live_survey_names WHERE survey_id = ?)")
+                   .bind(1, id)
+                   .bind(2, s.id)
+                   .run();
+               db.prepare("INSERT INTO survey_names (survey_id, name, added_by) VALUES (?, ?, ?)")
+                   .bind(1, s.id)
+                   .bind(2, newName)
+                   .bind(3, id)
+                   .run();
+           });
+}
+
+void CaveFile::change(std::string_view label,
+                      const std::function<void(const Database&, std::int64_t)>& edit) {
+    refuseIfReadOnly();
+    inTransaction(m_db, [&] { edit(m_db, beginChange(m_db, label)); });
+}
+
+std::string CaveFile::undoLabel() const {
+    Statement s = m_db.prepare("SELECT label FROM changes, undo_cursor WHERE id = at");
+    return s.step() ? s.text(0) : std::string();
+}
+
+std::string CaveFile::redoLabel() const {
+    Statement s = m_db.prepare("SELECT label FROM changes WHERE undone = 1 ORDER BY id LIMIT 1");
+    return s.step() ? s.text(0) : std::string();
+}
+
+namespace {
+
+// Marks the change `pick` selects (none when it gives NULL or no row) as undone or not.
+bool markChange(const Database& db, std::string_view pick, bool undone) {
+    bool done = false;
+    inTransaction(db, [&] {
+        Statement s = db.prepare(pick);
+        if (!s.step() || s.isNull(0))
+            return;
+        const std::int64_t id = s.integer(0);
+        db.prepare("UPDATE changes SET undone = ? WHERE id = ?")
+            .bind(1, std::int64_t{undone})
+            .bind(2, id)
+            .run();
+        done = true;
+    });
+    return done;
+}
+
+} // namespace
+
+bool CaveFile::undo() {
+    refuseIfReadOnly();
+    return markChange(m_db, "SELECT nullif(at, 0) FROM undo_cursor", true);
+}
+
+bool CaveFile::redo() {
+    refuseIfReadOnly();
+    return markChange(m_db, "SELECT min(id) FROM changes WHERE undone = 1", false);
+}
+
+} // namespace vexo::cave

@@ -1,0 +1,113 @@
+#include "cavefileschema.h"
+
+#include "cavefile.h"
+#include "localdatetime.h"
+
+#include <array>
+#include <string>
+
+namespace vexo::cave {
+namespace {
+
+// The change an undo would take back is the newest that is not undone; undone changes are always
+// the newest ones.
+constexpr std::string_view kVersion1 = R"sql(
+CREATE TABLE changes (
+    id INTEGER PRIMARY KEY,
+    label TEXT NOT NULL,
+    made_at TEXT NOT NULL,
+    undone INTEGER NOT NULL DEFAULT 0
+);
+CREATE VIEW undo_cursor AS
+    SELECT coalesce(max(id), 0) AS at FROM changes WHERE undone = 0;
+
+CREATE TABLE dumps (
+    id INTEGER PRIMARY KEY,
+    bytes BLOB NOT NULL,
+    digest INTEGER NOT NULL,
+    file_name TEXT NOT NULL,
+    downloaded_at TEXT,
+    serial_number TEXT NOT NULL,
+    added_at TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE surveys (
+    id INTEGER PRIMARY KEY,
+    dump_id INTEGER NOT NULL REFERENCES dumps(id),
+    section_index INTEGER NOT NULL,
+    raw_name BLOB NOT NULL,
+    fingerprint BLOB NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE INDEX surveys_by_fingerprint ON surveys(fingerprint);
+CREATE TABLE survey_names (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    name TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE ties (
+    id INTEGER PRIMARY KEY,
+    survey_a INTEGER NOT NULL REFERENCES surveys(id),
+    station_a INTEGER NOT NULL,
+    survey_b INTEGER NOT NULL REFERENCES surveys(id),
+    station_b INTEGER NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+
+CREATE VIEW live_dumps AS SELECT dumps.* FROM dumps, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_surveys AS SELECT surveys.* FROM surveys, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_survey_names AS SELECT survey_names.* FROM survey_names, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_ties AS SELECT ties.* FROM ties, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+)sql";
+
+constexpr std::array<std::string_view, 1> kSteps = {kVersion1};
+static_assert(kSteps.size() == kCaveSchemaVersion);
+constexpr std::array<std::string_view, 4> kStamped = {"ties", "survey_names", "surveys", "dumps"};
+
+} // namespace
+
+std::span<const std::string_view> schemaSteps() {
+    return kSteps;
+}
+
+std::span<const std::string_view> changeStampedTables() {
+    return kStamped;
+}
+
+void upgradeSchema(const Database& db, int fromVersion) {
+    inTransaction(db, [&] {
+        if (fromVersion == 0)
+            db.exec("PRAGMA application_id = " + std::to_string(kCaveApplicationId));
+        for (std::size_t v = static_cast<std::size_t>(fromVersion); v < kSteps.size(); ++v)
+            db.exec(kSteps[v]);
+        db.exec("PRAGMA user_version = " + std::to_string(kSteps.size()));
+    });
+}
+
+std::int64_t beginChange(const Database& db, std::string_view label) {
+    const std::int64_t at = db.integer("SELECT at FROM undo_cursor");
+    // Table names come from the list above, never from outside.
+    for (const std::string_view table : kStamped) {
+        db.prepare("UPDATE " + std::string(table) + " SET removed_by = NULL WHERE removed_by > ?")
+            .bind(1, at)
+            .run();
+        db.prepare("DELETE FROM " + std::string(table) + " WHERE added_by > ?").bind(1, at).run();
+    }
+    db.prepare("DELETE FROM changes WHERE id > ?").bind(1, at).run();
+    db.prepare("INSERT INTO changes (label, made_at) VALUES (?, ?)")
+        .bind(1, label)
+        .bind(2, formatIsoMilliseconds(LocalDateTime::now()))
+        .run();
+    return db.lastInsertId();
+}
+
+} // namespace vexo::cave
