@@ -1,6 +1,6 @@
 #include "geoexport.h"
 
-#include "toolrun.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,6 @@
 
 namespace vexo::cave {
 namespace {
-
-namespace fs = std::filesystem;
-using test::runTool;
 
 struct Sample {
     PlacedCave cave;
@@ -54,30 +51,6 @@ Sample sample(const Fix& fix) {
     return s;
 }
 
-// PROJ's cs2cs: the grid points back to latitude and longitude.
-std::vector<GeoPoint> cs2csLatLon(int epsg, const std::vector<GridPoint>& points,
-                                  const fs::path& dir) {
-    const fs::path input = dir / "grid.txt";
-    {
-        std::ofstream out(input);
-        out.precision(17);
-        for (const GridPoint& p : points)
-            out << p.easting << " " << p.northing << "\n";
-    }
-    const auto run = runTool("cs2cs -f %.12f EPSG:" + std::to_string(epsg) + " EPSG:4326 '" +
-                             input.string() + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    std::istringstream lines(run.output);
-    std::vector<GeoPoint> result;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        GeoPoint g;
-        fields >> g.latitude >> g.longitude;
-        result.push_back(g);
-    }
-    return result;
-}
-
 struct Coordinate {
     double longitude, latitude, altitude; // altitude NaN in a 2D geometry
 };
@@ -108,28 +81,38 @@ double metresApart(const Coordinate& c, const GeoPoint& g) {
     return std::hypot(north, east);
 }
 
-class GeoExport : public ::testing::Test {
+class GeoExport : public vexo::test::ProcessTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vexo-geoexport-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!HasFailure())
-            fs::remove_all(dir);
+    std::string ogrinfo(const std::string& name, const std::string& text) {
+        std::ofstream(path(name), std::ios::binary) << text;
+        const auto run = this->run("ogrinfo", {"-ro", "-al", name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Warning"), std::string::npos) << run.out;
+        return run.out;
     }
 
-    std::string ogrinfo(const std::string& name, const std::string& text) {
-        const fs::path file = dir / name;
-        std::ofstream(file, std::ios::binary) << text;
-        const auto run = runTool("ogrinfo -ro -al '" + file.string() + "'");
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
-        return run.output;
+    // PROJ's cs2cs: the grid points back to latitude and longitude.
+    std::vector<GeoPoint> cs2csLatLon(int epsg, const std::vector<GridPoint>& points) {
+        {
+            std::ofstream out(path("grid.txt"));
+            out.precision(17);
+            for (const GridPoint& p : points)
+                out << p.easting << " " << p.northing << "\n";
+        }
+        const auto run = this->run(
+            "cs2cs", {"-f", "%.12f", "EPSG:" + std::to_string(epsg), "EPSG:4326", "grid.txt"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::istringstream lines(run.out);
+        std::vector<GeoPoint> result;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            GeoPoint g;
+            fields >> g.latitude >> g.longitude;
+            result.push_back(g);
+        }
+        return result;
     }
 
     // Each coordinate ogrinfo reports lies within 1 cm of PROJ's place of a station, at that
@@ -152,8 +135,6 @@ protected:
         for (std::size_t i = 0; i < seen.size(); ++i)
             EXPECT_TRUE(seen[i]) << s.cave.stations[i].name;
     }
-
-    fs::path dir;
 };
 
 Fix fixes(int i) {
@@ -174,7 +155,7 @@ Fix fixes(int i) {
 TEST_F(GeoExport, GeoJsonIsReadWithItsPropertiesAndPROJsPlaces) {
     for (int i = 0; i < 2; ++i) {
         const Sample s = sample(fixes(i));
-        const auto proj = cs2csLatLon(s.epsg, s.grid, dir);
+        const auto proj = cs2csLatLon(s.epsg, s.grid);
         const std::string out = ogrinfo("cave.geojson", toGeoJson(s.cave));
         // 4 legs of 2 ends and 6 stations.
         expectPlaces(out, s, proj, 14);
@@ -189,7 +170,7 @@ TEST_F(GeoExport, GeoJsonIsReadWithItsPropertiesAndPROJsPlaces) {
 
 TEST_F(GeoExport, KmlHasAFolderPerSurveyAndTheEntranceMarked) {
     const Sample s = sample(fixes(0));
-    const auto proj = cs2csLatLon(s.epsg, s.grid, dir);
+    const auto proj = cs2csLatLon(s.epsg, s.grid);
     const std::string kml = toKml(s.cave);
     const std::string out = ogrinfo("cave.kml", kml);
     expectPlaces(out, s, proj, 14);
@@ -204,7 +185,7 @@ TEST_F(GeoExport, KmlHasAFolderPerSurveyAndTheEntranceMarked) {
 
 TEST_F(GeoExport, GpxHasTheStationsAsWaypointsAndASurveyAsATrack) {
     const Sample s = sample(fixes(1));
-    const auto proj = cs2csLatLon(s.epsg, s.grid, dir);
+    const auto proj = cs2csLatLon(s.epsg, s.grid);
     const std::string out = ogrinfo("cave.gpx", toGpx(s.cave));
     // Waypoints, the tracks' lines and their points; elevations as fields.
     expectPlaces(out, s, proj, 6 + 6 + 6);

@@ -1,32 +1,38 @@
 #include "georeference.h"
 
-#include "toolrun.h"
+#include "process.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/UTMUPS.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
 namespace vexo::cave {
 namespace {
 
-using test::runTool;
-
-// PROJ's own command-line tool: two numbers in (latitude longitude for EPSG:4326), two out.
-std::pair<double, double> cs2cs(int from, int to, double a, double b) {
-    std::ostringstream command;
-    command.precision(17);
-    command << "echo " << a << " " << b << " | cs2cs -f %.10f EPSG:" << from << " EPSG:" << to;
-    const auto run = runTool(command.str());
-    EXPECT_EQ(run.status, 0) << run.output;
-    std::istringstream fields(run.output);
-    double x = NAN, y = NAN;
-    fields >> x >> y;
-    return {x, y};
-}
+// Runs PROJ's own command-line tools in a folder of its own.
+class Georeference : public vexo::test::ProcessTest {
+protected:
+    // cs2cs: two numbers in (latitude longitude for EPSG:4326), two out.
+    std::pair<double, double> cs2cs(int from, int to, double a, double b) {
+        {
+            std::ofstream input(path("in.txt"));
+            input.precision(17);
+            input << a << " " << b << "\n";
+        }
+        const auto run = this->run("cs2cs", {"-f", "%.10f", "EPSG:" + std::to_string(from),
+                                             "EPSG:" + std::to_string(to), "in.txt"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::istringstream fields(run.out);
+        double x = NAN, y = NAN;
+        fields >> x >> y;
+        return {x, y};
+    }
+};
 
 Fix latLonFix(double latitude, double longitude, double surface = 0.0) {
     return {.station = "ENT.0", .latitude = latitude, .longitude = longitude, .surface = surface};
@@ -36,7 +42,7 @@ Fix gridFix(int epsg, double easting, double northing) {
     return {.station = "ENT.0", .epsg = epsg, .easting = easting, .northing = northing};
 }
 
-TEST(Georeference, ALatitudeLongitudeFixLiesInItsUtmZoneWherePROJPutsIt) {
+TEST_F(Georeference, ALatitudeLongitudeFixLiesInItsUtmZoneWherePROJPutsIt) {
     struct Case {
         double latitude, longitude;
         int zone;
@@ -44,7 +50,7 @@ TEST(Georeference, ALatitudeLongitudeFixLiesInItsUtmZoneWherePROJPutsIt) {
     const Case cases[] = {
         {47.5622, 13.6493, 32633}, {-33.8688, 151.2093, 32756}, {20.211, -87.465, 32616}};
     for (const Case& c : cases) {
-        const Georeference place(latLonFix(c.latitude, c.longitude), {});
+        const cave::Georeference place(latLonFix(c.latitude, c.longitude), {});
         EXPECT_EQ(place.epsg(), c.zone);
         const auto [e, n] = cs2cs(4326, c.zone, c.latitude, c.longitude);
         EXPECT_NEAR(place.fixedGridPoint().easting, e, 0.001) << c.latitude;
@@ -52,23 +58,29 @@ TEST(Georeference, ALatitudeLongitudeFixLiesInItsUtmZoneWherePROJPutsIt) {
     }
 }
 
-TEST(Georeference, AnEpsgFixHasThePlaceThatPROJGivesIt) {
-    const Georeference place(gridFix(32633, 412345.0, 5268000.0), {3.0, -4.0, 10.0});
+TEST_F(Georeference, AnEpsgFixHasThePlaceThatPROJGivesIt) {
+    const cave::Georeference place(gridFix(32633, 412345.0, 5268000.0), {3.0, -4.0, 10.0});
     EXPECT_EQ(place.epsg(), 32633);
     const auto [lat, lon] = cs2cs(32633, 4326, 412345.0, 5268000.0);
     EXPECT_NEAR(place.fixedPlace().latitude, lat, 1e-9);
     EXPECT_NEAR(place.fixedPlace().longitude, lon, 1e-9);
+    // Given in a neighbouring zone, as a piece of a cave fixed first in that zone is.
+    const cave::Georeference next(gridFix(32633, 412345.0, 5268000.0), {}, 32634);
+    EXPECT_EQ(next.epsg(), 32634);
+    const auto [e, n] = cs2cs(32633, 32634, 412345.0, 5268000.0);
+    EXPECT_NEAR(next.fixedGridPoint().easting, e, 0.001);
+    EXPECT_NEAR(next.fixedGridPoint().northing, n, 0.001);
     // The fixed station itself, wherever it lies in the cave's own frame, is at the fix.
     const GeoPoint at = place.geographic({3.0, -4.0, 10.0});
     EXPECT_NEAR(at.latitude, lat, 1e-9);
     EXPECT_NEAR(at.longitude, lon, 1e-9);
 }
 
-TEST(Georeference, TheGridConvergenceIsTheUtmMeridianConvergence) {
+TEST_F(Georeference, TheGridConvergenceIsTheUtmMeridianConvergence) {
     const std::pair<double, double> places[] = {
         {47.5622, 13.6493}, {47.5622, 17.9}, {-33.8688, 151.2093}, {64.1, -21.9}, {0.5, 9.1}};
     for (const auto& [latitude, longitude] : places) {
-        const Georeference place(latLonFix(latitude, longitude), {});
+        const cave::Georeference place(latLonFix(latitude, longitude), {});
         int zone = 0;
         bool northp = false;
         double x = 0, y = 0, gamma = 0, k = 0;
@@ -79,12 +91,12 @@ TEST(Georeference, TheGridConvergenceIsTheUtmMeridianConvergence) {
 
 // A leg laid along a true bearing from the fix ends where the geodesic of that azimuth and
 // the leg's grid length (no scale factor applied, as cavern does) ends.
-TEST(Georeference, TheCaveFrameIsTrueNorthLaidInTheGrid) {
+TEST_F(Georeference, TheCaveFrameIsTrueNorthLaidInTheGrid) {
     const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
     const Fix fixes[] = {latLonFix(47.5622, 17.9), gridFix(32756, 334000.0, 6251000.0)};
     for (const Fix& fix : fixes) {
         const Position at{120.0, -40.0, 5.0};
-        const Georeference place(fix, at);
+        const cave::Georeference place(fix, at);
         int zone = 0;
         bool northp = false;
         double x = 0, y = 0, gamma = 0, k = 0;
@@ -104,13 +116,13 @@ TEST(Georeference, TheCaveFrameIsTrueNorthLaidInTheGrid) {
     }
 }
 
-TEST(Georeference, AStationsAltitudeIsTheSurfaceLessItsDepth) {
-    const Georeference place(latLonFix(47.5, 13.6, 512.5), {0.0, 0.0, 2.0});
+TEST_F(Georeference, AStationsAltitudeIsTheSurfaceLessItsDepth) {
+    const cave::Georeference place(latLonFix(47.5, 13.6, 512.5), {0.0, 0.0, 2.0});
     EXPECT_DOUBLE_EQ(place.altitude({0.0, 0.0, 2.0}), 510.5);
     EXPECT_DOUBLE_EQ(place.altitude({10.0, 0.0, 40.25}), 472.25);
 }
 
-TEST(Georeference, UtmZonesWithTheirNorwegianAndPolarExceptions) {
+TEST_F(Georeference, UtmZonesWithTheirNorwegianAndPolarExceptions) {
     struct Case {
         double latitude, longitude;
         int epsg;
@@ -123,7 +135,7 @@ TEST(Georeference, UtmZonesWithTheirNorwegianAndPolarExceptions) {
         EXPECT_EQ(utmZoneEpsg(c.latitude, c.longitude), c.epsg) << c.latitude << " " << c.longitude;
 }
 
-TEST(Georeference, RefusesPlacesItCannotUse) {
+TEST_F(Georeference, RefusesPlacesItCannotUse) {
     struct Case {
         Fix fix;
         const char* says;
@@ -146,13 +158,13 @@ TEST(Georeference, RefusesPlacesItCannotUse) {
         } catch (const PlaceError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
-        EXPECT_THROW(Georeference(c.fix, {}), PlaceError) << c.says;
+        EXPECT_THROW(cave::Georeference(c.fix, {}), PlaceError) << c.says;
     }
     EXPECT_NO_THROW(checkFix(latLonFix(-90.0, 180.0)));
     EXPECT_NO_THROW(checkFix(gridFix(27700, 530000.0, 180000.0)));
 }
 
-TEST(Georeference, NamesAndDescriptions) {
+TEST_F(Georeference, NamesAndDescriptions) {
     EXPECT_EQ(systemName(32633), "WGS 84 / UTM zone 33N");
     EXPECT_THROW(systemName(99999), PlaceError);
     EXPECT_EQ(describeFix(latLonFix(-33.8688, 151.2093, 12.0)),
