@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cavefile.h"
+#include "layout.h"
+#include "placement.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexo::cave {
+
+// The places kept in the cave file beside the raw data: fixed stations and declinations set by
+// hand, each change one transaction and one step of undo like every other.
+struct StoredPlaces {
+    std::vector<Fix> fixes; // in the order they were made, stations named as they are now
+    std::vector<DeclinationChoice> declinations; // per CaveContents::surveys
+};
+
+StoredPlaces storedPlaces(const CaveFile& file, const CaveContents& contents);
+
+// Fixes `station` ("SURVEY.k" or "SURVEY.end") at `place` (its own station field is not read),
+// replacing the fix of any station of the same piece. Returns what the user is told. Raises
+// CaveError (no such station, a read-only file) or PlaceError (a place that cannot be used),
+// with nothing changed.
+std::string fixStation(CaveFile& file, std::string_view station, const Fix& place);
+
+// Sets the declination of one survey, or of every survey of the cave when `survey` is empty.
+// Returns what the user is told; raises CaveError with nothing changed.
+std::string setDeclination(CaveFile& file, std::string_view survey,
+                           const DeclinationChoice& choice);
+
+// The cave on the map: what `list`, the exports and the window's cave page draw from.
+struct CaveMap {
+    Network network; // headings from true north where a survey's declination is known
+    Layout layout;   // unadjusted positions
+    std::vector<SurveyDeclination> declinations; // per CaveContents::surveys
+    CavePlaces places;
+};
+
+// Raises PlaceError when a stored fix cannot be used by this build's PROJ.
+CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored);
+
+} // namespace vexo::cave
