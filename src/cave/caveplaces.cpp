@@ -192,4 +192,27 @@ CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
     return map;
 }
 
+GeoExport geoExportOf(const CaveMap& map, std::string name) {
+    if (!map.places.anyFixed())
+        throw CaveError("no station of the cave is fixed: place one with \"vexo-cave fix\" "
+                        "first; nothing was written");
+    GeoExport out{placedCave(map.network, map.layout.positions, map.layout.piece, map.places,
+                             std::move(name)),
+                  {}};
+    const auto surveys = pieceSurveys(map.network, map.layout);
+    std::string left;
+    for (std::size_t p = 0; p < surveys.size(); ++p) {
+        if (map.places.of(p))
+            continue;
+        for (const std::string& survey : surveys[p])
+            left += (left.empty() ? "" : ", ") + survey;
+    }
+    if (!left.empty()) {
+        const std::size_t fixed = map.places.fixedCount();
+        out.notice = std::to_string(fixed) + " of " + std::to_string(surveys.size()) + " pieces " +
+                     (fixed == 1 ? "is" : "are") + " fixed: " + left + " left out (not fixed)";
+    }
+    return out;
+}
+
 } // namespace vexo::cave

@@ -41,4 +41,13 @@ struct CaveMap {
 // Raises PlaceError when a stored fix cannot be used by this build's PROJ.
 CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored);
 
+// The fixed pieces for the GeoJSON, KML and GPX exports, and what the user is told about the
+// rest: "" when every piece is fixed, else "1 of 2 pieces is fixed: GAL, SUMP are left out (not
+// fixed)". Raises CaveError when no piece is fixed.
+struct GeoExport {
+    PlacedCave cave;
+    std::string notice;
+};
+GeoExport geoExportOf(const CaveMap& map, std::string name);
+
 } // namespace vexo::cave

@@ -1,6 +1,7 @@
 #include "placement.h"
 
 #include "centreline.h"
+#include "layout.h"
 #include "magneticmodel.h"
 #include "text.h"
 
@@ -14,10 +15,6 @@ std::string twoDecimals(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
-}
-
-std::string surveyOf(const std::string& station) {
-    return station.substr(0, station.rfind('.'));
 }
 
 } // namespace
@@ -72,7 +69,7 @@ PlacedCave placedCave(const Network& network, const std::vector<Position>& posit
         if (!place)
             continue;
         const std::string& station = network.stations[i];
-        const std::string survey = surveyOf(station);
+        const std::string survey = surveyOfStation(station);
         if (cave.surveys.empty() || cave.surveys.back() != survey)
             cave.surveys.push_back(survey);
         cave.stations.push_back({station, survey, place->geographic(positions[i]),

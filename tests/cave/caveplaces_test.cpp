@@ -166,6 +166,27 @@ TEST_F(CavePlaces, TheMapTurnsLegsByEachSurveysDeclination) {
     EXPECT_DOUBLE_EQ(unfixed.network.legs[3].heading, 180.0);
 }
 
+TEST_F(CavePlaces, TheGeoExportsCarryTheFixedPiecesAndSayWhatIsLeftOut) {
+    CaveFile cave = twoSurveys();
+    const auto exportOf = [&] {
+        const CaveContents contents = cave.contents();
+        return geoExportOf(mapCave(contents, storedPlaces(cave, contents)), "c");
+    };
+    EXPECT_THROW(exportOf(), CaveError);
+    fixStation(cave, "GAL.1", latLon(47.0, 13.0, 100.0));
+    const GeoExport one = exportOf();
+    EXPECT_EQ(one.notice, "1 of 2 pieces is fixed: ENT left out (not fixed)");
+    EXPECT_EQ(one.cave.surveys, std::vector<std::string>{"GAL"});
+    ASSERT_EQ(one.cave.stations.size(), 3u);
+    EXPECT_TRUE(one.cave.stations[1].entrance);
+    EXPECT_EQ(one.cave.legs.size(), 2u);
+    cave.tie("GAL.0", "ENT.end");
+    const GeoExport all = exportOf();
+    EXPECT_EQ(all.notice, "");
+    EXPECT_EQ(all.cave.surveys, (std::vector<std::string>{"ENT", "GAL"}));
+    EXPECT_EQ(all.cave.stations.size(), 7u);
+}
+
 TEST_F(CavePlaces, ACaveFileOfTheFirstVersionGainsThePlaces) {
     {
         CaveFile cave = twoSurveys();
