@@ -275,15 +275,16 @@ CaveContents CaveFile::contents() const {
                                     std::string(row.rawName.begin(), row.rawName.end()),
                                     sections[row.sectionIndex], row.dumpId});
     }
-    Statement ties =
-        m_db.prepare("SELECT survey_a, station_a, survey_b, station_b FROM live_ties ORDER BY id");
+    Statement ties = m_db.prepare(
+        "SELECT survey_a, station_a, survey_b, station_b, id FROM live_ties ORDER BY id");
     while (ties.step()) {
         const auto a = indexOf.find(ties.integer(0));
         const auto b = indexOf.find(ties.integer(2));
         if (a == indexOf.end() || b == indexOf.end())
             continue;
         contents.ties.push_back({{a->second, static_cast<std::size_t>(ties.integer(1))},
-                                 {b->second, static_cast<std::size_t>(ties.integer(3))}});
+                                 {b->second, static_cast<std::size_t>(ties.integer(3))},
+                                 ties.integer(4)});
     }
     return contents;
 }
@@ -398,24 +399,41 @@ bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
 
 } // namespace
 
+namespace {
+
+// Two stations named on the command line or in the window, as the cave has them.
+struct StationPair {
+    StationRef a, b;
+    std::string label; // "ENT.5 = GAL.0"
+    std::optional<std::int64_t> tieId;
+};
+
+StationPair pairOf(const CaveContents& contents, std::string_view a, std::string_view b) {
+    StationPair pair{stationOrThrow(contents, a), stationOrThrow(contents, b), {}, {}};
+    pair.label = stationName(contents, pair.a) + " = " + stationName(contents, pair.b);
+    for (const CaveTie& t : contents.ties)
+        if (sameTie(t, pair.a, pair.b))
+            pair.tieId = t.id;
+    return pair;
+}
+
+} // namespace
+
 void CaveFile::tie(std::string_view a, std::string_view b) {
     refuseIfReadOnly();
     const CaveContents now = contents();
-    const StationRef ra = stationOrThrow(now, a);
-    const StationRef rb = stationOrThrow(now, b);
-    const std::string na = stationName(now, ra), nb = stationName(now, rb);
-    if (ra == rb)
-        throw CaveError(na + " cannot be tied to itself");
-    for (const CaveTie& t : now.ties)
-        if (sameTie(t, ra, rb))
-            throw CaveError(na + " and " + nb + " are already tied");
-    change("tie " + na + " = " + nb, [&](const Database& db, std::int64_t id) {
+    const StationPair pair = pairOf(now, a, b);
+    if (pair.a == pair.b)
+        throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
+    if (pair.tieId)
+        throw CaveError(pair.label + ": these stations are already tied");
+    change("tie " + pair.label, [&](const Database& db, std::int64_t id) {
         db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
                    "VALUES (?, ?, ?, ?, ?)")
-            .bind(1, now.surveys[ra.survey].id)
-            .bind(2, static_cast<std::int64_t>(ra.station))
-            .bind(3, now.surveys[rb.survey].id)
-            .bind(4, static_cast<std::int64_t>(rb.station))
+            .bind(1, now.surveys[pair.a.survey].id)
+            .bind(2, static_cast<std::int64_t>(pair.a.station))
+            .bind(3, now.surveys[pair.b.survey].id)
+            .bind(4, static_cast<std::int64_t>(pair.b.station))
             .bind(5, id)
             .run();
     });
@@ -423,29 +441,13 @@ void CaveFile::tie(std::string_view a, std::string_view b) {
 
 void CaveFile::untie(std::string_view a, std::string_view b) {
     refuseIfReadOnly();
-    const CaveContents now = contents();
-    const StationRef ra = stationOrThrow(now, a);
-    const StationRef rb = stationOrThrow(now, b);
-    const std::string na = stationName(now, ra), nb = stationName(now, rb);
-    if (std::none_of(now.ties.begin(), now.ties.end(),
-                     [&](const CaveTie& t) { return sameTie(t, ra, rb); }))
-        throw CaveError(na + " and " + nb + " are not tied");
-    change("untie " + na + " = " + nb, [&](const Database& db, std::int64_t id) {
-        const auto sa = now.surveys[ra.survey].id, sb = now.surveys[rb.survey].id;
-        const auto ka = static_cast<std::int64_t>(ra.station);
-        const auto kb = static_cast<std::int64_t>(rb.station);
-        db.prepare("UPDATE ties SET removed_by = ? WHERE id IN (SELECT id FROM live_ties WHERE "
-                   "(survey_a = ? AND station_a = ? AND survey_b = ? AND station_b = ?) OR "
-                   "(survey_a = ? AND station_a = ? AND survey_b = ? AND station_b = ?))")
+    const StationPair pair = pairOf(contents(), a, b);
+    if (!pair.tieId)
+        throw CaveError(pair.label + ": these stations are not tied");
+    change("untie " + pair.label, [&](const Database& db, std::int64_t id) {
+        db.prepare("UPDATE ties SET removed_by = ? WHERE id = ?")
             .bind(1, id)
-            .bind(2, sa)
-            .bind(3, ka)
-            .bind(4, sb)
-            .bind(5, kb)
-            .bind(6, sb)
-            .bind(7, kb)
-            .bind(8, sa)
-            .bind(9, ka)
+            .bind(2, *pair.tieId)
             .run();
     });
 }

@@ -62,6 +62,7 @@ struct StationRef {
 struct CaveTie {
     StationRef a;
     StationRef b;
+    std::int64_t id = 0; // its row in the file
 };
 
 // What the cave holds now, read in one go.
