@@ -69,7 +69,8 @@ WrittenLeg writtenLeg(const Vector3& step, double declination) {
 // goes straight down or up. Each leg is written towards the station's true place from where
 // the rounded legs before it arrived, so the rounding of many legs (and of the declination in
 // the header) never adds up.
-std::string legLines(const Centreline& c, const CompassNames& names, double declination) {
+std::string legLines(const Centreline& c, const std::vector<std::string>& stations,
+                     double declination) {
     const double writtenDeclination = round2(declination);
     std::string out;
     Vector3 target;
@@ -88,7 +89,7 @@ std::string legLines(const Centreline& c, const CompassNames& names, double decl
         const Vector3 step = written.displacement(writtenDeclination);
         reached = {reached.east + step.east, reached.north + step.north, reached.up + step.up};
 
-        out += compassStation(names, leg.from) + " " + compassStation(names, leg.from + 1) + " " +
+        out += stations.at(leg.from) + " " + stations.at(leg.from + 1) + " " +
                twoDecimals(written.feet) + " " + twoDecimals(written.bearing) + " " +
                twoDecimals(written.inclination) + " " + kNoDimensions;
         if (const std::string note = legNote(leg); !note.empty())
@@ -96,6 +97,63 @@ std::string legLines(const Centreline& c, const CompassNames& names, double decl
         out += "\r\n";
     }
     return out;
+}
+
+// Every station's name per centreline: "prefix.k", except that the stations of each join share
+// the name of the one that comes first in the list.
+std::vector<std::vector<std::string>> stationNames(const std::vector<Centreline>& centrelines,
+                                                   const std::vector<CompassNames>& names,
+                                                   const SurveyJoins& joins) {
+    std::vector<std::vector<CentrelineStation>> same(centrelines.size());
+    for (std::size_t i = 0; i < centrelines.size(); ++i)
+        for (std::size_t k = 0; k <= centrelines[i].legs.size(); ++k)
+            same[i].push_back({i, k});
+    const auto root = [&](CentrelineStation s) {
+        while (same.at(s.centreline).at(s.station) != s)
+            s = same[s.centreline][s.station];
+        return s;
+    };
+    const auto before = [](const CentrelineStation& a, const CentrelineStation& b) {
+        return a.centreline != b.centreline ? a.centreline < b.centreline : a.station < b.station;
+    };
+    for (const auto& [a, b] : joins.equates) {
+        const CentrelineStation ra = root(a), rb = root(b);
+        if (ra == rb)
+            continue;
+        if (before(ra, rb))
+            same[rb.centreline][rb.station] = ra;
+        else
+            same[ra.centreline][ra.station] = rb;
+    }
+    std::vector<std::vector<std::string>> out(centrelines.size());
+    for (std::size_t i = 0; i < centrelines.size(); ++i)
+        for (std::size_t k = 0; k <= centrelines[i].legs.size(); ++k) {
+            const CentrelineStation r = root({i, k});
+            out[i].push_back(compassStation(names[r.centreline], r.station));
+        }
+    return out;
+}
+
+SurveyJoins standAlone(const std::vector<Centreline>& centrelines) {
+    SurveyJoins joins;
+    for (std::size_t i = 0; i < centrelines.size(); ++i)
+        // A survey without legs has no station to fix; a fix of an unused station is an error.
+        if (!centrelines[i].legs.empty())
+            joins.fixes.push_back({{i, 0}, 0.0, 0.0, centrelines[i].legs.front().fromDepth});
+    return joins;
+}
+
+std::string makText(std::string_view header, std::string_view datFileName,
+                    const std::vector<Centreline>& centrelines, const SurveyJoins& joins) {
+    const auto names = stationNames(centrelines, compassNames(centrelines), joins);
+    std::string fixes;
+    for (const StationFix& fix : joins.fixes) {
+        char coordinates[160];
+        std::snprintf(coordinates, sizeof coordinates, "[m,%.3f,%.3f,%s]", fix.east + 0.0,
+                      fix.north + 0.0, formatNumber(0.0 - fix.depth).c_str());
+        fixes += ",\r\n " + names.at(fix.station.centreline).at(fix.station.station) + coordinates;
+    }
+    return std::string(header) + "#" + std::string(datFileName) + fixes + ";\r\n";
 }
 
 } // namespace
@@ -135,7 +193,13 @@ std::string compassStation(const CompassNames& names, std::size_t index) {
 
 std::string toCompassDat(const std::vector<Centreline>& centrelines,
                          const SurveyMetadata& metadata) {
+    return toCompassDat(centrelines, metadata, SurveyJoins{});
+}
+
+std::string toCompassDat(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                         const SurveyJoins& joins) {
     const auto names = compassNames(centrelines);
+    const auto stations = stationNames(centrelines, names, joins);
     const double declination = metadata.declination.value_or(0.0);
     std::string comment;
     if (const std::string instrument = instrumentText(metadata); !instrument.empty())
@@ -153,28 +217,23 @@ std::string toCompassDat(const std::vector<Centreline>& centrelines,
         out += "DECLINATION: " + twoDecimals(round2(declination)) +
                "  FORMAT: DDDDUDLRLADN  CORRECTIONS: 0.00 0.00 0.00\r\n\r\n";
         out += "FROM TO LENGTH BEARING INC LEFT UP DOWN RIGHT FLAGS COMMENTS\r\n\r\n";
-        out += legLines(c, names[i], declination);
+        out += legLines(c, stations[i], declination);
         out += "\f\r\n";
     }
     return out;
 }
 
 std::string toCompassMak(std::string_view datFileName, const std::vector<Centreline>& centrelines) {
-    const auto names = compassNames(centrelines);
-    std::string fixes;
-    for (std::size_t i = 0; i < centrelines.size(); ++i) {
-        const Centreline& c = centrelines[i];
-        // A survey without legs has no station to fix; a fix of an unused station is an error.
-        if (c.legs.empty())
-            continue;
-        char coordinates[96];
-        std::snprintf(coordinates, sizeof coordinates, "[m,0.000,0.000,%s]",
-                      formatNumber(0.0 - c.legs.front().fromDepth).c_str());
-        fixes += ",\r\n " + compassStation(names[i], 0) + coordinates;
-    }
-    return "/ Written by vexo-convert. Each survey's first station is fixed at (0, 0, -depth).\r\n"
-           "#" +
-           std::string(datFileName) + fixes + ";\r\n";
+    return makText("/ Written by vexo-convert. Each survey's first station is fixed at (0, 0, "
+                   "-depth).\r\n",
+                   datFileName, centrelines, standAlone(centrelines));
+}
+
+std::string toCompassMak(std::string_view datFileName, const std::vector<Centreline>& centrelines,
+                         const SurveyJoins& joins) {
+    return makText("/ Written by Vexo Link. One station of each piece of the cave is fixed; "
+                   "surveys share\r\n/ the names of the stations where they are tied.\r\n",
+                   datFileName, centrelines, joins);
 }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "centreline.h"
+#include "surveyjoins.h"
 
 #include <cstddef>
 #include <string>
@@ -34,6 +35,14 @@ std::string toCompassDat(const std::vector<Centreline>& centrelines,
 // A Compass project that reads `datFileName` (a file in the same folder) and fixes each
 // survey's first station at (0, 0, -depth) in metres, as the other exports do.
 std::string toCompassMak(std::string_view datFileName, const std::vector<Centreline>& centrelines);
+
+// The centrelines joined into one cave: stations that are one place share one name (Compass
+// ties surveys by station name, the name of the first of them in the list), and the project
+// fixes only the given stations.
+std::string toCompassDat(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                         const SurveyJoins& joins);
+std::string toCompassMak(std::string_view datFileName, const std::vector<Centreline>& centrelines,
+                         const SurveyJoins& joins);
 
 // Whether a data file of this name (no folder) can be listed in a project: not empty, none of
 // the project's separators (, ; [ ] /) or control characters, and not itself ending in .mak.

@@ -14,10 +14,27 @@ std::string surveyDate(const LocalDateTime& d) {
     return buf;
 }
 
-// Written as 0.0 - depth so that a depth of 0.0 gives "0.0", not "-0.0".
-std::string fixLine(const std::string& keyword, const Centreline& c) {
-    const double z = c.legs.empty() ? 0.0 : 0.0 - c.legs.front().fromDepth;
-    return keyword + " 0 0.0 0.0 " + formatNumber(z) + "\n";
+// Each section's station 0 at (0, 0, its first depth): the sections as they stand alone.
+SurveyJoins standAlone(const std::vector<Centreline>& centrelines) {
+    SurveyJoins joins;
+    for (std::size_t i = 0; i < centrelines.size(); ++i) {
+        const Centreline& c = centrelines[i];
+        joins.fixes.push_back({{i, 0}, 0.0, 0.0, c.legs.empty() ? 0.0 : c.legs.front().fromDepth});
+    }
+    return joins;
+}
+
+// The fixes of centreline `index`, its station names local to it. Written as 0.0 - depth so that
+// a depth of 0.0 gives "0.0", not "-0.0".
+std::string fixLines(const std::string& indentAndKeyword, const SurveyJoins& joins,
+                     std::size_t index) {
+    std::string out;
+    for (const StationFix& fix : joins.fixes)
+        if (fix.station.centreline == index)
+            out += indentAndKeyword + " " + std::to_string(fix.station.station) + " " +
+                   formatNumber(fix.east + 0.0) + " " + formatNumber(fix.north + 0.0) + " " +
+                   formatNumber(0.0 - fix.depth) + "\n";
+    return out;
 }
 
 // The section's own name for a quoted title: malformed UTF-8 and control characters become
@@ -78,25 +95,33 @@ std::string legLines(const Centreline& c, std::string_view indent, std::string_v
     return out;
 }
 
-} // namespace
+constexpr const char* kStandAloneHeader =
+    "; Survey data from a Vexo dump, written by vexo-convert.\n"
+    "; One block per section; legs run from station i to i+1, one per shot.\n"
+    "; Each section's station 0 is fixed at (0, 0, -depth): sections are not tied together.\n";
+constexpr const char* kCaveHeader =
+    "; A cave from Vexo dumps, written by Vexo Link.\n"
+    "; One block per survey; legs run from station i to i+1, one per shot.\n"
+    "; Stations that are one place are equated; one station of each piece of the cave is fixed.\n";
+constexpr const char* kVerticalNote =
+    "; A leg whose depth change is as long as the leg, or longer, is written vertical in\n"
+    "; cylpolar style: no horizontal length, the depth gauge gives the drop.\n";
 
-std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata) {
-    std::string out =
-        "; Survey data from a Vexo dump, written by vexo-convert.\n"
-        "; One block per section; legs run from station i to i+1, one per shot.\n"
-        "; Each section's station 0 is fixed at (0, 0, -depth): sections are not tied together.\n"
-        "; A leg whose depth change is as long as the leg, or longer, is written vertical in\n"
-        "; cylpolar style: no horizontal length, the depth gauge gives the drop.\n"
-        "\n"
-        "*begin\n"
-        "; names keep their letter case; the unnamed block keeps the setting to this file\n"
-        "*case preserve\n";
+std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                    const SurveyJoins& joins, const char* header) {
+    std::string out = std::string(header) + kVerticalNote +
+                      "\n"
+                      "*begin\n"
+                      "; names keep their letter case; the unnamed block keeps the setting to this "
+                      "file\n"
+                      "*case preserve\n";
     if (metadata.declination)
         out += "*declination " + formatNumber(*metadata.declination) + " degrees\n";
     if (const std::string instrument = instrumentText(metadata); !instrument.empty())
         for (const char* quantity : {"tape", "compass", "depth"})
             out += "*instrument " + std::string(quantity) + " \"" + instrument + "\"\n";
-    for (const Centreline& c : centrelines) {
+    for (std::size_t i = 0; i < centrelines.size(); ++i) {
+        const Centreline& c = centrelines[i];
         out += "\n; " + c.description + "\n";
         out += "*begin " + c.surveyName + "\n";
         if (needsTitle(c))
@@ -106,23 +131,26 @@ std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetada
         out += "*units compass degrees\n";
         out += "; the depth gauge reads downward\n";
         out += "*calibrate depth 0 -1\n";
-        out += fixLine("*fix", c);
+        out += fixLines("*fix", joins, i);
         out += legLines(c, "", "*data", "tape", ";");
         out += "*end " + c.surveyName + "\n";
+    }
+    if (!joins.equates.empty()) {
+        out += "\n; stations that are one place\n";
+        for (const auto& [a, b] : joins.equates)
+            out += "*equate " + centrelines.at(a.centreline).surveyName + "." +
+                   std::to_string(a.station) + " " + centrelines.at(b.centreline).surveyName + "." +
+                   std::to_string(b.station) + "\n";
     }
     return out + "*end\n";
 }
 
-std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata) {
-    std::string out =
-        "encoding utf-8\n"
-        "# Survey data from a Vexo dump, written by vexo-convert.\n"
-        "# One survey per section; legs run from station i to i+1, one per shot.\n"
-        "# Each section's station 0 is fixed at (0, 0, -depth): sections are not tied together.\n"
-        "# A leg whose depth change is as long as the leg, or longer, is written vertical in\n"
-        "# cylpolar style: no horizontal length, the depth gauge gives the drop.\n";
+std::string therionSurveys(const std::vector<Centreline>& centrelines,
+                           const SurveyMetadata& metadata, const SurveyJoins& joins) {
+    std::string out;
     const std::string instrument = instrumentText(metadata);
-    for (const Centreline& c : centrelines) {
+    for (std::size_t i = 0; i < centrelines.size(); ++i) {
+        const Centreline& c = centrelines[i];
         char time[16];
         std::snprintf(time, sizeof time, "@%02d:%02d", c.date.hour, c.date.minute);
         out += "\n# " + c.description + "\n";
@@ -138,12 +166,58 @@ std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMe
         out += "    units length depth metres\n";
         out += "    units compass degrees\n";
         out += "    calibrate depth 0 -1\n";
-        out += "    " + fixLine("fix", c);
+        out += fixLines("    fix", joins, i);
         out += legLines(c, "    ", "data", "length", "#");
         out += "  endcentreline\n";
         out += "endsurvey\n";
     }
     return out;
+}
+
+constexpr const char* kTherionVerticalNote =
+    "# A leg whose depth change is as long as the leg, or longer, is written vertical in\n"
+    "# cylpolar style: no horizontal length, the depth gauge gives the drop.\n";
+
+} // namespace
+
+std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata) {
+    return svxText(centrelines, metadata, standAlone(centrelines), kStandAloneHeader);
+}
+
+std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                  const SurveyJoins& joins) {
+    return svxText(centrelines, metadata, joins, kCaveHeader);
+}
+
+std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata) {
+    return std::string("encoding utf-8\n"
+                       "# Survey data from a Vexo dump, written by vexo-convert.\n"
+                       "# One survey per section; legs run from station i to i+1, one per shot.\n"
+                       "# Each section's station 0 is fixed at (0, 0, -depth): sections are not "
+                       "tied together.\n") +
+           kTherionVerticalNote + therionSurveys(centrelines, metadata, standAlone(centrelines));
+}
+
+std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                      const SurveyJoins& joins, std::string_view caveName) {
+    std::string out = std::string("encoding utf-8\n"
+                                  "# A cave from Vexo dumps, written by Vexo Link.\n"
+                                  "# One survey per survey of the cave, all in the survey of the "
+                                  "cave; legs run from\n"
+                                  "# station i to i+1, one per shot. Stations that are one place "
+                                  "are equated; one\n"
+                                  "# station of each piece of the cave is fixed.\n") +
+                      kTherionVerticalNote + "\nsurvey " + std::string(caveName) + "\n" +
+                      therionSurveys(centrelines, metadata, joins);
+    if (!joins.equates.empty()) {
+        out += "\n# stations that are one place\n  centreline\n";
+        for (const auto& [a, b] : joins.equates)
+            out += "    equate " + std::to_string(a.station) + "@" +
+                   centrelines.at(a.centreline).surveyName + " " + std::to_string(b.station) + "@" +
+                   centrelines.at(b.centreline).surveyName + "\n";
+        out += "  endcentreline\n";
+    }
+    return out + "endsurvey\n";
 }
 
 std::string toThconfig(std::string_view thFileName, std::string_view modelFileName) {

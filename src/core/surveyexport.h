@@ -1,6 +1,7 @@
 #pragma once
 
 #include "centreline.h"
+#include "surveyjoins.h"
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetada
 // The same centrelines in Therion's survey/centreline syntax.
 std::string toTherion(const std::vector<Centreline>& centrelines,
                       const SurveyMetadata& metadata = {});
+
+// The centrelines joined into one cave: stations that are one place written as *equate (Survex)
+// or equate (Therion, inside an enclosing survey named `caveName`), and only the given stations
+// fixed.
+std::string toSvx(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                  const SurveyJoins& joins);
+std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
+                      const SurveyJoins& joins, std::string_view caveName);
 
 // A minimal Therion configuration that reads `thFileName` (a file in the same folder) and
 // writes its model to `modelFileName`.

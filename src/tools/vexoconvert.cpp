@@ -17,13 +17,12 @@
 #include "sectionsvg.h"
 #include "surveyfiles.h"
 #include "text.h"
+#include "toolfiles.h"
 #ifdef VEXO_PRINTING
 #include "printoutputs.h"
 #endif
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -238,41 +237,17 @@ std::optional<Options> parseArguments(int argc, char** argv) {
 }
 
 // The file's bytes, or nothing after reporting why it could not be read.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-    if (!f) {
-        fail("cannot read " + path.string() + ": " + std::strerror(errno));
+std::optional<std::vector<std::uint8_t>> readInput(const std::filesystem::path& path) {
+    auto read = readWholeFile(path);
+    if (const auto* error = std::get_if<std::string>(&read)) {
+        fail(*error);
         return std::nullopt;
     }
-    // Sized from the file, so it is read in one piece into one allocation; whatever the size did
-    // not tell (a file still growing, a pipe) is appended after.
-    std::vector<std::uint8_t> bytes;
-    std::error_code sizeUnknown;
-    const auto size = std::filesystem::file_size(path, sizeUnknown);
-    if (!sizeUnknown) {
-        bytes.resize(size);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    }
-    std::uint8_t chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        fail("cannot read " + path.string() + ": " + std::strerror(err));
-        return std::nullopt;
-    }
-    return bytes;
+    return std::get<std::vector<std::uint8_t>>(std::move(read));
 }
 
 std::optional<std::vector<std::uint8_t>> loadDump(const Options& o) {
-    auto content = readWholeFile(*o.input);
+    auto content = readInput(*o.input);
     if (!content || o.raw)
         return content;
     const std::string_view text(reinterpret_cast<const char*>(content->data()), content->size());
@@ -325,12 +300,10 @@ bool writeOutput(const std::filesystem::path& path, std::string_view text) {
 }
 
 bool writeStandardOutput(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        fail(std::string("cannot write standard output: ") + std::strerror(errno));
-        return false;
-    }
-    return true;
+    const auto error = writeToStandardOutput(text);
+    if (error)
+        fail(*error);
+    return !error;
 }
 
 // The data file and the files beside it that the format needs. Only the data file is named on

@@ -1,0 +1,138 @@
+#include "caveexport.h"
+
+#include "cavenetwork.h"
+#include "compassexport.h"
+#include "csvexport.h"
+#include "loops.h"
+#include "sectionjson.h"
+#include "surveyexport.h"
+#include "text.h"
+
+namespace vexo::cave {
+namespace {
+
+CentrelineStation centrelineStation(const StationRef& station) {
+    return {station.survey, station.station};
+}
+
+std::string number(double value) {
+    return formatNumber(value + 0.0);
+}
+
+template <typename Items, typename Each>
+std::string jsonList(const Items& items, const Each& each) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i ? ", " : "") + each(items[i]);
+    return out + "]";
+}
+
+std::string jsonNames(const std::vector<std::string>& names) {
+    return jsonList(names, [](const std::string& s) { return jsonString(s); });
+}
+
+std::string jsonPosition(const Position& p) {
+    return "\"east\": " + number(p.east) + ", \"north\": " + number(p.north) +
+           ", \"depth\": " + number(p.depth);
+}
+
+} // namespace
+
+std::vector<Centreline> caveCentrelines(const CaveContents& contents) {
+    SectionList list;
+    for (const CaveSurvey& survey : contents.surveys)
+        list.sections.push_back(survey.section);
+    std::vector<Centreline> centrelines = buildCentrelines(list);
+    for (std::size_t i = 0; i < centrelines.size(); ++i)
+        centrelines[i].surveyName = contents.surveys[i].name;
+    return centrelines;
+}
+
+SurveyJoins caveJoins(const CaveContents& contents, const Network& network) {
+    SurveyJoins joins;
+    for (const CaveTie& tie : contents.ties)
+        joins.equates.push_back({centrelineStation(tie.a), centrelineStation(tie.b)});
+    for (const Anchor& anchor : network.anchors)
+        if (const auto station = findStation(contents, anchor.station))
+            joins.fixes.push_back(
+                {centrelineStation(*station), anchor.at.east, anchor.at.north, anchor.at.depth});
+    return joins;
+}
+
+std::string caveSurveyName(const std::filesystem::path& caveFile) {
+    return surveyNameBase(caveFile.stem().string());
+}
+
+std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path& path,
+                                  const CaveContents& contents, std::string_view caveName,
+                                  const SurveyMetadata& metadata) {
+    const auto sibling = [&](const char* extension) {
+        return std::filesystem::path(path).replace_extension(extension);
+    };
+    if (format == CaveFormat::Csv)
+        return {{path, caveToCsv(contents)}};
+    if (format == CaveFormat::Json)
+        return {{path, caveToJson(contents) + "\n"}};
+    const auto centrelines = caveCentrelines(contents);
+    const SurveyJoins joins = caveJoins(contents, buildNetwork(contents));
+    switch (format) {
+    case CaveFormat::Survex:
+        return {{path, toSvx(centrelines, metadata, joins)}};
+    case CaveFormat::Therion:
+        return {{path, toTherion(centrelines, metadata, joins, caveName)},
+                {sibling(".thconfig"),
+                 toThconfig(path.filename().string(), sibling(".lox").filename().string())}};
+    case CaveFormat::Compass:
+        return {{path, toCompassDat(centrelines, metadata, joins)},
+                {sibling(".mak"), toCompassMak(path.filename().string(), centrelines, joins)}};
+    case CaveFormat::Csv:
+    case CaveFormat::Json:
+        break;
+    }
+    return {};
+}
+
+std::string caveToCsv(const CaveContents& contents) {
+    const Network network = buildNetwork(contents);
+    const Layout layout = layOut(network);
+    const auto index = stationIndex(network);
+    std::string out = "survey,from,to,length,heading,fromDepth,toDepth,fromEast,fromNorth,"
+                      "toEast,toNorth,note\r\n";
+    const auto centrelines = caveCentrelines(contents);
+    for (const Centreline& c : centrelines)
+        for (const Leg& leg : c.legs) {
+            const std::string from = c.surveyName + "." + std::to_string(leg.from);
+            const std::string to = c.surveyName + "." + std::to_string(leg.from + 1);
+            const Position& a = layout.positions[index.at(from)];
+            const Position& b = layout.positions[index.at(to)];
+            out += csvField(c.surveyName) + "," + from + "," + to + "," + number(leg.tape) + "," +
+                   formatTenths(leg.compassTenths) + "," + number(leg.fromDepth) + "," +
+                   number(leg.toDepth) + "," + number(a.east) + "," + number(a.north) + "," +
+                   number(b.east) + "," + number(b.north) + "," + csvField(legNote(leg)) + "\r\n";
+        }
+    return out;
+}
+
+std::string loopsToJson(const Layout& layout) {
+    return jsonList(layout.loops, [](const LoopClosure& l) {
+        return "{\"stations\": " + jsonNames(l.loop.stations) + ", \"misclosure\": {" +
+               jsonPosition(l.misclosure) + "}, \"length\": " + number(l.length) + "}";
+    });
+}
+
+std::string caveToJson(const CaveContents& contents) {
+    const Network network = buildNetwork(contents);
+    const Layout layout = layOut(network);
+    std::string out = "{\"stations\": [";
+    for (std::size_t i = 0; i < network.stations.size(); ++i)
+        out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(network.stations[i]) + ", " +
+               jsonPosition(layout.positions[i]) + "}";
+    out += "], \"ties\": " + jsonList(network.ties, [](const Tie& t) {
+               return jsonNames({t.a, t.b});
+           });
+    out += ", \"loops\": " + loopsToJson(layout);
+    out += ", \"pieces\": " + jsonList(pieceSurveys(network, layout), jsonNames);
+    return out + "}";
+}
+
+} // namespace vexo::cave

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cavefile.h"
+#include "centreline.h"
+#include "layout.h"
+#include "network.h"
+#include "surveyfiles.h"
+#include "surveyjoins.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexo::cave {
+
+// The whole cave out as one connected survey: every survey under its name in the cave, a tie
+// as stations that are one place, one fixed station per piece (its anchor).
+
+// The surveys as centrelines named as in the cave, in the cave's order; where the name differs
+// from the section's own, the exports give the section's name as the title.
+std::vector<Centreline> caveCentrelines(const CaveContents& contents);
+// The ties as equates, the network's anchors as fixes.
+SurveyJoins caveJoins(const CaveContents& contents, const Network& network);
+
+enum class CaveFormat { Survex, Therion, Compass, Csv, Json };
+
+// What an export of the cave to `path` writes: the data file, then Therion's configuration or
+// Compass's project beside it (as the section exports do). `caveName` names the enclosing
+// survey of the Therion data.
+std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path& path,
+                                  const CaveContents& contents, std::string_view caveName,
+                                  const SurveyMetadata& metadata = {});
+
+// One row per leg: survey, from, to, the leg as the survey formats write it, and the laid
+// positions of both ends. RFC 4180, CRLF line ends.
+std::string caveToCsv(const CaveContents& contents);
+// Stations with their positions, ties, loops with their misclosures and lengths, and pieces with
+// their surveys; metres, depth positive down.
+std::string caveToJson(const CaveContents& contents);
+
+// The loops as JSON: [{"stations": [...], "misclosure": {"east", "north", "depth"}, "length"}].
+std::string loopsToJson(const Layout& layout);
+
+// The survey name of the cave's enclosing survey in Therion, from the cave file's name.
+std::string caveSurveyName(const std::filesystem::path& caveFile);
+
+} // namespace vexo::cave

@@ -1,0 +1,458 @@
+// vexo-cave: the cave file from the command line, for scripting and batch work. A thin layer over
+// the cave library: every change is one transaction of the file, as in the window.
+
+#include "caveexport.h"
+#include "cavefile.h"
+#include "cavenetwork.h"
+#include "centreline.h"
+#include "clock.h"
+#include "decoder.h"
+#include "dmpfile.h"
+#include "filewriter.h"
+#include "layout.h"
+#include "loops.h"
+#include "sectionjson.h"
+#include "surveyfiles.h"
+#include "text.h"
+#include "toolfiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace vexo;
+using namespace vexo::cave;
+
+constexpr int kExitError = 2;
+
+constexpr const char* kUsage =
+    "usage: vexo-cave new CAVE\n"
+    "       vexo-cave add CAVE [--raw] DUMP...\n"
+    "       vexo-cave list CAVE [--json]\n"
+    "       vexo-cave tie CAVE STATION STATION\n"
+    "       vexo-cave untie CAVE STATION STATION\n"
+    "       vexo-cave rename CAVE SURVEY NEWNAME\n"
+    "       vexo-cave undo CAVE\n"
+    "       vexo-cave redo CAVE\n"
+    "       vexo-cave export CAVE [--svx FILE] [--th FILE] [--dat FILE] [--csv FILE|-]\n"
+    "                        [--json FILE|-] [--force]\n"
+    "       vexo-cave --help | --version\n"
+    "  new     make an empty cave file (an existing file is refused)\n"
+    "  add     add every section of each dump (.dmp text, or with --raw the dump's bytes);\n"
+    "          a line per section: SURVEY added | SURVEY already in the cave\n"
+    "  list    the surveys (name, direction, date, legs, length, piece), the ties with the\n"
+    "          vertical difference between the two gauges at each, and the loops the ties\n"
+    "          close with their misclosures; --json writes them as JSON\n"
+    "  tie     the two stations are one; STATION is SURVEY.k or SURVEY.end (its last)\n"
+    "  untie   take a tie back\n"
+    "  rename  give a survey a new name (the section's own name stays in the file)\n"
+    "  undo    take back the last change; redo makes it again\n"
+    "  export  the whole cave as one connected survey: --svx Survex, --th Therion (and a\n"
+    "          .thconfig beside it), --dat Compass (and a .mak beside it), --csv one row per\n"
+    "          leg, --json stations, ties, loops and pieces; FILE - is standard output;\n"
+    "          an existing file is replaced only with --force\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "Exit status: 0 done; 2 usage error, unknown station or survey, a file that is not a\n"
+    "cave (or is damaged, or read-only), an existing output without --force: nothing changed.\n";
+
+void fail(const std::string& message) {
+    std::fprintf(stderr, "vexo-cave: %s\n", message.c_str());
+}
+
+// A usage error: the message, then the usage.
+int usageError(const std::string& message) {
+    fail(message);
+    std::fputs(kUsage, stderr);
+    return kExitError;
+}
+
+// The arguments after the command: options and positionals apart ("--" ends the options).
+struct Arguments {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options; // name, value ("" for a flag)
+};
+
+// `valued` names the options that take a value; `flags` those that do not.
+std::optional<Arguments> splitArguments(const std::vector<std::string>& args,
+                                        const std::vector<std::string_view>& valued,
+                                        const std::vector<std::string_view>& flags,
+                                        std::string& error) {
+    Arguments out;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a == "-" || !a.starts_with("-")) {
+            out.positional.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+            out.options.push_back({a, ""});
+        } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            for (const auto& [name, value] : out.options)
+                if (name == a) {
+                    error = a + " is given twice";
+                    return std::nullopt;
+                }
+            out.options.push_back({a, args[++i]});
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> option(const Arguments& args, std::string_view name) {
+    for (const auto& [n, value] : args.options)
+        if (n == name)
+            return value;
+    return std::nullopt;
+}
+
+// Opens the cave, telling the user when it is read-only.
+CaveFile openCave(const std::string& path) {
+    CaveFile cave = CaveFile::open(path);
+    if (!cave.notice().empty())
+        fail(cave.notice());
+    return cave;
+}
+
+std::string directionText(SurveyDirection d) {
+    return d == SurveyDirection::SURVEY_OUT ? "out" : "in";
+}
+
+// The section's own name without its NUL padding, control characters as '?'.
+std::string sectionText(std::string_view raw) {
+    std::string out;
+    for (const char c : raw)
+        if (c != '\0')
+            out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return out;
+}
+
+// A dump named on the command line, or nothing after saying why it cannot be read.
+std::optional<DumpToAdd> readDump(const std::string& path, bool raw) {
+    auto content = readWholeFile(path);
+    if (const auto* error = std::get_if<std::string>(&content)) {
+        fail(*error);
+        return std::nullopt;
+    }
+    auto bytes = std::get<std::vector<std::uint8_t>>(std::move(content));
+    if (!raw) {
+        auto parsed = readDmpText(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (const auto* error = std::get_if<DmpError>(&parsed)) {
+            fail(path + ": " + error->message);
+            return std::nullopt;
+        }
+        bytes = std::get<std::vector<std::uint8_t>>(std::move(parsed));
+    }
+    return DumpToAdd{std::move(bytes),
+                     {std::filesystem::path(path).filename().string(), std::nullopt, ""}};
+}
+
+int addCommand(const Arguments& args) {
+    if (args.positional.size() < 2)
+        return usageError("add needs a CAVE and at least one DUMP");
+    const bool raw = option(args, "--raw").has_value();
+    std::vector<DumpToAdd> dumps;
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+        auto dump = readDump(args.positional[i], raw);
+        if (!dump)
+            return kExitError;
+        const SystemClock clock;
+        if (const auto stop = scanDump(dump->bytes, clock).stop)
+            fail(args.positional[i] +
+                 ": the dump stopped early, the sections before it are added: " + stop->message);
+        dumps.push_back(std::move(*dump));
+    }
+    CaveFile cave = openCave(args.positional[0]);
+    for (const AddedSection& s : cave.add(dumps))
+        std::printf("%s %s\n", s.survey.c_str(), s.added ? "added" : "already in the cave");
+    return 0;
+}
+
+double surveyLength(const Centreline& c) {
+    double length = 0.0;
+    for (const Leg& leg : c.legs)
+        length += leg.tape;
+    return length;
+}
+
+int listCommand(const Arguments& args) {
+    if (args.positional.size() != 1)
+        return usageError("list needs one CAVE");
+    const CaveFile cave = openCave(args.positional[0]);
+    const CaveContents contents = cave.contents();
+    const Network network = buildNetwork(contents);
+    const Layout layout = layOut(network);
+    const auto index = stationIndex(network);
+    const auto centrelines = caveCentrelines(contents);
+    const auto pieceOf = [&](const CaveSurvey& s) {
+        return layout.piece[index.at(s.name + ".0")] + 1;
+    };
+    const auto tieName = [&](std::size_t i) {
+        return network.ties[i].a + " = " + network.ties[i].b;
+    };
+
+    if (option(args, "--json")) {
+        std::string out = "{\"surveys\": [";
+        for (std::size_t i = 0; i < contents.surveys.size(); ++i) {
+            const CaveSurvey& s = contents.surveys[i];
+            out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(s.name) +
+                   ", \"section\": " + jsonString(centrelines[i].sectionName) +
+                   ", \"direction\": \"" + directionText(s.section.direction) + "\", \"date\": \"" +
+                   formatIsoMilliseconds(s.section.dateSurvey) +
+                   "\", \"legs\": " + std::to_string(centrelines[i].legs.size()) +
+                   ", \"length\": " + formatNumber(surveyLength(centrelines[i])) +
+                   ", \"piece\": " + std::to_string(pieceOf(s)) + "}";
+        }
+        out += "], \"ties\": [";
+        for (std::size_t i = 0; i < network.ties.size(); ++i)
+            out += std::string(i ? ", " : "") + "{\"stations\": [" + jsonString(network.ties[i].a) +
+                   ", " + jsonString(network.ties[i].b) + "], \"verticalDifference\": " +
+                   formatNumber(layout.tieDepthDifferences[i] + 0.0) + "}";
+        out += "], \"loops\": " + loopsToJson(layout) +
+               ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
+        if (const auto error = writeToStandardOutput(out)) {
+            fail(*error);
+            return kExitError;
+        }
+        return 0;
+    }
+
+    std::printf("%zu surveys in %zu pieces\n", contents.surveys.size(), layout.pieces);
+    for (std::size_t i = 0; i < contents.surveys.size(); ++i) {
+        const CaveSurvey& s = contents.surveys[i];
+        const LocalDateTime& d = s.section.dateSurvey;
+        std::printf("  %-12s %-3s  %s %02d:%02d  %4zu legs  %9.2f m  piece %zu", s.name.c_str(),
+                    directionText(s.section.direction).c_str(), formatDate(d).c_str(), d.hour,
+                    d.minute, centrelines[i].legs.size(), surveyLength(centrelines[i]), pieceOf(s));
+        if (const std::string raw = sectionText(s.rawName); raw != s.name)
+            std::printf("  (section \"%s\")", raw.c_str());
+        std::printf("\n");
+    }
+    std::printf("%zu ties\n", network.ties.size());
+    for (std::size_t i = 0; i < network.ties.size(); ++i)
+        std::printf("  %s  vertical difference %+.2f m\n", tieName(i).c_str(),
+                    layout.tieDepthDifferences[i] + 0.0);
+    std::printf("%zu loops\n", layout.loops.size());
+    for (const LoopClosure& l : layout.loops) {
+        std::string stations;
+        for (const std::string& s : l.loop.stations)
+            stations += (stations.empty() ? "" : " ") + s;
+        std::printf("  %s\n    misclosure east %+.2f m, north %+.2f m, depth %+.2f m over %.2f m\n",
+                    stations.c_str(), l.misclosure.east + 0.0, l.misclosure.north + 0.0,
+                    l.misclosure.depth + 0.0, l.length);
+    }
+    return 0;
+}
+
+int tieCommand(const Arguments& args, bool tie) {
+    if (args.positional.size() != 3)
+        return usageError(std::string(tie ? "tie" : "untie") + " needs a CAVE and two STATIONs");
+    CaveFile cave = openCave(args.positional[0]);
+    if (!tie) {
+        cave.untie(args.positional[1], args.positional[2]);
+        return 0;
+    }
+    cave.tie(args.positional[1], args.positional[2]);
+    const Network network = buildNetwork(cave.contents());
+    const Layout layout = layOut(network);
+    std::printf("%s = %s  vertical difference %+.2f m\n", network.ties.back().a.c_str(),
+                network.ties.back().b.c_str(), layout.tieDepthDifferences.back() + 0.0);
+    return 0;
+}
+
+int undoCommand(const Arguments& args, bool undo) {
+    const char* name = undo ? "undo" : "redo";
+    if (args.positional.size() != 1)
+        return usageError(std::string(name) + " needs one CAVE");
+    CaveFile cave = openCave(args.positional[0]);
+    const std::string label = undo ? cave.undoLabel() : cave.redoLabel();
+    if (!(undo ? cave.undo() : cave.redo())) {
+        fail(std::string("nothing to ") + name);
+        return kExitError;
+    }
+    std::printf("%s: %s\n", undo ? "undone" : "redone", label.c_str());
+    return 0;
+}
+
+struct Output {
+    const char* option;
+    CaveFormat format;
+    SurveyFormat namedAs; // whose file-name rule the data file follows
+};
+
+constexpr Output kOutputs[] = {
+    {"--svx", CaveFormat::Survex, SurveyFormat::Survex},
+    {"--th", CaveFormat::Therion, SurveyFormat::Therion},
+    {"--dat", CaveFormat::Compass, SurveyFormat::Compass},
+    {"--csv", CaveFormat::Csv, SurveyFormat::Csv},
+    {"--json", CaveFormat::Json, SurveyFormat::Csv},
+};
+
+int exportCommand(const Arguments& args) {
+    if (args.positional.size() != 1)
+        return usageError("export needs one CAVE");
+    const bool force = option(args, "--force").has_value();
+    int toStandardOutput = 0;
+    bool any = false;
+    for (const Output& o : kOutputs)
+        if (const auto value = option(args, o.option)) {
+            any = true;
+            toStandardOutput += *value == "-";
+            if (*value == "-" && o.format != CaveFormat::Csv && o.format != CaveFormat::Json)
+                return usageError(std::string(o.option) + " needs a FILE");
+            if (const auto problem =
+                    fileNameProblem(o.namedAs, std::filesystem::path(*value).filename().string())) {
+                fail(std::string(o.option) + ": " + *problem);
+                return kExitError;
+            }
+        }
+    if (!any)
+        return usageError("export needs at least one of --svx, --th, --dat, --csv, --json");
+    if (toStandardOutput > 1)
+        return usageError("only one output can go to standard output");
+
+    const CaveFile cave = openCave(args.positional[0]);
+    const CaveContents contents = cave.contents();
+    const std::string caveName = caveSurveyName(cave.path());
+    std::vector<SurveyFile> files;
+    std::string standardOutput;
+    for (const Output& o : kOutputs) {
+        const auto value = option(args, o.option);
+        if (!value)
+            continue;
+        if (*value == "-") {
+            standardOutput =
+                o.format == CaveFormat::Csv ? caveToCsv(contents) : caveToJson(contents) + "\n";
+            continue;
+        }
+        for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName))
+            files.push_back(std::move(f));
+    }
+    // Every file checked before any is written: nothing is changed when one is refused.
+    std::vector<std::string> existing;
+    for (const SurveyFile& f : files) {
+        std::error_code ec;
+        if (!force && std::filesystem::exists(f.path, ec))
+            existing.push_back(f.path.string());
+    }
+    if (!existing.empty()) {
+        std::string names;
+        for (const std::string& e : existing)
+            names += (names.empty() ? "" : ", ") + e;
+        fail(names + (existing.size() == 1 ? " exists" : " exist") +
+             ": nothing was written; --force replaces");
+        return kExitError;
+    }
+    for (const SurveyFile& f : files) {
+        try {
+            writeFileReplacing(f.path, f.content);
+        } catch (const FileWriteError& e) {
+            fail("cannot write " + f.path.string() + ": " + e.what());
+            return kExitError;
+        }
+    }
+    if (!standardOutput.empty())
+        if (const auto error = writeToStandardOutput(standardOutput)) {
+            fail(*error);
+            return kExitError;
+        }
+    SectionList list;
+    for (const CaveSurvey& s : contents.surveys)
+        list.sections.push_back(s.section);
+    if (const std::string notice = verticalLegsNotice(countRaisedLegs(list)); !notice.empty())
+        fail(notice);
+    return 0;
+}
+
+int run(const std::string& command, const std::vector<std::string>& rest) {
+    std::string error;
+    const auto parse = [&](const std::vector<std::string_view>& valued,
+                           const std::vector<std::string_view>& flags) {
+        auto parsed = splitArguments(rest, valued, flags, error);
+        if (!parsed)
+            usageError(error);
+        return parsed;
+    };
+    if (command == "new") {
+        const auto args = parse({}, {});
+        if (!args)
+            return kExitError;
+        if (args->positional.size() != 1)
+            return usageError("new needs one CAVE");
+        CaveFile::create(args->positional[0]);
+        return 0;
+    }
+    if (command == "add") {
+        const auto args = parse({}, {"--raw"});
+        return args ? addCommand(*args) : kExitError;
+    }
+    if (command == "list") {
+        const auto args = parse({}, {"--json"});
+        return args ? listCommand(*args) : kExitError;
+    }
+    if (command == "tie" || command == "untie") {
+        const auto args = parse({}, {});
+        return args ? tieCommand(*args, command == "tie") : kExitError;
+    }
+    if (command == "rename") {
+        const auto args = parse({}, {});
+        if (!args)
+            return kExitError;
+        if (args->positional.size() != 3)
+            return usageError("rename needs a CAVE, a SURVEY and a NEWNAME");
+        openCave(args->positional[0]).rename(args->positional[1], args->positional[2]);
+        return 0;
+    }
+    if (command == "undo" || command == "redo") {
+        const auto args = parse({}, {});
+        return args ? undoCommand(*args, command == "undo") : kExitError;
+    }
+    if (command == "export") {
+        const auto args = parse({"--svx", "--th", "--dat", "--csv", "--json"}, {"--force"});
+        return args ? exportCommand(*args) : kExitError;
+    }
+    return usageError("unknown command " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usageError("no command given");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("vexo-cave (Vexo Link) %s\n", VEXO_VERSION);
+        return 0;
+    }
+    if (args[0].starts_with("-"))
+        return usageError("unknown option " + args[0]);
+    try {
+        return run(args[0], {args.begin() + 1, args.end()});
+    } catch (const CaveError& e) {
+        fail(e.what());
+    } catch (const DatabaseError& e) {
+        fail(std::string("the cave file could not be changed: ") + e.what());
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    return kExitError;
+}

@@ -1,0 +1,217 @@
+// The whole cave's exports judged by the survey tools: cavern and therion take them without a
+// word, and the positions cavern computes (read back with dump3d) are the cave's own.
+
+#include "caveexport.h"
+#include "cavenetwork.h"
+#include "cavetestsupport.h"
+#include "compassexport.h"
+#include "layout.h"
+#include "loops.h"
+#include "surveymemory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+namespace vexo::cave {
+namespace {
+
+using test::CaveTest;
+using test::dumpOf;
+using test::fromFile;
+using vexo::test::linesOf;
+using vexo::test::Outcome;
+using vexo::test::readText;
+
+bool mentionsTrouble(const std::string& text) {
+    // therion reports the loops' errors as statistics, not as faults: their table in its log and
+    // their average (a number; "nan" would be a fault).
+    static const std::regex statistic("average loop error: [0-9.]+%|#+ loop errors #+[\\s\\S]*?"
+                                      "#+ end of loop errors #+");
+    static const std::regex trouble("warning|error", std::regex::icase);
+    return std::regex_search(std::regex_replace(text, statistic, ""), trouble);
+}
+
+class CaveExport : public CaveTest {
+protected:
+    void write(const CaveContents& contents) {
+        for (const auto format : {CaveFormat::Survex, CaveFormat::Therion, CaveFormat::Compass})
+            for (const SurveyFile& f : caveFiles(format,
+                                                 path(format == CaveFormat::Compass  ? "cave.dat"
+                                                      : format == CaveFormat::Survex ? "cave.svx"
+                                                                                     : "cave.th"),
+                                                 contents, "cave"))
+                std::ofstream(f.path, std::ios::binary) << f.content;
+    }
+
+    // cavern's stations from `input` (a .svx or a .mak), by name, depth positive down.
+    std::map<std::string, Position> cavernStations(const std::string& input) {
+        const Outcome cavern = run("cavern", {input});
+        EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
+        EXPECT_FALSE(mentionsTrouble(cavern.out + cavern.err)) << cavern.out << cavern.err;
+        const std::string threeD = std::filesystem::path(input).replace_extension(".3d").string();
+        const Outcome dump = run("dump3d", {threeD});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        std::map<std::string, Position> positions;
+        static const std::regex node(R"(^NODE (\S+) (\S+) (\S+) \[([^\]]+)\])");
+        for (const auto& line : linesOf(dump.out)) {
+            std::smatch m;
+            if (std::regex_search(line, m, node))
+                positions[m[4]] = {std::stod(m[1]), std::stod(m[2]), -std::stod(m[3])};
+        }
+        return positions;
+    }
+
+    void expectTherionAccepts() {
+        const Outcome therion = run("therion", {"cave.thconfig"});
+        const std::string log = therion.out + therion.err + readText(path("therion.log"));
+        EXPECT_EQ(therion.exitCode, 0) << log;
+        EXPECT_FALSE(mentionsTrouble(log)) << log;
+        EXPECT_TRUE(std::filesystem::exists(path("cave.lox")));
+    }
+};
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Six sections downloaded in three growing dumps, tied into one piece and a second piece of one
+// survey, without a loop.
+TEST_F(CaveExport, CavernPlacesTheStationsOfACaveWithoutLoopsAsTheCaveDoes) {
+    SurveyMemoryOptions options;
+    options.sections = 6;
+    options.maxShots = 40;
+    options.now = LocalDateTime::fromComponents(2026, 6, 1);
+    const auto memory = generateSurveyMemory(options);
+    const auto first = [&](std::size_t n) {
+        return encodeDump({memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(n)});
+    };
+    CaveFile cave = CaveFile::create(path("c.vxcave"));
+    cave.add({fromFile(first(2)), fromFile(first(4)), fromFile(first(6))});
+    CaveContents contents = cave.contents();
+    ASSERT_EQ(contents.surveys.size(), 6u);
+    std::vector<std::string> s;
+    for (const CaveSurvey& survey : contents.surveys)
+        s.push_back(survey.name);
+    cave.tie(s[1] + ".0", s[0] + ".3");
+    cave.tie(s[2] + ".0", s[0] + ".end");
+    cave.tie(s[3] + ".4", s[1] + ".2");
+    cave.tie(s[2] + ".1", s[4] + ".0");
+    cave.rename(s[4], "SIDE");
+    contents = cave.contents();
+    const Network network = buildNetwork(contents);
+    const Layout layout = layOut(network);
+    ASSERT_EQ(layout.pieces, 2u);
+    ASSERT_TRUE(layout.loops.empty());
+
+    write(contents);
+    const std::string svx = readText(path("cave.svx"));
+    EXPECT_EQ(count(svx, "*equate "), 4u);
+    EXPECT_EQ(count(svx, "*fix "), 2u);
+    EXPECT_EQ(count(svx, "*title "), 1u);
+    const auto survex = cavernStations("cave.svx");
+    const auto compass = cavernStations("cave.mak");
+    expectTherionAccepts();
+
+    const auto centrelines = caveCentrelines(contents);
+    const auto compassPrefixes = compassNames(centrelines);
+    std::map<std::string, double> depthOffset; // cavern's depth less the cave's, by survey
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < network.stations.size(); ++i) {
+        const std::string& name = network.stations[i];
+        const Position& ours = layout.positions[i];
+        const auto found = survex.find(name);
+        ASSERT_NE(found, survex.end()) << name;
+        EXPECT_NEAR(found->second.east, ours.east, 0.01) << name;
+        EXPECT_NEAR(found->second.north, ours.north, 0.01) << name;
+        // The cave keeps each gauge's depths; cavern hangs a survey at its tie station's depth:
+        // the two differ by one amount per survey, nothing for the surveys that are fixed.
+        const std::string survey = surveyOfStation(name);
+        const double offset = found->second.depth - ours.depth;
+        const auto [known, isNew] = depthOffset.emplace(survey, offset);
+        EXPECT_NEAR(offset, known->second, 0.01) << name;
+
+        const std::size_t index = static_cast<std::size_t>(
+            std::find(s.begin(), s.end(), survey == "SIDE" ? s[4] : survey) - s.begin());
+        const std::string k = name.substr(name.rfind('.') + 1);
+        const auto inCompass = compass.find(compassStation(compassPrefixes[index], std::stoul(k)));
+        if (inCompass != compass.end()) {
+            EXPECT_NEAR(inCompass->second.east, ours.east, 0.01) << name;
+            EXPECT_NEAR(inCompass->second.north, ours.north, 0.01) << name;
+            ++compared;
+        }
+    }
+    EXPECT_NEAR(depthOffset.at(s[0]), 0.0, 0.01);
+    EXPECT_NEAR(depthOffset.at(s[5]), 0.0, 0.01);
+    // Only the stations tied to another survey's go by its name in Compass.
+    EXPECT_EQ(compared, network.stations.size() - 4);
+}
+
+// Where the two gauges agree at each tie, cavern's depths are the cave's too; a tie moves the
+// survey it hangs, writes an equate and leaves one fix.
+TEST_F(CaveExport, ATieJoinsTwoPiecesInTheExportAndMovesTheSurveyItHangs) {
+    CaveFile cave = CaveFile::create(path("j.vxcave"));
+    cave.add({fromFile(dumpOf({{"ENT", 1, {{10.0, 30.0, 2.0, 4.0}, {8.0, 100.0, 4.0, 4.5}}},
+                               {"GAL", 2, {{6.0, 200.0, 4.5, 6.0}, {5.0, 270.0, 6.0, 5.0}}}}))});
+    write(cave.contents());
+    EXPECT_EQ(count(readText(path("cave.svx")), "*fix "), 2u);
+    EXPECT_EQ(count(readText(path("cave.svx")), "*equate "), 0u);
+    const auto apart = cavernStations("cave.svx");
+
+    cave.tie("GAL.0", "ENT.2");
+    const CaveContents contents = cave.contents();
+    write(contents);
+    const std::string svx = readText(path("cave.svx"));
+    EXPECT_EQ(count(svx, "*fix "), 1u);
+    EXPECT_NE(svx.find("*equate GAL.0 ENT.2\n"), std::string::npos) << svx;
+    EXPECT_NE(readText(path("cave.th")).find("equate 0@GAL 2@ENT\n"), std::string::npos);
+    const auto joined = cavernStations("cave.svx");
+    expectTherionAccepts();
+
+    const Network network = buildNetwork(contents);
+    const Layout layout = layOut(network);
+    for (std::size_t i = 0; i < network.stations.size(); ++i) {
+        const std::string& name = network.stations[i];
+        ASSERT_TRUE(joined.contains(name)) << name;
+        EXPECT_NEAR(joined.at(name).east, layout.positions[i].east, 0.01) << name;
+        EXPECT_NEAR(joined.at(name).north, layout.positions[i].north, 0.01) << name;
+        EXPECT_NEAR(joined.at(name).depth, layout.positions[i].depth, 0.01) << name;
+    }
+    // GAL moved by where ENT.2 is; ENT stayed.
+    const Position& ent2 = joined.at("ENT.2");
+    for (const char* name : {"GAL.1", "GAL.2"}) {
+        EXPECT_NEAR(joined.at(name).east, apart.at(name).east + ent2.east, 0.01) << name;
+        EXPECT_NEAR(joined.at(name).north, apart.at(name).north + ent2.north, 0.01) << name;
+    }
+    EXPECT_NEAR(joined.at("ENT.1").east, apart.at("ENT.1").east, 0.005);
+}
+
+// A tie that closes a loop: the tools take it, and cavern spreads the misclosure the cave
+// reports over the loop.
+TEST_F(CaveExport, ALoopClosedByATieIsTakenByTheTools) {
+    CaveFile cave = CaveFile::create(path("l.vxcave"));
+    cave.add({fromFile(dumpOf({{"ENT", 1, {{10.0, 0.0, 2.0, 2.0}, {10.0, 90.0, 2.0, 2.0}}},
+                               {"GAL", 2, {{14.0, 225.0, 2.0, 2.0}, {3.0, 0.0, 2.0, 2.0}}}}))});
+    cave.tie("ENT.2", "GAL.0");
+    cave.tie("GAL.1", "ENT.0");
+    const CaveContents contents = cave.contents();
+    const Layout layout = layOut(buildNetwork(contents));
+    ASSERT_EQ(layout.loops.size(), 1u);
+    write(contents);
+    const auto stations = cavernStations("cave.svx");
+    cavernStations("cave.mak");
+    expectTherionAccepts();
+    // Adjusted, the loop closes: GAL.1 is ENT.0 again.
+    EXPECT_NEAR(stations.at("GAL.1").east, stations.at("ENT.0").east, 0.005);
+    EXPECT_NEAR(stations.at("GAL.1").north, stations.at("ENT.0").north, 0.005);
+    const double miss =
+        std::hypot(layout.loops[0].misclosure.east, layout.loops[0].misclosure.north);
+    EXPECT_NEAR(miss, std::hypot(10.0 - 14.0 / std::sqrt(2.0), 10.0 - 14.0 / std::sqrt(2.0)), 1e-9);
+}
+
+} // namespace
+} // namespace vexo::cave
