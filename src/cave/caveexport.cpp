@@ -1,6 +1,7 @@
 #include "caveexport.h"
 
 #include "cavenetwork.h"
+#include "caveplaces.h"
 #include "compassexport.h"
 #include "csvexport.h"
 #include "loops.h"
@@ -54,8 +55,11 @@ SurveyJoins caveJoins(const CaveContents& contents, const Network& network) {
         joins.equates.push_back({centrelineStation(tie.a), centrelineStation(tie.b)});
     for (const Anchor& anchor : network.anchors)
         if (const auto station = findStation(contents, anchor.station))
-            joins.fixes.push_back(
-                {centrelineStation(*station), anchor.at.east, anchor.at.north, anchor.at.depth});
+            joins.fixes.push_back({centrelineStation(*station),
+                                   anchor.at.east,
+                                   anchor.at.north,
+                                   anchor.at.depth,
+                                   {}});
     return joins;
 }
 
@@ -65,7 +69,7 @@ std::string caveSurveyName(const std::filesystem::path& caveFile) {
 
 std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path& path,
                                   const CaveContents& contents, std::string_view caveName,
-                                  const SurveyMetadata& metadata) {
+                                  const SurveyMetadata& metadata, const StoredPlaces& places) {
     const auto sibling = [&](const char* extension) {
         return std::filesystem::path(path).replace_extension(extension);
     };
@@ -74,14 +78,15 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
     if (format == CaveFormat::Json)
         return {{path, caveToJson(contents) + "\n"}};
     const auto centrelines = caveCentrelines(contents);
-    const SurveyJoins joins = caveJoins(contents, buildNetwork(contents));
+    const SurveyJoins joins = placedJoins(contents, mapCave(contents, places));
     switch (format) {
     case CaveFormat::Survex:
         return {{path, toSvx(centrelines, metadata, joins)}};
     case CaveFormat::Therion:
-        return {{path, toTherion(centrelines, metadata, joins, caveName)},
-                {sibling(".thconfig"),
-                 toThconfig(path.filename().string(), sibling(".lox").filename().string())}};
+        return {
+            {path, toTherion(centrelines, metadata, joins, caveName)},
+            {sibling(".thconfig"), toThconfig(path.filename().string(),
+                                              sibling(".lox").filename().string(), joins.epsg)}};
     case CaveFormat::Compass:
         return {{path, toCompassDat(centrelines, metadata, joins)},
                 {sibling(".mak"), toCompassMak(path.filename().string(), centrelines, joins)}};

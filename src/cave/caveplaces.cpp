@@ -1,5 +1,6 @@
 #include "caveplaces.h"
 
+#include "caveexport.h"
 #include "cavenetwork.h"
 
 #include <cmath>
@@ -213,6 +214,62 @@ GeoExport geoExportOf(const CaveMap& map, std::string name) {
                      (fixed == 1 ? "is" : "are") + " fixed: " + left + " left out (not fixed)";
     }
     return out;
+}
+
+SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
+    SurveyJoins joins = caveJoins(contents, map.network);
+    const StationIndex index = indexOf(map.network);
+    const Layout& layout = map.layout;
+    const Georeference* first = nullptr;
+    for (std::size_t p = 0; p < layout.pieces && !first; ++p)
+        first = map.places.of(p);
+    if (first) {
+        joins.epsg = map.places.epsg;
+        joins.fixes.clear();
+        const auto fixOf = [&](const std::string& station, const Georeference& place,
+                               std::string note) {
+            const auto ref = findStation(contents, station);
+            const Position& at = layout.positions[index.at(station)];
+            const GridPoint g = place.grid(at);
+            return StationFix{{ref->survey, ref->station},
+                              g.easting,
+                              g.northing,
+                              at.depth - place.fix().surface,
+                              std::move(note)};
+        };
+        for (std::size_t p = 0; p < layout.pieces; ++p)
+            if (const Georeference* place = map.places.of(p))
+                joins.fixes.push_back(
+                    fixOf(place->fix().station, *place,
+                          place->fix().station + ": " + describeFix(place->fix())));
+        for (const Anchor& anchor : map.network.anchors)
+            if (!map.places.of(layout.piece[index.at(anchor.station)]))
+                joins.fixes.push_back(fixOf(anchor.station, *first,
+                                            anchor.station +
+                                                ": not fixed on the map, held where the cave's "
+                                                "own frame puts it beside " +
+                                                first->fix().station));
+        joins.convergence = first->convergence();
+    }
+
+    const bool anyChosen = std::any_of(map.declinations.begin(), map.declinations.end(),
+                                       [](const SurveyDeclination& d) { return d.degrees; });
+    if (!first && !anyChosen)
+        return joins;
+    for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
+        const SurveyDeclination& d = map.declinations[s];
+        CentrelineDeclination out{d.degrees, std::nullopt, d.source, {}};
+        const Georeference* place =
+            map.places.of(layout.piece[index.at(contents.surveys[s].name + ".0")]);
+        if (!place)
+            place = first;
+        if (d.degrees && place) {
+            out.grid = gridDeclination(*d.degrees, *place);
+            out.gridNote = gridDeclinationComment(d, *place);
+        }
+        joins.declinations.push_back(std::move(out));
+    }
+    return joins;
 }
 
 } // namespace vexo::cave

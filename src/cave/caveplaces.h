@@ -3,6 +3,7 @@
 #include "cavefile.h"
 #include "layout.h"
 #include "placement.h"
+#include "surveyjoins.h"
 
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ struct CaveMap {
 
 // Raises PlaceError when a stored fix cannot be used by this build's PROJ.
 CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored);
+
+// The joins of the survey exports on the map: with a fixed piece, every fix in the cave's
+// projected system (a piece not fixed held where the cave's own frame puts it beside the first
+// fixed one, and said so) and each survey's declination, magnetic and to grid north; without,
+// the pieces' anchors in the cave's own frame and the declinations set by hand.
+SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map);
 
 // The fixed pieces for the GeoJSON, KML and GPX exports, and what the user is told about the
 // rest: "" when every piece is fixed, else "1 of 2 pieces is fixed: GAL, SUMP are left out (not

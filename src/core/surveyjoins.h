@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,17 @@ struct StationFix {
     double east = 0.0;
     double north = 0.0;
     double depth = 0.0;
+    std::string note; // what the fix is, for a comment beside it; "" for none
+};
+
+// A centreline's declination where the cave sets it.
+struct CentrelineDeclination {
+    std::optional<double> magnetic; // degrees east of true north; none: unknown, no statement
+    // The magnetic declination less the grid convergence: what turns its bearings to the grid
+    // north of the system the fixes are given in; none where that system is not projected.
+    std::optional<double> grid;
+    std::string source;   // where the magnetic value comes from ("WMM-2025"), or why it is unknown
+    std::string gridNote; // both values and the convergence, for a comment beside `grid`
 };
 
 // How centrelines are joined into one survey, a whole cave: stations that are one place, and the
@@ -26,6 +39,12 @@ struct StationFix {
 struct SurveyJoins {
     std::vector<std::pair<CentrelineStation, CentrelineStation>> equates;
     std::vector<StationFix> fixes;
+    // The projected system the fixes are given in (east, north as its easting and northing,
+    // depth as the altitude's negative), by EPSG code; 0 for the survey's own frame.
+    int epsg = 0;
+    double convergence = 0.0; // of that system at the first fix, degrees
+    // One per centreline where the cave sets them; empty: the metadata's declination for all.
+    std::vector<CentrelineDeclination> declinations;
 };
 
 } // namespace vexo
