@@ -198,8 +198,6 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
         throw notACave(path);
 
     std::optional<Database> db;
-    bool readOnly = false;
-    std::string notice;
     try {
         db.emplace(path, Database::Mode::ReadWrite);
     } catch (const DatabaseError&) {
@@ -208,9 +206,11 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
         } catch (const DatabaseError& e) {
             throw CaveError("cannot open " + displayName(path) + ": " + e.what());
         }
-        readOnly = true;
-        notice = displayName(path) + " cannot be written here: it is open read-only";
     }
+    bool readOnly = db->readOnly();
+    std::string notice;
+    if (readOnly)
+        notice = displayName(path) + " cannot be written here: it is open read-only";
 
     std::int64_t version = 0;
     try {

@@ -143,4 +143,8 @@ std::int64_t Database::lastInsertId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
+bool Database::readOnly() const {
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 } // namespace vexo::cave

@@ -77,6 +77,8 @@ public:
     // The first column of the first row of a statement without values, as an integer.
     std::int64_t integer(std::string_view sql) const;
     std::int64_t lastInsertId() const;
+    // Whether SQLite opened the file for reading only (a file the system lets no one write).
+    bool readOnly() const;
 
 private:
     sqlite3* m_db = nullptr;

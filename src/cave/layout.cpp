@@ -4,8 +4,10 @@
 
 namespace vexo::cave {
 
-std::vector<double> gaugeDepths(const Network& network) {
-    const auto index = stationIndex(network);
+namespace {
+
+std::vector<double> gaugeDepths(const Network& network,
+                                const std::unordered_map<std::string, std::size_t>& index) {
     std::vector<double> depth(network.stations.size(), 0.0);
     std::vector<bool> known(network.stations.size(), false);
     for (const NetworkLeg& leg : network.legs) {
@@ -22,10 +24,16 @@ std::vector<double> gaugeDepths(const Network& network) {
     return depth;
 }
 
+} // namespace
+
+std::vector<double> gaugeDepths(const Network& network) {
+    return gaugeDepths(network, stationIndex(network));
+}
+
 Layout layOut(const Network& network) {
     const SpanningTree tree = spanningTree(network);
-    const auto index = stationIndex(network);
-    const std::vector<double> gauge = gaugeDepths(network);
+    const auto& index = tree.index;
+    const std::vector<double> gauge = gaugeDepths(network, index);
     Layout layout;
     layout.positions.assign(network.stations.size(), Position{});
     layout.piece = tree.piece;
@@ -60,7 +68,7 @@ Layout layOut(const Network& network) {
         layout.tieDepthDifferences.push_back(
             a == index.end() || b == index.end() ? 0.0 : gauge[b->second] - gauge[a->second]);
     }
-    for (Loop& loop : independentLoops(network)) {
+    for (Loop& loop : independentLoops(network, tree)) {
         const Position m = misclosure(network, loop);
         const double length = loopLength(network, loop);
         layout.loops.push_back({std::move(loop), m, length});

@@ -46,10 +46,11 @@ std::unordered_map<std::string, std::size_t> stationIndex(const Network& network
 }
 
 SpanningTree spanningTree(const Network& network) {
-    const auto index = stationIndex(network);
+    SpanningTree tree;
+    tree.index = stationIndex(network);
+    const auto& index = tree.index;
     const Adjacency adj = adjacencyOf(network, index);
     const std::size_t n = network.stations.size();
-    SpanningTree tree;
     tree.parent.assign(n, kUnreached);
     tree.toParent.assign(n, LoopStep{});
     tree.depth.assign(n, 0);
@@ -138,7 +139,10 @@ SpanningTree spanningTree(const Network& network) {
 }
 
 std::vector<Loop> independentLoops(const Network& network) {
-    const SpanningTree tree = spanningTree(network);
+    return independentLoops(network, spanningTree(network));
+}
+
+std::vector<Loop> independentLoops(const Network& network, const SpanningTree& tree) {
     const auto stepTarget = [&](const LoopStep& step) {
         if (step.kind == LoopStep::Kind::Leg) {
             const NetworkLeg& leg = network.legs[step.item];
@@ -147,7 +151,7 @@ std::vector<Loop> independentLoops(const Network& network) {
         const Tie& tie = network.ties[step.item];
         return step.forward ? tie.b : tie.a;
     };
-    const auto index = stationIndex(network);
+    const auto& index = tree.index;
     std::vector<Loop> loops;
     for (std::size_t i = 0; i < tree.closing.size(); ++i) {
         const std::size_t from = tree.closingFrom[i];

@@ -17,6 +17,7 @@ std::unordered_map<std::string, std::size_t> stationIndex(const Network& network
 // loop is closed by a tie where one can close it. Stations no anchor reaches start pieces of
 // their own.
 struct SpanningTree {
+    std::unordered_map<std::string, std::size_t> index; // stationIndex of the network
     std::vector<std::size_t> parent;      // per station; a piece's first station is its own parent
     std::vector<LoopStep> toParent;       // per station: the step walked from it to its parent
     std::vector<std::size_t> depth;       // per station: steps from the piece's first station
@@ -31,6 +32,7 @@ SpanningTree spanningTree(const Network& network);
 // The independent loops of the network (a cycle basis): one per leg or tie outside the
 // spanning tree, walked from that step's station across it and back through the tree.
 std::vector<Loop> independentLoops(const Network& network);
+std::vector<Loop> independentLoops(const Network& network, const SpanningTree& tree);
 
 // The sum of the legs' displacements walking round the loop (ties add nothing): how far the loop
 // fails to close, east, north and in depth.

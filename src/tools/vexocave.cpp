@@ -189,16 +189,24 @@ int addCommand(const Arguments& args) {
         auto dump = readDump(args.positional[i], raw);
         if (!dump)
             return kExitError;
-        const SystemClock clock;
-        if (const auto stop = scanDump(dump->bytes, clock).stop)
+        SectionList sections;
+        if (const auto stop = analyzeTransferBuffer(dump->bytes, sections, SystemClock()))
             fail(args.positional[i] +
                  ": the dump stopped early, the sections before it are added: " + stop->message);
+        if (sections.sections.empty())
+            fail(args.positional[i] + " holds no section");
+
         dumps.push_back(std::move(*dump));
     }
     CaveFile cave = openCave(args.positional[0]);
     for (const AddedSection& s : cave.add(dumps))
         std::printf("%s %s\n", s.survey.c_str(), s.added ? "added" : "already in the cave");
     return 0;
+}
+
+// "1 tie", "2 ties".
+std::string counted(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 double surveyLength(const Centreline& c) {
@@ -302,7 +310,8 @@ int listCommand(const Arguments& args) {
         return 0;
     }
 
-    std::printf("%zu surveys in %zu pieces\n", contents.surveys.size(), layout.pieces);
+    std::printf("%s in %s\n", counted(contents.surveys.size(), "survey").c_str(),
+                counted(layout.pieces, "piece").c_str());
     for (std::size_t i = 0; i < contents.surveys.size(); ++i) {
         const CaveSurvey& s = contents.surveys[i];
         const LocalDateTime& d = s.section.dateSurvey;
@@ -311,20 +320,13 @@ int listCommand(const Arguments& args) {
                     d.minute, centrelines[i].legs.size(), surveyLength(centrelines[i]), pieceOf(s));
         if (const std::string raw = sectionText(s.rawName); raw != s.name)
             std::printf("  (section \"%s\")", raw.c_str());
-        std::printf("\n    declination %s\n", declinationText(map.declinations[i]).c_str());
+        std::printf("\n");
     }
-    std::printf("%zu of %zu pieces fixed\n", map.places.fixedCount(), layout.pieces);
-    for (std::size_t p = 0; p < layout.pieces; ++p)
-        if (const Georeference* place = map.places.of(p))
-            std::printf("  piece %zu: %s at %s\n    %s\n", p + 1, place->fix().station.c_str(),
-                        describeFix(place->fix()).c_str(), systemText(*place).c_str());
-    for (const std::string& unused : map.places.unused)
-        std::printf("  not used: %s\n", unused.c_str());
-    std::printf("%zu ties\n", network.ties.size());
+    std::printf("%s\n", counted(network.ties.size(), "tie").c_str());
     for (std::size_t i = 0; i < network.ties.size(); ++i)
         std::printf("  %s  vertical difference %+.2f m\n", tieName(i).c_str(),
                     layout.tieDepthDifferences[i] + 0.0);
-    std::printf("%zu loops\n", layout.loops.size());
+    std::printf("%s\n", counted(layout.loops.size(), "loop").c_str());
     for (const LoopClosure& l : layout.loops) {
         std::string stations;
         for (const std::string& s : l.loop.stations)
@@ -333,6 +335,18 @@ int listCommand(const Arguments& args) {
                     stations.c_str(), l.misclosure.east + 0.0, l.misclosure.north + 0.0,
                     l.misclosure.depth + 0.0, l.length);
     }
+    std::printf("%zu of %s fixed\n", map.places.fixedCount(),
+                counted(layout.pieces, "piece").c_str());
+    for (std::size_t p = 0; p < layout.pieces; ++p)
+        if (const Georeference* place = map.places.of(p))
+            std::printf("  piece %zu: %s at %s\n    %s\n", p + 1, place->fix().station.c_str(),
+                        describeFix(place->fix()).c_str(), systemText(*place).c_str());
+    for (const std::string& unused : map.places.unused)
+        std::printf("  not used: %s\n", unused.c_str());
+    std::printf("declinations\n");
+    for (std::size_t i = 0; i < contents.surveys.size(); ++i)
+        std::printf("  %-12s %s\n", contents.surveys[i].name.c_str(),
+                    declinationText(map.declinations[i]).c_str());
     return 0;
 }
 

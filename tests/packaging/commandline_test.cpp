@@ -25,6 +25,7 @@ const Program kPrograms[] = {
     {"vexo-link", VEXO_LINK},
     {"vexo-link-demo", VEXO_LINK_DEMO},
     {"vexo-convert", VEXO_CONVERT},
+    {"vexo-cave", VEXO_CAVE},
 };
 
 class CommandLineTest : public vexo::test::ProcessTest {

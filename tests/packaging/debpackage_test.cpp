@@ -95,7 +95,7 @@ TEST_F(DebPackageTest, AppStreamMetadataIsValidForThisRelease) {
     const std::string text = readText(metainfo);
     EXPECT_NE(text.find(std::string("<release version=\"") + VEXO_VERSION + "\""),
               std::string::npos);
-    for (const char* binary : {"vexo-link", "vexo-link-demo", "vexo-convert"}) {
+    for (const char* binary : {"vexo-link", "vexo-link-demo", "vexo-convert", "vexo-cave"}) {
         EXPECT_NE(text.find(std::string("<binary>") + binary + "</binary>"), std::string::npos)
             << binary;
         EXPECT_TRUE(fs::exists(root() / "usr/bin" / binary)) << binary;
@@ -133,6 +133,7 @@ TEST_F(DebPackageTest, ContentsAreAtTheirStandardPaths) {
         {"./usr/bin/vexo-link", executable},
         {"./usr/bin/vexo-link-demo", executable},
         {"./usr/bin/vexo-convert", executable},
+        {"./usr/bin/vexo-cave", executable},
         {"./usr/share/applications/vexo-link.desktop", data},
         {"./usr/share/applications/vexo-link-demo.desktop", data},
         {"./usr/share/icons/hicolor/scalable/apps/vexo-link.svg", data},
@@ -142,6 +143,7 @@ TEST_F(DebPackageTest, ContentsAreAtTheirStandardPaths) {
         {"./usr/share/man/man1/vexo-link.1.gz", data},
         {"./usr/share/man/man1/vexo-link-demo.1.gz", data},
         {"./usr/share/man/man1/vexo-convert.1.gz", data},
+        {"./usr/share/man/man1/vexo-cave.1.gz", data},
         {"./usr/share/doc/vexo-link/copyright", data},
         {"./usr/share/doc/vexo-link/changelog.gz", data},
     };
@@ -193,7 +195,7 @@ TEST_F(DebPackageTest, ControlFieldsDescribeThePackage) {
 }
 
 TEST_F(DebPackageTest, InstalledBinariesRunAndConvertAsTheBuildDoes) {
-    for (const char* binary : {"vexo-link", "vexo-link-demo", "vexo-convert"}) {
+    for (const char* binary : {"vexo-link", "vexo-link-demo", "vexo-convert", "vexo-cave"}) {
         const Outcome r = run((root() / "usr/bin" / binary).string(), {"--version"});
         EXPECT_EQ(r.exitCode, 0) << binary << ": " << r.err;
         EXPECT_EQ(r.out, std::string(binary) + " (Vexo Link) " + VEXO_VERSION + "\n");
