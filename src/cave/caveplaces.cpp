@@ -261,8 +261,7 @@ SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
         CentrelineDeclination out{d.degrees, std::nullopt, d.source, {}};
         const Georeference* place =
             map.places.of(layout.piece[index.at(contents.surveys[s].name + ".0")]);
-        if (!place)
-            place = first;
+        // A piece not fixed keeps its own frame beside the fixed ones: no grid convergence.
         if (d.degrees && place) {
             out.grid = gridDeclination(*d.degrees, *place);
             out.gridNote = gridDeclinationComment(d, *place);
