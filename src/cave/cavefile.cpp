@@ -1,5 +1,6 @@
 #include "cavefile.h"
 
+#include "caveedits.h"
 #include "cavefileschema.h"
 #include "centreline.h"
 #include "clock.h"
@@ -252,6 +253,10 @@ void CaveFile::refuseIfReadOnly() const {
 }
 
 CaveContents CaveFile::contents() const {
+    return inSavepoint(m_db, [&] { return readContents(); });
+}
+
+CaveContents CaveFile::readContents() const {
     CaveContents contents;
     std::map<std::int64_t, SectionList> decoded;
     Statement dump = m_db.prepare("SELECT bytes, added_at FROM dumps WHERE id = ?");
@@ -271,9 +276,12 @@ CaveContents CaveFile::contents() const {
         if (row.sectionIndex >= sections.size())
             throw damaged(m_path, "survey " + row.name + " has no section in its dump");
         indexOf[row.id] = contents.surveys.size();
-        contents.surveys.push_back({row.id, row.name,
+        contents.surveys.push_back({row.id,
+                                    row.name,
                                     std::string(row.rawName.begin(), row.rawName.end()),
-                                    sections[row.sectionIndex], row.dumpId});
+                                    sections[row.sectionIndex],
+                                    row.dumpId,
+                                    {}});
     }
     Statement ties = m_db.prepare(
         "SELECT survey_a, station_a, survey_b, station_b, id FROM live_ties ORDER BY id");
@@ -286,10 +294,15 @@ CaveContents CaveFile::contents() const {
                                  {b->second, static_cast<std::size_t>(ties.integer(3))},
                                  ties.integer(4)});
     }
+    readEdits(m_db, contents, indexOf);
     return contents;
 }
 
 std::vector<StoredDump> CaveFile::dumps() const {
+    return inSavepoint(m_db, [&] { return readDumps(); });
+}
+
+std::vector<StoredDump> CaveFile::readDumps() const {
     Statement s = m_db.prepare("SELECT id, bytes, file_name, downloaded_at, serial_number, "
                                "added_at FROM live_dumps ORDER BY id");
     std::vector<StoredDump> out;
@@ -419,17 +432,20 @@ StationPair pairOf(const CaveContents& contents, std::string_view a, std::string
 
 } // namespace
 
+// The checks of a change read the cave in the transaction that makes it, so that no other
+// program's change can come between them.
 void CaveFile::tie(std::string_view a, std::string_view b) {
     refuseIfReadOnly();
-    const CaveContents now = contents();
-    const StationPair pair = pairOf(now, a, b);
-    if (pair.a == pair.b)
-        throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
-    if (pair.tieId)
-        throw CaveError(pair.label + ": these stations are already tied");
-    change("tie " + pair.label, [&](const Database& db, std::int64_t id) {
-        db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
-                   "VALUES (?, ?, ?, ?, ?)")
+    inTransaction(m_db, [&] {
+        const CaveContents now = contents();
+        const StationPair pair = pairOf(now, a, b);
+        if (pair.a == pair.b)
+            throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
+        if (pair.tieId)
+            throw CaveError(pair.label + ": these stations are already tied");
+        const std::int64_t id = beginChange(m_db, "tie " + pair.label);
+        m_db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
+                     "VALUES (?, ?, ?, ?, ?)")
             .bind(1, now.surveys[pair.a.survey].id)
             .bind(2, static_cast<std::int64_t>(pair.a.station))
             .bind(3, now.surveys[pair.b.survey].id)
@@ -441,11 +457,12 @@ void CaveFile::tie(std::string_view a, std::string_view b) {
 
 void CaveFile::untie(std::string_view a, std::string_view b) {
     refuseIfReadOnly();
-    const StationPair pair = pairOf(contents(), a, b);
-    if (!pair.tieId)
-        throw CaveError(pair.label + ": these stations are not tied");
-    change("untie " + pair.label, [&](const Database& db, std::int64_t id) {
-        db.prepare("UPDATE ties SET removed_by = ? WHERE id = ?")
+    inTransaction(m_db, [&] {
+        const StationPair pair = pairOf(contents(), a, b);
+        if (!pair.tieId)
+            throw CaveError(pair.label + ": these stations are not tied");
+        const std::int64_t id = beginChange(m_db, "untie " + pair.label);
+        m_db.prepare("UPDATE ties SET removed_by = ? WHERE id = ?")
             .bind(1, id)
             .bind(2, *pair.tieId)
             .run();
@@ -454,31 +471,32 @@ void CaveFile::untie(std::string_view a, std::string_view b) {
 
 void CaveFile::rename(std::string_view survey, std::string_view newName) {
     refuseIfReadOnly();
-    const CaveContents now = contents();
-    const auto index = findSurvey(now, survey);
-    if (!index)
-        throw CaveError("there is no survey " + std::string(survey) + " in the cave");
-    if (const auto problem = surveyNameProblem(newName))
-        throw CaveError(*problem);
-    const CaveSurvey& s = now.surveys[*index];
-    if (s.name == newName)
-        throw CaveError(s.name + " is already named so");
-    if (const auto other = findSurvey(now, newName); other && *other != *index)
-        throw CaveError("the cave already has a survey " + now.surveys[*other].name +
-                        " (names are compared ignoring letter case)");
-    change("rename " + s.name + " to " + std::string(newName),
-           [&](const Database& db, std::int64_t id) {
-               db.prepare("UPDATE survey_names SET removed_by = ? WHERE id IN "
-                          "(SELECT id FROM live_survey_names WHERE survey_id = ?)")
-                   .bind(1, id)
-                   .bind(2, s.id)
-                   .run();
-               db.prepare("INSERT INTO survey_names (survey_id, name, added_by) VALUES (?, ?, ?)")
-                   .bind(1, s.id)
-                   .bind(2, newName)
-                   .bind(3, id)
-                   .run();
-           });
+    inTransaction(m_db, [&] {
+        const CaveContents now = contents();
+        const auto index = findSurvey(now, survey);
+        if (!index)
+            throw CaveError("there is no survey " + std::string(survey) + " in the cave");
+        if (const auto problem = surveyNameProblem(newName))
+            throw CaveError(*problem);
+        const CaveSurvey& s = now.surveys[*index];
+        if (s.name == newName)
+            throw CaveError(s.name + " is already named so");
+        if (const auto other = findSurvey(now, newName); other && *other != *index)
+            throw CaveError("the cave already has a survey " + now.surveys[*other].name +
+                            " (names are compared ignoring letter case)");
+        const std::int64_t id =
+            beginChange(m_db, "rename " + s.name + " to " + std::string(newName));
+        m_db.prepare("UPDATE survey_names SET removed_by = ? WHERE id IN "
+                     "(SELECT id FROM live_survey_names WHERE survey_id = ?)")
+            .bind(1, id)
+            .bind(2, s.id)
+            .run();
+        m_db.prepare("INSERT INTO survey_names (survey_id, name, added_by) VALUES (?, ?, ?)")
+            .bind(1, s.id)
+            .bind(2, newName)
+            .bind(3, id)
+            .run();
+    });
 }
 
 void CaveFile::change(std::string_view label,

@@ -69,9 +69,52 @@ CREATE VIEW live_ties AS SELECT ties.* FROM ties, undo_cursor
     WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
 )sql";
 
+// The edits that never touch the raw data: legs left out, surveys marked duplicates, directions
+// set right, and the cave's standard deviations.
+constexpr std::string_view kVersion2 = R"sql(
+CREATE TABLE leg_exclusions (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    leg INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE survey_duplicates (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    reason TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE survey_directions (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    direction INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE settings (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    value REAL NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE VIEW live_leg_exclusions AS SELECT leg_exclusions.* FROM leg_exclusions, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_survey_duplicates AS SELECT survey_duplicates.* FROM survey_duplicates, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_survey_directions AS SELECT survey_directions.* FROM survey_directions, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_settings AS SELECT settings.* FROM settings, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+)sql";
+
 // The places: fixed stations (epsg 0: latitude/longitude in WGS 84, else easting/northing in that
 // projected system) and the declinations set by hand (a survey without a row is "auto").
-constexpr std::string_view kVersion2 = R"sql(
+constexpr std::string_view kVersion3 = R"sql(
 CREATE TABLE fixes (
     id INTEGER PRIMARY KEY,
     survey_id INTEGER NOT NULL REFERENCES surveys(id),
@@ -99,10 +142,18 @@ CREATE VIEW live_declinations AS SELECT declinations.* FROM declinations, undo_c
     WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
 )sql";
 
-constexpr std::array<std::string_view, 2> kSteps = {kVersion1, kVersion2};
+constexpr std::array<std::string_view, 3> kSteps = {kVersion1, kVersion2, kVersion3};
 static_assert(kSteps.size() == kCaveSchemaVersion);
-constexpr std::array<std::string_view, 6> kStamped = {"fixes",        "declinations", "ties",
-                                                      "survey_names", "surveys",      "dumps"};
+constexpr std::array<std::string_view, 10> kStamped = {"fixes",
+                                                       "declinations",
+                                                       "ties",
+                                                       "survey_names",
+                                                       "leg_exclusions",
+                                                       "survey_duplicates",
+                                                       "survey_directions",
+                                                       "settings",
+                                                       "surveys",
+                                                       "dumps"};
 
 } // namespace
 

@@ -96,4 +96,18 @@ template <typename Body> void inTransaction(const Database& db, Body&& body) {
     db.exec("COMMIT");
 }
 
+// Runs `body` in one read of a consistent state, also inside a transaction: its value.
+template <typename Body> auto inSavepoint(const Database& db, Body&& body) {
+    db.exec("SAVEPOINT snapshot");
+    try {
+        auto value = body();
+        db.exec("RELEASE snapshot");
+        return value;
+    } catch (...) {
+        db.exec("ROLLBACK TO snapshot");
+        db.exec("RELEASE snapshot");
+        throw;
+    }
+}
+
 } // namespace vexo::cave

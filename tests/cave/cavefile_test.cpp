@@ -195,6 +195,9 @@ TEST_F(CaveTest, EveryChangeIsUndoneAndRedoneAcrossReopening) {
     EXPECT_FALSE(cave.redo());
     EXPECT_EQ(state(cave).first, (std::vector<std::string>{"ENT", "GAL"}));
     EXPECT_EQ(tieNames(cave), (std::vector<std::string>{"ENT.2=GAL.0", "ENT.1=GAL.1"}));
+    // None of it touched the dump as it was added.
+    ASSERT_EQ(cave.dumps().size(), 1u);
+    EXPECT_EQ(cave.dumps()[0].bytes, dumpOf({kEnt, kGal}));
 }
 
 TEST_F(CaveTest, AFileThatIsNoCaveIsRefusedAndLeftAsItIs) {

@@ -187,11 +187,11 @@ TEST_F(CavePlaces, TheGeoExportsCarryTheFixedPiecesAndSayWhatIsLeftOut) {
     EXPECT_EQ(all.cave.stations.size(), 7u);
 }
 
-TEST_F(CavePlaces, ACaveFileOfTheFirstVersionGainsThePlaces) {
+TEST_F(CavePlaces, ACaveFileOfTheVersionBeforeGainsThePlaces) {
     {
         CaveFile cave = twoSurveys();
         cave.database().exec("DROP VIEW live_fixes; DROP VIEW live_declinations; DROP TABLE "
-                             "fixes; DROP TABLE declinations; PRAGMA user_version = 1");
+                             "fixes; DROP TABLE declinations; PRAGMA user_version = 2");
     }
     CaveFile cave = CaveFile::open(path("c.vxcave"));
     EXPECT_FALSE(cave.readOnly());

@@ -194,6 +194,12 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     EXPECT_EQ(notCave.err, "vexo-cave: notes.txt is not a cave file\n");
     EXPECT_EQ(readText(path("notes.txt")), "not a cave\n");
     EXPECT_EQ(cave({}).exitCode, 2);
+
+    ASSERT_EQ(cave({"new", "empty.vxcave"}).exitCode, 0);
+    const Outcome empty = cave({"export", "empty.vxcave", "--svx", "e.svx"});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_EQ(empty.err, "vexo-cave: empty.vxcave holds no survey yet: nothing was written\n");
+    EXPECT_FALSE(fs::exists(path("e.svx")));
 }
 
 TEST_F(VexoCave, ACaveOfALaterVersionIsListedButNeverChanged) {
