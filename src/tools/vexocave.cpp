@@ -261,6 +261,15 @@ std::string systemText(const Georeference& place) {
     return "EPSG:" + std::to_string(place.epsg()) + " (" + systemName(place.epsg()) + ")" + text;
 }
 
+// [{"leg": k, "reason": "…"}, …]: the survey's legs left out.
+std::string excludedJson(const SurveyEdits& edits) {
+    std::string out = "[";
+    for (const auto& [leg, reason] : edits.excludedLegs)
+        out += (out.size() > 1 ? ", " : "") + std::string("{\"leg\": ") + std::to_string(leg) +
+               ", \"reason\": " + jsonString(reason) + "}";
+    return out + "]";
+}
+
 int listCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("list needs one CAVE");
@@ -288,7 +297,9 @@ int listCommand(const Arguments& args) {
                    formatIsoMilliseconds(s.section.dateSurvey) +
                    "\", \"legs\": " + std::to_string(centrelines[i].legs.size()) +
                    ", \"length\": " + formatNumber(surveyLength(centrelines[i])) +
-                   ", \"piece\": " + std::to_string(pieceOf(s)) + ", \"declination\": " +
+                   ", \"piece\": " + std::to_string(pieceOf(s)) +
+                   ", \"duplicate\": " + (s.edits.duplicate ? "true" : "false") +
+                   ", \"excludedLegs\": " + excludedJson(s.edits) + ", \"declination\": " +
                    (map.declinations[i].degrees ? formatNumber(*map.declinations[i].degrees)
                                                 : std::string("null")) +
                    ", \"declinationSource\": " + jsonString(map.declinations[i].source) + "}";
@@ -340,6 +351,10 @@ int listCommand(const Arguments& args) {
                     d.minute, centrelines[i].legs.size(), surveyLength(centrelines[i]), pieceOf(s));
         if (const std::string raw = sectionText(s.rawName); raw != s.name)
             std::printf("  (section \"%s\")", raw.c_str());
+        if (s.edits.duplicate)
+            std::printf("  duplicate");
+        if (!s.edits.excludedLegs.empty())
+            std::printf("  %s excluded", counted(s.edits.excludedLegs.size(), "leg").c_str());
         std::printf("\n");
     }
     std::printf("%s\n", counted(network.ties.size(), "tie").c_str());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace vexo::cave {
@@ -14,6 +15,12 @@ namespace {
 using namespace testing;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+std::string oneDecimal(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return buf;
+}
 
 // What a level leg of `length` adds to a loop's expected horizontal variance under the default
 // σs: the tape's (0.05 m + 0.5 %) along it, one degree across it.
@@ -136,6 +143,12 @@ TEST(LoopQuality, TwoLoopsSharingALegBothNameIt) {
                   "likely blunder: B.0\u20131, heading 190.0\u00B0 (the loop closes to 0.0 % "
                   "without it)");
     }
+    const LoopQuality q = assessLoop(n, west, {});
+    EXPECT_EQ(closureNotice(n, west, q, "B"), "B closes to " + oneDecimal(100.0 * off / 40.0) +
+                                                  " % against A: likely blunder "
+                                                  "B.0\u20131");
+    EXPECT_EQ(closureNotice(n, west, q, "A"), "A closes to " + oneDecimal(100.0 * off / 40.0) +
+                                                  " % against B: likely blunder B.0\u20131");
     EXPECT_NEAR(assessLoop(n, west, {}).east, -10.0 * std::sin(10.0 * kRadiansPerDegree), 1e-9);
     EXPECT_NEAR(assessLoop(n, east, {}).east, 10.0 * std::sin(10.0 * kRadiansPerDegree), 1e-9);
 }
@@ -194,6 +207,7 @@ TEST(LoopQuality, FlaggedPastEitherLimitAndOnlyThenABlunderIsNamed) {
         EXPECT_NEAR(q.horizontalPercent, 100.0 * c.extra / (40.0 + c.extra), 1e-9) << c.what;
         EXPECT_EQ(q.flagged, c.flagged) << c.what;
         EXPECT_EQ(q.likelyBlunder.has_value(), c.flagged) << c.what;
+        EXPECT_EQ(closureNotice(n, walk(n, kSquareWalk), q, "SQ").empty(), !c.flagged) << c.what;
     }
 }
 
