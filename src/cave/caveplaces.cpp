@@ -1,5 +1,6 @@
 #include "caveplaces.h"
 
+#include "adjustment.h"
 #include "caveexport.h"
 #include "cavenetwork.h"
 
@@ -188,8 +189,11 @@ CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
             leg.heading = std::fmod(leg.heading + t->second + 360.0, 360.0);
 
     map.layout = layOut(map.network);
-    map.places = placePieces(map.network, map.layout.positions, map.layout.piece, map.layout.pieces,
-                             stored.fixes);
+    map.adjusted = !map.layout.loops.empty();
+    map.positions =
+        map.adjusted ? adjust(map.network, contents.errors).positions : map.layout.positions;
+    map.places =
+        placePieces(map.network, map.positions, map.layout.piece, map.layout.pieces, stored.fixes);
     return map;
 }
 
@@ -197,9 +201,8 @@ GeoExport geoExportOf(const CaveMap& map, std::string name) {
     if (!map.places.anyFixed())
         throw CaveError("no station of the cave is fixed: place one with \"vexo-cave fix\" "
                         "first; nothing was written");
-    GeoExport out{placedCave(map.network, map.layout.positions, map.layout.piece, map.places,
-                             std::move(name)),
-                  {}};
+    GeoExport out{
+        placedCave(map.network, map.positions, map.layout.piece, map.places, std::move(name)), {}};
     const auto surveys = pieceSurveys(map.network, map.layout);
     std::string left;
     for (std::size_t p = 0; p < surveys.size(); ++p) {
@@ -229,7 +232,7 @@ SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
         const auto fixOf = [&](const std::string& station, const Georeference& place,
                                std::string note) {
             const auto ref = findStation(contents, station);
-            const Position& at = layout.positions[index.at(station)];
+            const Position& at = map.positions[index.at(station)];
             const GridPoint g = place.grid(at);
             return StationFix{{ref->survey, ref->station},
                               g.easting,
