@@ -605,8 +605,8 @@ int exportCommand(const Arguments& args) {
         if (!value)
             continue;
         if (*value == "-") {
-            standardOutput =
-                o.format == CaveFormat::Csv ? caveToCsv(contents) : caveToJson(contents) + "\n";
+            standardOutput = o.format == CaveFormat::Csv ? caveToCsv(contents, places)
+                                                         : caveToJson(contents, places) + "\n";
             continue;
         }
         for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName, {}, places))

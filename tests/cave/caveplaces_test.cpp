@@ -1,7 +1,9 @@
 #include "caveplaces.h"
 
+#include "caveexport.h"
 #include "cavetestsupport.h"
 #include "magneticmodel.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,23 @@ TEST_F(CavePlaces, ACaveWithALoopIsPlacedByItsAdjustedPositions) {
     }();
     EXPECT_FALSE(open.adjusted);
     EXPECT_EQ(open.positions.size(), open.layout.positions.size());
+}
+
+// The positions every export gives are turned by the survey's declination: ENT's first leg,
+// surveyed north, lies east with a declination of 90°.
+TEST_F(CavePlaces, TheCsvAndJsonPositionsAreFromTrueNorth) {
+    CaveFile cave = twoSurveys();
+    setDeclination(cave, "ENT", {DeclinationChoice::Kind::Degrees, 90.0});
+    const CaveContents contents = cave.contents();
+    const StoredPlaces places = storedPlaces(cave, contents);
+    const std::string east = formatNumber(std::sqrt(10.0 * 10.0 - 1.0));
+    EXPECT_NE(caveToJson(contents, places).find("{\"name\": \"ENT.1\", \"east\": " + east),
+              std::string::npos);
+    EXPECT_NE(
+        caveToCsv(contents, places).find("ENT,ENT.0,ENT.1,10.0,0.0,2.0,3.0,0.0,0.0,9.95,0.0,\r\n"),
+        std::string::npos)
+        << caveToCsv(contents, places);
+    EXPECT_NE(caveToJson(contents).find("{\"name\": \"ENT.1\", \"east\": 0.0"), std::string::npos);
 }
 
 TEST_F(CavePlaces, ACaveFileOfTheVersionBeforeGainsThePlaces) {
