@@ -11,7 +11,6 @@
 #include <bit>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sqlite3.h>
 
 namespace vexo::cave {
@@ -93,6 +92,15 @@ std::string displayName(const std::filesystem::path& path) {
 CaveError damaged(const std::filesystem::path& path, const std::string& why) {
     return CaveError(displayName(path) + " is damaged (" + why +
                      "): it is refused and left as it is");
+}
+
+// Every stored dump against the digest taken when it was added.
+void checkDumps(const Database& db, const std::filesystem::path& path) {
+    Statement dumps = db.prepare("SELECT id, bytes, digest FROM dumps");
+    while (dumps.step())
+        if (digestOf(dumps.blob(1)) != dumps.integer(2))
+            throw damaged(path, "the raw bytes of dump " + std::to_string(dumps.integer(0)) +
+                                    " are not those that were added");
 }
 
 CaveError notACave(const std::filesystem::path& path) {
@@ -217,15 +225,15 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
     try {
         if (db->integer("PRAGMA application_id") != kCaveApplicationId)
             throw notACave(path);
+        version = db->integer("PRAGMA user_version");
+        if (version < 1)
+            throw notACave(path);
         Statement check = db->prepare("PRAGMA integrity_check");
         if (check.step() && check.text(0) != "ok")
             throw damaged(path, check.text(0));
-        Statement dumps = db->prepare("SELECT id, bytes, digest FROM dumps");
-        while (dumps.step())
-            if (digestOf(dumps.blob(1)) != dumps.integer(2))
-                throw damaged(path, "the raw bytes of dump " + std::to_string(dumps.integer(0)) +
-                                        " are not those that were added");
-        version = db->integer("PRAGMA user_version");
+        // The tables of a later version are its own; the dumps of a known one are checked.
+        if (version <= kCaveSchemaVersion)
+            checkDumps(*db, path);
     } catch (const DatabaseError& e) {
         if (e.code() == SQLITE_NOTADB)
             throw notACave(path);
@@ -233,8 +241,6 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
             throw damaged(path, e.what());
         throw CaveError("cannot read " + displayName(path) + ": " + e.what());
     }
-    if (version < 1)
-        throw notACave(path);
     if (version > kCaveSchemaVersion) {
         db.reset();
         db.emplace(path, Database::Mode::ReadOnly);
@@ -409,10 +415,6 @@ namespace {
 bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
     return (tie.a == a && tie.b == b) || (tie.a == b && tie.b == a);
 }
-
-} // namespace
-
-namespace {
 
 // Two stations named on the command line or in the window, as the cave has them.
 struct StationPair {

@@ -224,6 +224,17 @@ int addCommand(const Arguments& args) {
     return 0;
 }
 
+// "ENT.13 = GAL.0  vertical difference 0.30 m, GAL.0 reads deeper": the two gauges' readings of
+// the one station. `difference` is b's depth less a's.
+std::string tieText(const Tie& tie, double difference) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f m", std::fabs(difference));
+    std::string out = tie.a + " = " + tie.b + "  vertical difference " + text;
+    if (std::string_view(text) != "0.00 m")
+        out += ", " + (difference > 0.0 ? tie.b : tie.a) + " reads deeper";
+    return out;
+}
+
 // "1 tie", "2 ties".
 std::string counted(std::size_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
@@ -282,9 +293,6 @@ int listCommand(const Arguments& args) {
     const CaveMap map = caveMap(cave, contents);
     const auto pieceOf = [&](const CaveSurvey& s) {
         return layout.piece[index.at(s.name + ".0")] + 1;
-    };
-    const auto tieName = [&](std::size_t i) {
-        return network.ties[i].a + " = " + network.ties[i].b;
     };
 
     if (option(args, "--json")) {
@@ -359,8 +367,7 @@ int listCommand(const Arguments& args) {
     }
     std::printf("%s\n", counted(network.ties.size(), "tie").c_str());
     for (std::size_t i = 0; i < network.ties.size(); ++i)
-        std::printf("  %s  vertical difference %+.2f m\n", tieName(i).c_str(),
-                    layout.tieDepthDifferences[i] + 0.0);
+        std::printf("  %s\n", tieText(network.ties[i], layout.tieDepthDifferences[i]).c_str());
     std::printf("%s\n", counted(layout.loops.size(), "loop").c_str());
     for (const LoopClosure& l : layout.loops) {
         std::string stations;
@@ -396,8 +403,7 @@ int tieCommand(const Arguments& args, bool tie) {
     cave.tie(args.positional[1], args.positional[2]);
     const Network network = buildNetwork(cave.contents());
     const Layout layout = layOut(network);
-    std::printf("%s = %s  vertical difference %+.2f m\n", network.ties.back().a.c_str(),
-                network.ties.back().b.c_str(), layout.tieDepthDifferences.back() + 0.0);
+    std::printf("%s\n", tieText(network.ties.back(), layout.tieDepthDifferences.back()).c_str());
     return 0;
 }
 
@@ -834,7 +840,7 @@ int main(int argc, char** argv) {
     } catch (const PlaceError& e) {
         fail(e.what());
     } catch (const DatabaseError& e) {
-        fail(std::string("the cave file could not be changed: ") + e.what());
+        fail(std::string("the cave file could not be read or changed: ") + e.what());
     } catch (const std::exception& e) {
         fail(e.what());
     }

@@ -2,6 +2,8 @@
 // command changes nothing.
 
 #include "cavefile.h"
+#include "clock.h"
+#include "decoder.h"
 #include "dmpfile.h"
 #include "process.h"
 #include "surveymemory.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -87,9 +90,23 @@ TEST_F(VexoCave, AddingAgainAddsNothingAndEveryDumpIsOneChange) {
 
 TEST_F(VexoCave, ListShowsSurveysTiesWithTheirVerticalDifferenceAndLoops) {
     sampleCave();
+    // The sample's own gauges: ENT's last station against GAL's first.
+    SectionList sample;
+    analyzeTransferBuffer(
+        std::get<std::vector<std::uint8_t>>(readDmpText(readText(VEXO_SAMPLE_DUMP))), sample,
+        SystemClock());
+    double entEnd = sample.sections[0].shots.front().depthIn;
+    for (const Shot& shot : sample.sections[0].shots)
+        entEnd += shot.depthOut - shot.depthIn;
+    const double galStart = sample.sections[1].shots.front().depthIn;
+    char expected[128];
+    std::snprintf(expected, sizeof expected,
+                  "ENT.13 = GAL.0  vertical difference %.2f m, %s reads deeper\n",
+                  std::fabs(galStart - entEnd), galStart > entEnd ? "GAL.0" : "ENT.13");
+
     const Outcome tie = cave({"tie", "c.vxcave", "ENT.end", "GAL.0"});
     ASSERT_EQ(tie.exitCode, 0) << tie.err;
-    EXPECT_TRUE(tie.out.starts_with("ENT.13 = GAL.0  vertical difference ")) << tie.out;
+    EXPECT_EQ(tie.out, expected);
     ASSERT_EQ(cave({"tie", "c.vxcave", "SMP.0", "GAL.10"}).exitCode, 0);
     ASSERT_EQ(cave({"tie", "c.vxcave", "SMP.end", "GAL.20"}).exitCode, 0);
     ASSERT_EQ(cave({"rename", "c.vxcave", "W01", "WEST"}).exitCode, 0);
@@ -107,7 +124,7 @@ TEST_F(VexoCave, ListShowsSurveysTiesWithTheirVerticalDifferenceAndLoops) {
     EXPECT_TRUE(lines[4].starts_with("  WEST ")) << lines[4];
     EXPECT_TRUE(lines[4].ends_with("piece 2  (section \"W01\")")) << lines[4];
     EXPECT_EQ(lines[6], "3 ties");
-    EXPECT_TRUE(lines[7].starts_with("  ENT.13 = GAL.0  vertical difference ")) << lines[7];
+    EXPECT_EQ(lines[7] + "\n", "  " + std::string(expected));
     EXPECT_EQ(lines[10], "1 loop");
 
     // The same as JSON, read by Python's own parser.
