@@ -287,4 +287,20 @@ std::vector<PairSuggestion> suggestPairs(const CaveContents& contents) {
     return out;
 }
 
+std::vector<PairSuggestion> resurveys(const CaveContents& contents) {
+    std::vector<PairSuggestion> out;
+    for (std::size_t o = 0; o < contents.surveys.size(); ++o) {
+        if (!contents.surveys[o].edits.duplicate)
+            continue;
+        const StationRef outStart{o, 0}, outEnd{o, contents.surveys[o].section.shots.size()};
+        for (std::size_t i = 0; i < contents.surveys.size(); ++i)
+            if (i != o && tied(contents, outStart, {i, contents.surveys[i].section.shots.size()}) &&
+                tied(contents, outEnd, {i, 0})) {
+                out.push_back({o, i});
+                break;
+            }
+    }
+    return out;
+}
+
 } // namespace vexo::cave

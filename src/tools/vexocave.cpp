@@ -19,6 +19,7 @@
 #include "surveyfiles.h"
 #include "text.h"
 #include "toolfiles.h"
+#include "traversecompare.h"
 
 #include <algorithm>
 #include <charconv>
@@ -692,6 +693,30 @@ std::string loopText(const Network& network, const Loop& loop) {
     return out + " (" + std::to_string(legs) + (legs == 1 ? " leg)" : " legs)");
 }
 
+// "; INN and OUT part at INN.2–3": where an in/out pair of as many legs, whose loop this is,
+// parts station by station; "" for another loop, or a pair that agrees.
+std::string partingText(const CaveContents& contents, const Network& network, const Loop& loop) {
+    std::vector<std::string> surveys;
+    for (const LoopStep& step : loop.steps)
+        if (step.kind == LoopStep::Kind::Leg &&
+            std::find(surveys.begin(), surveys.end(), network.legs[step.item].survey) ==
+                surveys.end())
+            surveys.push_back(network.legs[step.item].survey);
+    for (const PairSuggestion& p : resurveys(contents)) {
+        const std::string& in = contents.surveys[p.in].name;
+        const std::string& out = contents.surveys[p.out].name;
+        if (surveys.size() != 2 || std::find(surveys.begin(), surveys.end(), in) == surveys.end() ||
+            std::find(surveys.begin(), surveys.end(), out) == surveys.end())
+            continue;
+        const auto compared = compareTraverses(network, in, out, contents.errors);
+        if (compared && compared->partsAt)
+            return "; " + in + " and " + out + " part at " + in + "." +
+                   std::to_string(*compared->partsAt) + "\u2013" +
+                   std::to_string(*compared->partsAt + 1);
+    }
+    return {};
+}
+
 int checkCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("check needs one CAVE");
@@ -714,14 +739,14 @@ int checkCommand(const Arguments& args) {
     }
     std::printf("%zu loops\n", loops.size());
     for (const LoopQuality& q : assessed) {
+        std::string flags;
+        if (q.flagged)
+            flags = ", flagged" +
+                    (q.likelyBlunder ? "; " + blunderText(network, *q.likelyBlunder) : "");
+        flags += partingText(contents, network, loops[q.loop]);
         std::printf("  %s: horizontal %.2f m (%.1f %%), vertical %+.2f m, E %.1f%s\n",
                     loopText(network, loops[q.loop]).c_str(), q.horizontal, q.horizontalPercent,
-                    q.vertical + 0.0, q.E,
-                    q.flagged ? (", flagged" + (q.likelyBlunder
-                                                    ? "; " + blunderText(network, *q.likelyBlunder)
-                                                    : std::string()))
-                                    .c_str()
-                              : "");
+                    q.vertical + 0.0, q.E, flags.c_str());
     }
     return flagged ? 1 : 0;
 }

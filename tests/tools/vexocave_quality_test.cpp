@@ -125,6 +125,23 @@ TEST_F(VexoCaveQuality, AnExcludedLegLeavesTheLoopAndEveryExportWithoutTouchingT
     EXPECT_EQ(readText(path("d.dmp")), dump);
 }
 
+TEST_F(VexoCaveQuality, CheckSaysWhereAPairsTraversesPart) {
+    // OUT's first leg is 10 m too long: walked back from INN.0, the pair parts at INN.2–3 (each
+    // survey's closing shot, at the place of its last station, no station of the line).
+    const TestSection in{"INN", 3, {{10, 0, 2, 2}, {5, 90, 2, 2}, {8, 0, 2, 2}}};
+    const TestSection out{"OUT", 3, {{18, 180, 2, 2}, {5, 270, 2, 2}, {10, 180, 2, 2}}, 1};
+    std::ofstream(path("p.dmp"), std::ios::binary) << vexo::toDmpText(dumpOf({in, out}));
+    ASSERT_EQ(cave({"new", "c.vxcave"}).exitCode, 0);
+    ASSERT_EQ(cave({"add", "c.vxcave", "p.dmp"}).exitCode, 0);
+    ASSERT_EQ(cave({"pair", "c.vxcave", "OUT", "INN"}).exitCode, 0);
+    const Outcome check = cave({"check", "c.vxcave"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.ends_with(", flagged; likely blunder: OUT.0\u20131, length 18.0 m (the "
+                                    "loop closes to 0.0 % without it); INN and OUT part at "
+                                    "INN.2\u20133\n"))
+        << check.out;
+}
+
 TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothing) {
     const TestSection in{"INN", 3, {{10, 0, 2, 2}, {5, 90, 2, 2}}};
     const TestSection out{"OUT", 3, {{5.1, 270, 2, 2}, {10, 180, 2, 2}}, 1};
@@ -141,6 +158,7 @@ TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothin
     EXPECT_NE(readText(path("c.svx")).find("*flags duplicate\n"), std::string::npos);
     EXPECT_EQ(cave({"check", "c.vxcave"}).exitCode, 0);
     EXPECT_NE(cave({"list", "c.vxcave"}).out.find("piece 1  duplicate\n"), std::string::npos);
+    EXPECT_EQ(cave({"check", "c.vxcave"}).out.find(" part at "), std::string::npos);
 
     struct {
         std::vector<std::string> args;
