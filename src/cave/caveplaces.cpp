@@ -163,26 +163,32 @@ CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
     const Layout unturned = layOut(map.network);
     const StationIndex index = indexOf(map.network);
 
-    // The place of each piece, for its surveys' declinations: the first fix on it.
+    // The place of each piece, for its surveys' declinations: the first fix on it, in the
+    // cave's one system (the first fix's), as placePieces gives it.
     std::vector<std::optional<Georeference>> pieceFix(unturned.pieces);
+    int epsg = 0;
     for (const Fix& fix : stored.fixes) {
         const auto i = index.find(fix.station);
         if (i == index.end() || pieceFix[unturned.piece[i->second]])
             continue;
-        pieceFix[unturned.piece[i->second]].emplace(fix, Position{});
+        epsg = pieceFix[unturned.piece[i->second]].emplace(fix, Position{}, epsg).epsg();
     }
+    // Bearings to true north by a known declination. In a fixed piece, a survey whose
+    // declination is unknown has its bearings taken from grid north, as a reader of the survey
+    // files given no declination takes them.
     std::map<std::string, double, std::less<>> turn;
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const CaveSurvey& survey = contents.surveys[s];
-        const std::size_t piece = unturned.piece[index.at(survey.name + ".0")];
+        const auto& place = pieceFix[unturned.piece[index.at(survey.name + ".0")]];
         const LocalDateTime& date = survey.section.dateSurvey;
         const DeclinationChoice choice =
             s < stored.declinations.size() ? stored.declinations[s] : DeclinationChoice{};
-        map.declinations.push_back(resolveDeclination(choice,
-                                                      pieceFix[piece] ? &*pieceFix[piece] : nullptr,
-                                                      date.year, date.month, date.day));
+        map.declinations.push_back(
+            resolveDeclination(choice, place ? &*place : nullptr, date.year, date.month, date.day));
         if (map.declinations.back().degrees)
             turn.emplace(survey.name, *map.declinations.back().degrees);
+        else if (place)
+            turn.emplace(survey.name, place->convergence());
     }
     for (NetworkLeg& leg : map.network.legs)
         if (const auto t = turn.find(leg.survey); t != turn.end())
@@ -261,13 +267,28 @@ SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
         return joins;
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const SurveyDeclination& d = map.declinations[s];
-        CentrelineDeclination out{d.degrees, std::nullopt, d.source, {}};
-        const Georeference* place =
-            map.places.of(layout.piece[index.at(contents.surveys[s].name + ".0")]);
+        const std::string said = "declination " + d.source;
+        CentrelineDeclination out;
         // A piece not fixed keeps its own frame beside the fixed ones: no grid convergence.
-        if (d.degrees && place) {
-            out.grid = gridDeclination(*d.degrees, *place);
-            out.gridNote = gridDeclinationComment(d, *place);
+        if (const Georeference* place =
+                map.places.of(layout.piece[index.at(contents.surveys[s].name + ".0")])) {
+            if (d.degrees) {
+                out = {gridDeclination(*d.degrees, *place), d.degrees,
+                       gridDeclinationComment(d, *place),
+                       "magnetic declination (" + d.source + "); therion turns it to grid north"};
+            } else {
+                out = {std::nullopt, place->convergence(),
+                       said + "; the bearings are taken from grid north",
+                       said + "; the grid convergence, so that therion too takes the bearings "
+                              "from grid north"};
+            }
+        } else if (d.degrees) {
+            out = {d.degrees, d.degrees, "magnetic declination (" + d.source + ")",
+                   "magnetic declination (" + d.source + ")"};
+        } else if (first) {
+            out = {std::nullopt, 0.0, said, said + "; 0 keeps therion from computing one"};
+        } else {
+            out = {std::nullopt, std::nullopt, said, said};
         }
         joins.declinations.push_back(std::move(out));
     }

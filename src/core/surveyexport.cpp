@@ -145,26 +145,20 @@ std::string legLines(const Centreline& c, std::string_view indent, std::string_v
     return out;
 }
 
-// The declination statement of centreline `index` where the cave sets one, with a comment: to
-// grid north for cavern, which turns bearings to the grid only with "*declination auto"; the
-// magnetic value for Therion, which turns them itself. Therion in a projected system computes a
-// declination of its own where none is given, so there an unknown one is written as 0.
+// The declination statement of centreline `index` where the cave sets one, with its comment;
+// the comment alone where the cave sets no value.
 std::string declinationLine(const std::string& indentAndKeyword, const std::string& comment,
                             const SurveyJoins& joins, std::size_t index, bool forCavern) {
     if (index >= joins.declinations.size())
         return "";
     const CentrelineDeclination& d = joins.declinations[index];
-    if (forCavern && d.grid)
-        return indentAndKeyword + " " + formatNumber(*d.grid + 0.0) + " degrees " + comment +
-               d.gridNote + "\n";
-    if (d.magnetic)
-        return indentAndKeyword + " " + formatNumber(*d.magnetic + 0.0) + " degrees " + comment +
-               "magnetic declination (" + d.source + ")" +
-               (forCavern || joins.epsg == 0 ? "" : "; therion turns it to grid north") + "\n";
-    if (!forCavern && joins.epsg != 0)
-        return indentAndKeyword + " 0 degrees " + comment + "declination " + d.source +
-               ": 0 keeps therion from computing one\n";
-    return comment + "declination " + d.source + "\n";
+    const std::optional<double>& value = forCavern ? d.cavern : d.therion;
+    const std::string& note = forCavern ? d.cavernNote : d.therionNote;
+    const std::string said = note.empty() ? "" : comment + note;
+    if (!value)
+        return said.empty() ? "" : said + "\n";
+    return indentAndKeyword + " " + formatNumber(*value + 0.0) + " degrees" +
+           (said.empty() ? "" : " " + said) + "\n";
 }
 
 std::string epsgName(int epsg) {

@@ -24,14 +24,14 @@ struct StationFix {
     std::string note; // what the fix is, for a comment beside it; "" for none
 };
 
-// A centreline's declination where the cave sets it.
+// A centreline's declination where the cave sets it, for each kind of reader: cavern and
+// Compass turn bearings to the grid of the fixes' system only by the value given, Therion turns
+// them from true to grid north itself. Each value comes with a comment saying what it is.
 struct CentrelineDeclination {
-    std::optional<double> magnetic; // degrees east of true north; none: unknown, no statement
-    // The magnetic declination less the grid convergence: what turns its bearings to the grid
-    // north of the system the fixes are given in; none where that system is not projected.
-    std::optional<double> grid;
-    std::string source;   // where the magnetic value comes from ("WMM-2025"), or why it is unknown
-    std::string gridNote; // both values and the convergence, for a comment beside `grid`
+    std::optional<double> cavern; // degrees east; none: no statement
+    std::optional<double> therion;
+    std::string cavernNote;
+    std::string therionNote;
 };
 
 // A leg the user left out (a blunder), by its first station, and why ("" when not said).

@@ -44,6 +44,7 @@ struct Case {
     const char* what;
     Fix fix;
     int epsg;
+    DeclinationChoice gal; // ENT's is the model's
 };
 
 class PlacedExport : public CaveTest {
@@ -70,17 +71,21 @@ protected:
 };
 
 TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
+    using Kind = DeclinationChoice::Kind;
     const Case cases[] = {
         {"latitude/longitude",
          {.station = "", .latitude = 47.5622, .longitude = 13.6493, .surface = 512.5},
-         32633},
+         32633,
+         {Kind::Degrees, 3.0}},
+        // GAL's bearings taken from grid north, as cavern takes them without a declination.
         {"UTM south",
          {.station = "",
           .epsg = 32756,
           .easting = 334000.0,
           .northing = 6251000.0,
           .surface = 20.0},
-         32756},
+         32756,
+         {Kind::Unknown}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,11 +94,12 @@ TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
         cave.add({fromFile(dumpOf({kEnt, kGal, kSmp}))});
         cave.tie("ENT.end", "GAL.0");
         fixStation(cave, "ENT.1", c.fix);
-        setDeclination(cave, "GAL", {DeclinationChoice::Kind::Degrees, 3.0});
+        setDeclination(cave, "GAL", c.gal);
         const CaveContents contents = cave.contents();
         const StoredPlaces places = storedPlaces(cave, contents);
         const CaveMap map = mapCave(contents, places);
         ASSERT_EQ(map.places.epsg, c.epsg);
+        ASSERT_TRUE(map.declinations[0].degrees);
         ASSERT_EQ(map.places.fixedCount(), 1u);
         write(contents, places);
 
