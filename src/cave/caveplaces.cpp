@@ -3,21 +3,13 @@
 #include "adjustment.h"
 #include "caveexport.h"
 #include "cavenetwork.h"
+#include "loops.h"
 
 #include <cmath>
 #include <map>
 
 namespace vexo::cave {
 namespace {
-
-using StationIndex = std::map<std::string, std::size_t, std::less<>>;
-
-StationIndex indexOf(const Network& network) {
-    StationIndex index;
-    for (std::size_t i = 0; i < network.stations.size(); ++i)
-        index.emplace(network.stations[i], i);
-    return index;
-}
 
 std::map<std::int64_t, std::size_t> surveyIndexOf(const CaveContents& contents) {
     std::map<std::int64_t, std::size_t> index;
@@ -83,7 +75,7 @@ std::string fixStation(CaveFile& file, std::string_view station, const Fix& plac
     // One fix per piece: the earlier fixes of this one give way.
     const Network network = buildNetwork(contents);
     const Layout layout = layOut(network);
-    const StationIndex index = indexOf(network);
+    const auto index = stationIndex(network);
     const std::size_t piece = layout.piece[index.at(fix.station)];
     std::vector<FixRow> replaced;
     for (FixRow& row : liveFixes(file.database(), contents))
@@ -161,7 +153,7 @@ CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
     CaveMap map;
     map.network = buildNetwork(contents);
     const Layout unturned = layOut(map.network);
-    const StationIndex index = indexOf(map.network);
+    const auto index = stationIndex(map.network);
 
     // The place of each piece, for its surveys' declinations: the first fix on it, in the
     // cave's one system (the first fix's), as placePieces gives it.
@@ -227,7 +219,7 @@ GeoExport geoExportOf(const CaveMap& map, std::string name) {
 
 SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
     SurveyJoins joins = caveJoins(contents, map.network);
-    const StationIndex index = indexOf(map.network);
+    const auto index = stationIndex(map.network);
     const Layout& layout = map.layout;
     const Georeference* first = nullptr;
     for (std::size_t p = 0; p < layout.pieces && !first; ++p)
