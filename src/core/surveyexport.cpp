@@ -177,9 +177,18 @@ constexpr const char* kVerticalNote =
     "; A leg whose depth change is as long as the leg, or longer, is written vertical in\n"
     "; cylpolar style: no horizontal length, the depth gauge gives the drop.\n";
 
+// "; 2 legs are excluded: each is a comment with its reason.\n", or "" for none.
+std::string excludedNote(const SurveyJoins& joins, std::string_view commentMark) {
+    const std::size_t n = joins.excluded.size();
+    if (n == 0)
+        return {};
+    return std::string(commentMark) + " " + std::to_string(n) + (n == 1 ? " leg is" : " legs are") +
+           " excluded: each is a comment with its reason.\n";
+}
+
 std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
                     const SurveyJoins& joins, const char* header) {
-    std::string out = std::string(header) + kVerticalNote +
+    std::string out = std::string(header) + kVerticalNote + excludedNote(joins, ";") +
                       "\n"
                       "*begin\n"
                       "; names keep their letter case; the unnamed block keeps the setting to this "
@@ -299,8 +308,8 @@ std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMe
                                   "# station i to i+1, one per shot. Stations that are one place "
                                   "are equated; one\n"
                                   "# station of each piece of the cave is fixed.\n") +
-                      kTherionVerticalNote + "\nsurvey " + std::string(caveName) + "\n" +
-                      therionSurveys(centrelines, metadata, joins);
+                      kTherionVerticalNote + excludedNote(joins, "#") + "\nsurvey " +
+                      std::string(caveName) + "\n" + therionSurveys(centrelines, metadata, joins);
     if (!joins.equates.empty()) {
         out += "\n# stations that are one place\n  centreline\n";
         for (const auto& [a, b] : joins.equates)

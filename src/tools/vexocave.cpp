@@ -341,8 +341,13 @@ int listCommand(const Arguments& args) {
             out += std::string(i ? ", " : "") + "{\"stations\": [" + jsonString(network.ties[i].a) +
                    ", " + jsonString(network.ties[i].b) + "], \"verticalDifference\": " +
                    formatNumber(layout.tieDepthDifferences[i] + 0.0) + "}";
-        out += "], \"loops\": " + loopsToJson(layout) +
-               ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
+        std::string suggested;
+        for (const PairSuggestion& p : suggestPairs(contents))
+            suggested += (suggested.empty() ? "[" : ", [") +
+                         jsonString(contents.surveys[p.out].name) + ", " +
+                         jsonString(contents.surveys[p.in].name) + "]";
+        out += "], \"loops\": " + loopsToJson(layout) + ", \"suggestedPairs\": [" + suggested +
+               "]" + ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
         if (const auto error = writeToStandardOutput(out)) {
             fail(*error);
             return kExitError;
@@ -390,6 +395,10 @@ int listCommand(const Arguments& args) {
     for (std::size_t i = 0; i < contents.surveys.size(); ++i)
         std::printf("  %-12s %s\n", contents.surveys[i].name.c_str(),
                     declinationText(map.declinations[i]).c_str());
+    for (const PairSuggestion& p : suggestPairs(contents))
+        std::printf("%s is likely a resurvey of %s: vexo-cave pair CAVE %s %s\n",
+                    contents.surveys[p.out].name.c_str(), contents.surveys[p.in].name.c_str(),
+                    contents.surveys[p.out].name.c_str(), contents.surveys[p.in].name.c_str());
     return 0;
 }
 
@@ -737,7 +746,7 @@ int checkCommand(const Arguments& args) {
         }
         return flagged ? 1 : 0;
     }
-    std::printf("%zu loops\n", loops.size());
+    std::printf("%s\n", counted(loops.size(), "loop").c_str());
     for (const LoopQuality& q : assessed) {
         std::string flags;
         if (q.flagged)

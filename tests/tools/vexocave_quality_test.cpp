@@ -98,7 +98,7 @@ TEST_F(VexoCaveQuality, AnExcludedLegLeavesTheLoopAndEveryExportWithoutTouchingT
     // Without its leg SQR no longer closes a loop: only LUP's is left, and it is fine.
     const Outcome check = cave({"check", "c.vxcave"});
     EXPECT_EQ(check.exitCode, 0) << check.out;
-    EXPECT_TRUE(check.out.starts_with("1 loops\n  LUP (5 legs)")) << check.out;
+    EXPECT_TRUE(check.out.starts_with("1 loop\n  LUP (5 legs)")) << check.out;
 
     const Outcome list = cave({"list", "c.vxcave"});
     EXPECT_NE(list.out.find("piece 1  1 leg excluded\n"), std::string::npos) << list.out;
@@ -148,6 +148,15 @@ TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothin
     std::ofstream(path("p.dmp"), std::ios::binary) << vexo::toDmpText(dumpOf({in, out}));
     ASSERT_EQ(cave({"new", "c.vxcave"}).exitCode, 0);
     ASSERT_EQ(cave({"add", "c.vxcave", "p.dmp"}).exitCode, 0);
+    // Out the same day, as long as the way in within 10 %: suggested until paired.
+    EXPECT_TRUE(
+        cave({"list", "c.vxcave"})
+            .out.ends_with("OUT is likely a resurvey of INN: vexo-cave pair CAVE OUT INN\n"));
+    std::ofstream(path("list.json")) << cave({"list", "c.vxcave", "--json"}).out;
+    EXPECT_EQ(run(VEXO_PYTHON3,
+                  {"-c", "import json; print(json.load(open('list.json'))['suggestedPairs'])"})
+                  .out,
+              "[['OUT', 'INN']]\n");
     const Outcome paired = cave({"pair", "c.vxcave", "OUT", "INN"});
     EXPECT_EQ(paired.exitCode, 0) << paired.err;
     EXPECT_EQ(paired.out, "OUT is a resurvey of INN\n");
@@ -158,6 +167,7 @@ TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothin
     EXPECT_NE(readText(path("c.svx")).find("*flags duplicate\n"), std::string::npos);
     EXPECT_EQ(cave({"check", "c.vxcave"}).exitCode, 0);
     EXPECT_NE(cave({"list", "c.vxcave"}).out.find("piece 1  duplicate\n"), std::string::npos);
+    EXPECT_EQ(cave({"list", "c.vxcave"}).out.find("likely a resurvey"), std::string::npos);
     EXPECT_EQ(cave({"check", "c.vxcave"}).out.find(" part at "), std::string::npos);
 
     struct {
