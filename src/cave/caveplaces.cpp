@@ -152,8 +152,9 @@ std::string setDeclination(CaveFile& file, std::string_view survey,
 CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
     CaveMap map;
     map.network = buildNetwork(contents);
-    const Layout unturned = layOut(map.network);
     const auto index = stationIndex(map.network);
+    // The pieces, which headings do not change; without a fix no survey needs its piece.
+    const Layout unturned = stored.fixes.empty() ? Layout{} : layOut(map.network);
 
     // The place of each piece, for its surveys' declinations: the first fix on it, in the
     // cave's one system (the first fix's), as placePieces gives it.
@@ -171,12 +172,15 @@ CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
     std::map<std::string, double, std::less<>> turn;
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const CaveSurvey& survey = contents.surveys[s];
-        const auto& place = pieceFix[unturned.piece[index.at(survey.name + ".0")]];
+        const Georeference* place = nullptr;
+        if (!stored.fixes.empty())
+            if (const auto& fixed = pieceFix[unturned.piece[index.at(survey.name + ".0")]])
+                place = &*fixed;
         const LocalDateTime& date = survey.section.dateSurvey;
         const DeclinationChoice choice =
             s < stored.declinations.size() ? stored.declinations[s] : DeclinationChoice{};
         map.declinations.push_back(
-            resolveDeclination(choice, place ? &*place : nullptr, date.year, date.month, date.day));
+            resolveDeclination(choice, place, date.year, date.month, date.day));
         if (map.declinations.back().degrees)
             turn.emplace(survey.name, *map.declinations.back().degrees);
         else if (place)
