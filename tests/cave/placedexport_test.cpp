@@ -1,6 +1,7 @@
 // A cave placed on the Earth, out to the survey tools: cavern computes the projected positions
 // the cave gives its stations (read back with dump3d, within 1 cm), with the fix where PROJ's
-// cs2cs puts it, and therion takes the files without a word.
+// cs2cs puts it, and therion takes the files without a word and puts the fixed piece's stations
+// there too.
 
 #include "caveexport.h"
 #include "caveplaces.h"
@@ -110,6 +111,12 @@ TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
         const std::string log = therion.out + therion.err + readText(path("therion.log"));
         EXPECT_EQ(therion.exitCode, 0) << log;
         EXPECT_FALSE(mentionsTrouble(log)) << log;
+        // Therion's own model of the same file, in the same system, as cavern reads it.
+        std::ofstream(path("model.thconfig"))
+            << "source \"cave.th\"\ncs EPSG:" << c.epsg << "\nexport model -fmt survex -o "
+            << "model.3d\n";
+        ASSERT_EQ(run("therion", {"model.thconfig"}).exitCode, 0);
+        const auto therionModel = test::readThreeD(m_dir, "model.3d");
 
         // The fix itself where the user put it: given, or PROJ's own tool's grid point.
         const GridPoint fixed = c.fix.epsg ? GridPoint{c.fix.easting, c.fix.northing}
@@ -141,6 +148,11 @@ TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
             EXPECT_NEAR(found->second.east, g.easting, 0.01) << name;
             EXPECT_NEAR(found->second.north, g.northing, 0.01) << name;
             EXPECT_NEAR(-found->second.depth, place.altitude(at), 0.01) << name;
+            if (!name.starts_with("SMP.")) {
+                const auto& t = therionModel.stations.at("cave." + name);
+                EXPECT_NEAR(t.east, g.easting, 0.01) << name;
+                EXPECT_NEAR(t.north, g.northing, 0.01) << name;
+            }
 
             const std::string survey = name.substr(0, name.find('.'));
             const std::size_t s = survey == "ENT" ? 0 : survey == "GAL" ? 1 : 2;
