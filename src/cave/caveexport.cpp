@@ -2,6 +2,7 @@
 
 #include "adjustment.h"
 #include "cavenetwork.h"
+#include "caveplaces.h"
 #include "compassexport.h"
 #include "csvexport.h"
 #include "loops.h"
@@ -91,7 +92,7 @@ SurveyJoins caveJoins(const CaveContents& contents, const Network& network) {
         if (const auto station = findStation(contents, anchor.station))
             if (const auto at = written(*station))
                 joins.fixes.push_back(
-                    {centrelineStation(*at), anchor.at.east, anchor.at.north, anchor.at.depth});
+                    {centrelineStation(*at), anchor.at.east, anchor.at.north, anchor.at.depth, {}});
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const SurveyEdits& edits = contents.surveys[s].edits;
         for (const auto& [leg, reason] : edits.excludedLegs)
@@ -109,23 +110,24 @@ std::string caveSurveyName(const std::filesystem::path& caveFile) {
 
 std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path& path,
                                   const CaveContents& contents, std::string_view caveName,
-                                  const SurveyMetadata& metadata) {
+                                  const SurveyMetadata& metadata, const StoredPlaces& places) {
     const auto sibling = [&](const char* extension) {
         return std::filesystem::path(path).replace_extension(extension);
     };
     if (format == CaveFormat::Csv)
-        return {{path, caveToCsv(contents)}};
+        return {{path, caveToCsv(contents, places)}};
     if (format == CaveFormat::Json)
-        return {{path, caveToJson(contents) + "\n"}};
+        return {{path, caveToJson(contents, places) + "\n"}};
     const auto centrelines = caveCentrelines(contents);
-    const SurveyJoins joins = caveJoins(contents, buildNetwork(contents));
+    const SurveyJoins joins = placedJoins(contents, mapCave(contents, places));
     switch (format) {
     case CaveFormat::Survex:
         return {{path, toSvx(centrelines, metadata, joins)}};
     case CaveFormat::Therion:
-        return {{path, toTherion(centrelines, metadata, joins, caveName)},
-                {sibling(".thconfig"),
-                 toThconfig(path.filename().string(), sibling(".lox").filename().string())}};
+        return {
+            {path, toTherion(centrelines, metadata, joins, caveName)},
+            {sibling(".thconfig"), toThconfig(path.filename().string(),
+                                              sibling(".lox").filename().string(), joins.epsg)}};
     case CaveFormat::Compass:
         return {{path, toCompassDat(centrelines, metadata, joins)},
                 {sibling(".mak"), toCompassMak(path.filename().string(), centrelines, joins)}};
@@ -136,9 +138,10 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
     return {};
 }
 
-std::string caveToCsv(const CaveContents& contents) {
-    const Network network = buildNetwork(contents);
-    const Layout layout = layOut(network);
+std::string caveToCsv(const CaveContents& contents, const StoredPlaces& places) {
+    const CaveMap map = mapCave(contents, places);
+    const Network& network = map.network;
+    const Layout& layout = map.layout;
     const auto index = stationIndex(network);
     std::string out = "survey,from,to,length,heading,fromDepth,toDepth,fromEast,fromNorth,"
                       "toEast,toNorth,note\r\n";
@@ -165,9 +168,10 @@ std::string loopsToJson(const Layout& layout) {
     });
 }
 
-std::string caveToJson(const CaveContents& contents) {
-    const Network network = buildNetwork(contents);
-    const Layout layout = layOut(network);
+std::string caveToJson(const CaveContents& contents, const StoredPlaces& places) {
+    const CaveMap map = mapCave(contents, places);
+    const Network& network = map.network;
+    const Layout& layout = map.layout;
     const Adjustment adjusted = adjust(network, contents.errors);
     std::string out = "{\"stations\": [";
     for (std::size_t i = 0; i < network.stations.size(); ++i)

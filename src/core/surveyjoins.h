@@ -21,6 +21,17 @@ struct StationFix {
     double east = 0.0;
     double north = 0.0;
     double depth = 0.0;
+    std::string note; // what the fix is, for a comment beside it; "" for none
+};
+
+// A centreline's declination where the cave sets it, for each kind of reader: cavern and
+// Compass turn bearings to the grid of the fixes' system only by the value given, Therion turns
+// them from true to grid north itself. Each value comes with a comment saying what it is.
+struct CentrelineDeclination {
+    std::optional<double> cavern; // degrees east; none: no statement
+    std::optional<double> therion;
+    std::string cavernNote;
+    std::string therionNote;
 };
 
 // A leg the user left out (a blunder), by its first station, and why ("" when not said).
@@ -44,6 +55,12 @@ struct ReadingErrors {
 struct SurveyJoins {
     std::vector<std::pair<CentrelineStation, CentrelineStation>> equates;
     std::vector<StationFix> fixes;
+    // The projected system the fixes are given in (east, north as its easting and northing,
+    // depth as the altitude's negative), by EPSG code; 0 for the survey's own frame.
+    int epsg = 0;
+    double convergence = 0.0; // of that system at the first fix, degrees
+    // One per centreline where the cave sets them; empty: the metadata's declination for all.
+    std::vector<CentrelineDeclination> declinations;
     std::vector<ExcludedLeg> excluded;   // written as comments or flagged, never as legs
     std::vector<std::size_t> duplicates; // centrelines that resurvey another's line
     std::optional<ReadingErrors> errors;
