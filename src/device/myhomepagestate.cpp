@@ -103,11 +103,9 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
         failure = QStringLiteral("unknown failure");
     }
     if (!failure.isEmpty() && state) {
-        state->consoleLines.append(QStringLiteral("Error: ") + failure);
         // Without an instrument the window shows only its not-detected layout.
-        if (state->isConnected)
-            emit state->notice(state->consoleLines.back());
-        state->refresh();
+        state->tell(QStringLiteral("Error: ") + failure,
+                    state->isConnected ? Where::Console | Where::Notice : Where::Console);
     }
 }
 
@@ -131,6 +129,16 @@ MyHomePageState::~MyHomePageState() = default;
 
 void MyHomePageState::launch(QCoro::Task<> task) {
     guarded(this, std::move(task));
+}
+
+void MyHomePageState::tell(const QString& text, Where where) {
+    if (goesTo(where, Where::Console))
+        consoleLines.append(text);
+    if (goesTo(where, Where::DataLine))
+        dataNotice = text;
+    if (goesTo(where, Where::Notice))
+        emit notice(text);
+    refresh();
 }
 
 // --- start-up ---
@@ -258,9 +266,7 @@ void MyHomePageState::instrumentGone() {
     qCInfo(serialLog) << "the instrument's port" << portAddress << "is gone";
     isConnected = false;
     // What is shown stays; the window goes to its layout without an instrument.
-    dataNotice = kDisconnected;
-    emit notice(dataNotice);
-    refresh();
+    tell(kDisconnected, Where::DataLine | Where::Notice);
 }
 
 QString MyHomePageState::usbSerialNumber() const {
@@ -449,9 +455,7 @@ void MyHomePageState::reportIncompleteAnswer(const QString& shown) {
         notice = QStringLiteral("Answer to %1 incomplete: no end mark after %2 bytes")
                      .arg(shown, QString::number(transferBuffer.size()));
     qCWarning(serialLog) << notice;
-    consoleLines.append(notice);
-    emit this->notice(notice);
-    refresh();
+    tell(notice, Where::Console | Where::Notice);
 }
 
 QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
@@ -484,21 +488,21 @@ void MyHomePageState::keepIncompleteDownload() {
     const QString counts = QStringLiteral("%1 bytes arrived, %2 sections decoded")
                                .arg(QString::number(arrived), QString::number(whole));
     if (m_answerEnd == CommandChannel::End::Cancelled) {
-        consoleLines.append(QStringLiteral("Download cancelled: ") + counts);
+        tell(QStringLiteral("Download cancelled: ") + counts, Where::Console);
         if (whole > 0)
-            dataNotice = QStringLiteral("Download cancelled: %1 whole section%2 kept")
-                             .arg(whole)
-                             .arg(whole == 1 ? "" : "s");
+            tell(QStringLiteral("Download cancelled: %1 whole section%2 kept")
+                     .arg(whole)
+                     .arg(whole == 1 ? "" : "s"),
+                 Where::DataLine | Where::Notice);
         else
-            dataNotice = sectionList.sections.empty()
-                             ? QStringLiteral("Download cancelled before the first whole section")
-                             : QStringLiteral("Download cancelled before the first whole "
-                                              "section; the sections shown are kept");
-        emit notice(dataNotice);
+            tell(sectionList.sections.empty()
+                     ? QStringLiteral("Download cancelled before the first whole section")
+                     : QStringLiteral("Download cancelled before the first whole "
+                                      "section; the sections shown are kept"),
+                 Where::DataLine | Where::Notice);
     } else if (arrived > 0) {
-        consoleLines.append(QStringLiteral("Download incomplete: ") + counts);
-        if (whole > 0)
-            dataNotice = consoleLines.back();
+        tell(QStringLiteral("Download incomplete: ") + counts,
+             whole > 0 ? Where::Console | Where::DataLine : Where::Console);
     }
     refresh();
 }
@@ -710,10 +714,8 @@ QString MyHomePageState::wifiEntryProblem(const QString& name, const QString& pa
 QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
     // Sent as it is, "Sump Three" would become a network "Sump" with the password "Three".
     if (const QString problem = wifiEntryProblem(name, password); !problem.isEmpty()) {
-        consoleLines.append(problem);
-        emit notice(problem);
         scrollToEnd = true;
-        refresh();
+        tell(problem, Where::Console | Where::Notice);
         co_return;
     }
     const Exchange ended =
@@ -756,8 +758,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         const ArchiveResult kept = m_files->archive(transferBuffer, m_clock->now(), serial);
         if (!kept.failure.isEmpty()) {
             qCWarning(exportLog) << "download not archived:" << kept.failure;
-            consoleLines.append(QStringLiteral("Not archived: ") + kept.failure);
-            emit notice(consoleLines.back());
+            tell(QStringLiteral("Not archived: ") + kept.failure, Where::Console | Where::Notice);
         } else if (kept.outcome.added) {
             qCInfo(exportLog) << "download archived as" << fromFsPath(kept.outcome.path);
         }
@@ -814,19 +815,18 @@ void MyHomePageState::reportSave(const QString& path, const QString& failure,
                                  const QString& success) {
     if (failure.isEmpty()) {
         qCInfo(exportLog) << "saved" << path;
-        emit notice(success);
+        tell(success, Where::Notice);
         return;
     }
     qCWarning(exportLog) << "cannot save" << path << ":" << failure;
-    consoleLines.append(QStringLiteral("Error saving %1: %2").arg(path, failure));
-    emit notice(consoleLines.back());
-    refresh();
+    tell(QStringLiteral("Error saving %1: %2").arg(path, failure), Where::Console | Where::Notice);
 }
 
 bool MyHomePageState::refuseEmptySave(bool empty, const QString& what) {
     // The controls are disabled then; an empty file must not replace a good one all the same.
     if (empty)
-        emit notice(QStringLiteral("Nothing to %1: download or open a dump first").arg(what));
+        tell(QStringLiteral("Nothing to %1: download or open a dump first").arg(what),
+             Where::Notice);
     return empty;
 }
 
@@ -981,9 +981,10 @@ void MyHomePageState::onDeclinationEntered(const QString& text) {
     if (!text.trimmed().isEmpty()) {
         degrees = parseDeclination(text.toStdString());
         if (!degrees) {
-            emit notice(QStringLiteral("Declination not changed: \u201C%1\u201D is not a number of "
-                                       "degrees from -180 to 180")
-                            .arg(text));
+            tell(QStringLiteral("Declination not changed: \u201C%1\u201D is not a number of "
+                                "degrees from -180 to 180")
+                     .arg(text),
+                 Where::Notice);
             return;
         }
     }
@@ -993,9 +994,10 @@ void MyHomePageState::onDeclinationEntered(const QString& text) {
         settings.setValue(kDeclinationKey, QString::fromStdString(formatNumber(*degrees)));
     else
         settings.remove(kDeclinationKey);
-    emit notice(degrees ? QStringLiteral("Survey exports use a declination of %1 degrees")
-                              .arg(QString::fromStdString(formatNumber(*degrees)))
-                        : QStringLiteral("Survey exports give no declination"));
+    tell(degrees ? QStringLiteral("Survey exports use a declination of %1 degrees")
+                       .arg(QString::fromStdString(formatNumber(*degrees)))
+                 : QStringLiteral("Survey exports give no declination"),
+         Where::Notice);
 }
 
 QCoro::Task<>

@@ -6,6 +6,7 @@
 #include "savedialog.h"
 #include "scrollcontroller.h"
 #include "serialbackend.h"
+#include "tell.h"
 
 #include "clock.h"
 #include "decoder.h"
@@ -189,6 +190,9 @@ public:
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
+    // The one way to tell the user something: `text` goes to each place `where` names, and the
+    // window redraws.
+    void tell(const QString& text, Where where);
     // Asks the window to redraw from the fields.
     void refresh() { emit refreshRequested(); }
 
