@@ -212,7 +212,8 @@ void CommandChannel::cancel() {
 }
 
 QCoro::Task<CommandChannel::End>
-CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind) {
+CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
+                        std::function<void(std::span<const std::uint8_t>)> arrived) {
     const Running running(m_collecting);
     m_cancel = false;
     const std::size_t start = buffer.size();
@@ -256,7 +257,9 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind)
         const int count = m_serial.inputWaiting(port);
         if (count > 0) {
             try {
-                readWaiting(port, buffer, count);
+                const std::size_t read = readWaiting(port, buffer, count);
+                if (arrived)
+                    arrived(std::span<const std::uint8_t>(buffer).last(read));
             } catch (...) {
                 unanswered(End::PortError);
                 throw;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ public:
                                          std::chrono::milliseconds timeout);
     // Appends the answer to `into` (where the window watches it grow) up to the end mark, which
     // is removed. Gives up after about 2 s without a byte.
-    QCoro::Task<End> collect(Port port, std::vector<std::uint8_t>& into, Kind kind);
+    // `arrived` sees each read's bytes as they come.
+    QCoro::Task<End> collect(Port port, std::vector<std::uint8_t>& into, Kind kind,
+                             std::function<void(std::span<const std::uint8_t>)> arrived = {});
     // Ends the collect or the settle under way at its next poll, within a few tens of
     // milliseconds; the rest of its answer stays owed.
     void cancel();

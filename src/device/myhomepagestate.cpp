@@ -1,7 +1,5 @@
 #include "myhomepagestate.h"
 
-#include "commandchannel.h"
-
 #include "logging.h"
 #include "pause.h"
 
@@ -38,8 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kProduct = QString::fromUtf8(kVexoUsbProduct);
-constexpr auto kLineTimeout = 1000ms;
-constexpr std::size_t kClockBytes = 5;
 // How often the ports are listed while no instrument is connected.
 constexpr auto kWatchInterval = 1500ms;
 // How often an opening waiting for a running exchange looks again.
@@ -68,21 +64,6 @@ QString strictText(const std::vector<std::uint8_t>& bytes) {
                              static_cast<qsizetype>(bytes.size()));
 }
 
-bool isAscii(const std::string& s) {
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) > 0x7F)
-            return false;
-    }
-    return true;
-}
-
-QString describe(const std::exception& error) {
-    if (const auto* serial = dynamic_cast<const SerialError*>(&error))
-        return QStringLiteral("%1 (error %2)")
-            .arg(QString::fromUtf8(serial->what()), QString::number(serial->code));
-    return QString::fromUtf8(error.what());
-}
-
 // The user's settings file, the same whatever the executable is called.
 const QString kSettingsOrganization = QStringLiteral("Vexo Link");
 const QString kSettingsApplication = QStringLiteral("vexo-link");
@@ -97,7 +78,7 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
         qCWarning(serialLog) << "operation ended:" << e.what();
     } catch (const std::exception& e) {
         qCWarning(serialLog) << "operation failed:" << e.what();
-        failure = describe(e);
+        failure = describeFailure(e);
     } catch (...) {
         qCWarning(serialLog) << "operation failed with an unknown error";
         failure = QStringLiteral("unknown failure");
@@ -118,7 +99,9 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
-    , m_channel(std::make_unique<CommandChannel>(*m_serial, *m_clock)) {
+    , m_link(std::make_unique<InstrumentLink>(
+          *m_serial, *m_clock, busy,
+          [this](const QString& text, Where where) { tell(text, where); })) {
     const QVariant declination =
         QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
@@ -184,7 +167,7 @@ QCoro::Task<> MyHomePageState::initVexoPort() {
     // Repeated whenever the watch for the instrument finds it again.
     const bool again = m_watch.isActive();
     // A new connection: nothing owed on an earlier one can come any more.
-    m_channel->forget();
+    m_link->forget();
     try {
         portAddress = getVexoAddress();
         if (portAddress.isEmpty()) {
@@ -282,212 +265,103 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
     co_await exchange(std::move(command));
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command) {
-    const std::string trimmed(trim(command.toStdString()));
-    const QString trimmedText = QString::fromStdString(trimmed);
-    const std::size_t space = trimmed.find(' ');
-    const std::string keyword =
-        space == std::string::npos ? trimmed : std::string(trim(trimmed.substr(0, space)));
-    // What the console and the log may show of the command: never the password of addwifinet.
-    const QString shown = keyword == "addwifinet"
-                              ? trimmedText.split(QLatin1Char(' ')).mid(0, 2).join(QLatin1Char(' '))
-                              : trimmedText;
-
-    if (busy) {
-        // Two exchanges at once would share the port and the transfer buffer, and the first
-        // would close the port under the second.
-        qCWarning(serialLog) << "refused" << shown << "while another command runs";
-        consoleLines.append(QStringLiteral("Not sent, another command is running: ") + shown);
-        scrollToEnd = true;
-        refresh();
-        co_return Exchange::Failed;
-    }
-    busy = true;
-    refresh();
-
-    if (!vexoPort || m_serial->open(*vexoPort) != 0) {
-        qCWarning(serialLog) << "cannot open" << portAddress;
-        consoleLines.append(QStringLiteral("Error Opening Port"));
-        busy = false;
+QCoro::Task<Answer> MyHomePageState::exchange(QString command) {
+    const QString shown = InstrumentLink::shownCommand(command);
+    const FollowUp followUp =
+        followUpOf(command.trimmed().section(QLatin1Char(' '), 0, 0).toStdString());
+    ExchangeHooks hooks;
+    // The window watches the answer grow in the transfer buffer.
+    hooks.sent = [this, followUp] {
+        if (followUp == FollowUp::Dump)
+            m_bufferBeforeDownload = transferBuffer;
+        transferBuffer.clear();
+    };
+    hooks.arrived = [this](std::span<const std::uint8_t> bytes) {
+        transferBuffer.insert(transferBuffer.end(), bytes.begin(), bytes.end());
+    };
+    hooks.then = [this, followUp, shown](Answer& answer) -> QCoro::Task<> {
+        return followUpOn(answer, followUp, shown);
+    };
+    const Answer answer = co_await m_link->exchange(vexoPort, std::move(command), hooks);
+    if (answer.end == Answer::End::NotOpened)
         instrumentGone();
-        co_return Exchange::Failed;
-    }
-    const SerialBackend::Port port = *vexoPort;
+    co_return answer;
+}
 
-    Exchange result = Exchange::Failed;
-    QString fault;
-    try {
-        // The rest of an answer that an earlier exchange did not collect in full (cut short, the
-        // reply to the clock bytes, a cancelled download) arrives after it and would be taken
-        // for this command's answer: it is discarded up to its end mark first.
-        // The rest of a dump can take a while: say why the command is not sent at once.
-        m_waitingForDownload = m_channel->owesBinary();
-        const auto waited = qScopeGuard([this] { m_waitingForDownload = false; });
-        if (m_waitingForDownload) {
-            consoleLines.append(
-                QStringLiteral("Waiting for the rest of an earlier download to pass before ") +
-                shown);
-            emit notice(consoleLines.back());
-            scrollToEnd = true;
-            refresh();
-        }
-        const bool inStep = co_await m_channel->settle(port);
-        if (m_waitingForDownload) {
-            m_waitingForDownload = false;
-            refresh();
-        }
-        if (!inStep) {
-            consoleLines.append(
-                QStringLiteral("Not sent, stopped waiting for the rest of an earlier download: ") +
-                shown);
-            emit notice(consoleLines.back());
-            scrollToEnd = true;
-        } else if (!isAscii(trimmed)) {
-            // One byte per character cannot carry these; mangled bytes must not reach the
-            // instrument.
-            qCWarning(serialLog) << "refused a command with characters outside ASCII:" << shown;
-            consoleLines.append(QStringLiteral("Not sent, commands are ASCII only: ") + shown);
-            scrollToEnd = true;
-            refresh();
-        } else if (trimmed.find_first_of("\r\n") != std::string::npos) {
-            // The instrument reads one command per line: a line break inside, say a pasted
-            // network name, would slip a second command through.
-            qCWarning(serialLog) << "refused a command holding a line break";
-            consoleLines.append(
-                QStringLiteral("Not sent, a command is one line: ") +
-                shown.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0));
-            scrollToEnd = true;
-            refresh();
-        } else {
-            const std::string line = trimmed + "\n";
-            const CommandChannel::Kind answer = keyword == "getdata" ? CommandChannel::Kind::Dump
-                                                : keyword == "readfile"
-                                                    ? CommandChannel::Kind::Binary
-                                                    : CommandChannel::Kind::Text;
-            const int written = m_channel->writeLine(port, line, answer);
-            const bool complete = written == static_cast<int>(line.size());
-            qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
-            consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
-            if (!complete)
-                emit notice(consoleLines.back());
-            refresh();
-
-            if (keyword == "getdata") {
-                m_bufferBeforeDownload = transferBuffer;
-                m_downloading = true;
-                const auto downloadEnded = qScopeGuard([this] { m_downloading = false; });
-                result = co_await collectDownload(shown);
-                scrollToEnd = true;
-            } else if (keyword == "syncdatetime") {
-                result = co_await sendClock(port);
-                scrollToEnd = true;
-            } else if (keyword == "readfile") {
-                result = co_await collectAnswer(shown, CommandChannel::Kind::Binary);
-                if (result == Exchange::Complete) {
-                    co_await saveFile();
-                } else {
-                    consoleLines.append(QStringLiteral("Nothing saved: the answer to ") + shown +
-                                        QStringLiteral(" is incomplete"));
-                    refresh();
-                }
-            } else {
-                result = co_await collectAnswer(shown, CommandChannel::Kind::Text);
-                if (!transferBuffer.empty())
-                    displayAnswer();
-                scrollToEnd = true;
-            }
-        }
-    } catch (const std::exception& e) {
-        fault = describe(e);
-    } catch (...) {
-        fault = QStringLiteral("unknown failure");
-    }
-    if (!fault.isEmpty()) {
-        qCWarning(serialLog) << "exchange" << shown << "failed:" << fault;
-        consoleLines.append(QStringLiteral("Error in %1: %2").arg(shown, fault));
-        emit notice(consoleLines.back());
+QCoro::Task<> MyHomePageState::followUpOn(Answer& answer, FollowUp followUp, QString shown) {
+    // The transfer buffer got every byte as it came, the end mark's too.
+    if (followUp != FollowUp::Clock)
+        transferBuffer.resize(answer.bytes.size());
+    switch (followUp) {
+    case FollowUp::Clock:
+        break;
+    case FollowUp::Dump:
+        co_await collectDownload(answer, shown);
         scrollToEnd = true;
-        result = Exchange::Failed;
+        break;
+    case FollowUp::File:
+        if (answer.end == Answer::End::Failed)
+            break;
+        if (answer.complete()) {
+            co_await saveFile();
+        } else {
+            reportIncompleteAnswer(answer, shown);
+            tell(QStringLiteral("Nothing saved: the answer to ") + shown +
+                     QStringLiteral(" is incomplete"),
+                 Where::Console);
+        }
+        break;
+    case FollowUp::Text:
+        if (answer.end == Answer::End::Failed)
+            break;
+        if (!answer.complete())
+            reportIncompleteAnswer(answer, shown);
+        scrollToEnd = true;
+        if (!transferBuffer.empty())
+            displayAnswer();
+        break;
     }
-    m_serial->close(port);
-    busy = false;
-    refresh();
-    co_return result;
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::sendClock(SerialBackend::Port port) {
-    const LocalDateTime now = m_clock->now();
-    const std::array<std::uint8_t, kClockBytes> clock{
-        static_cast<std::uint8_t>(now.year % 100), static_cast<std::uint8_t>(now.month),
-        static_cast<std::uint8_t>(now.day), static_cast<std::uint8_t>(now.hour),
-        static_cast<std::uint8_t>(now.minute)};
-    const std::size_t sent = co_await m_channel->writeWithin(port, clock, kLineTimeout);
-    const bool complete = sent == kClockBytes;
-    consoleLines.append(complete ? QStringLiteral("DateTime") +
-                                       QString::fromStdString(formatDateTimeText(now)) +
-                                       QLatin1Char('\n')
-                                 : QStringLiteral("Error in DateTime\n"));
-    if (!complete)
-        emit notice(consoleLines.back().trimmed());
-    refresh();
-    co_return complete ? Exchange::Complete : Exchange::Failed;
-}
-
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QString& shown,
-                                                                      CommandChannel::Kind kind) {
-    co_await collectInto(kind);
-    if (m_answerEnd == CommandChannel::End::Terminator)
-        co_return Exchange::Complete;
-    reportIncompleteAnswer(shown);
-    co_return Exchange::Incomplete;
-}
-
-void MyHomePageState::reportIncompleteAnswer(const QString& shown) {
+void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString& shown) {
     QString notice;
-    if (m_answerEnd == CommandChannel::End::Cancelled)
+    if (answer.end == Answer::End::Cancelled)
         notice = QStringLiteral("Cancelled %1 after %2 bytes")
-                     .arg(shown, QString::number(transferBuffer.size()));
-    else if (m_answerEnd == CommandChannel::End::PortError)
+                     .arg(shown, QString::number(answer.bytes.size()));
+    else if (answer.end == Answer::End::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
-    else if (transferBuffer.empty())
+    else if (answer.bytes.empty())
         notice = QStringLiteral("No answer to %1").arg(shown);
     else
         notice = QStringLiteral("Answer to %1 incomplete: no end mark after %2 bytes")
-                     .arg(shown, QString::number(transferBuffer.size()));
+                     .arg(shown, QString::number(answer.bytes.size()));
     qCWarning(serialLog) << notice;
     tell(notice, Where::Console | Where::Notice);
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
-    try {
-        co_await collectInto(CommandChannel::Kind::Dump);
-    } catch (...) {
-        // The link failed mid-download; the exchange reports the fault itself.
-        keepIncompleteDownload();
-        throw;
-    }
-    if (m_answerEnd == CommandChannel::End::Terminator) {
+QCoro::Task<> MyHomePageState::collectDownload(const Answer& answer, const QString& shown) {
+    if (answer.complete()) {
         analyzeTransferBuffer();
-        co_return Exchange::Complete;
+        co_return;
     }
-    if (m_answerEnd != CommandChannel::End::Cancelled)
-        reportIncompleteAnswer(shown);
-    keepIncompleteDownload();
-    co_return Exchange::Incomplete;
+    // A failed link is reported by the exchange itself.
+    if (answer.end != Answer::End::Cancelled && answer.end != Answer::End::Failed)
+        reportIncompleteAnswer(answer, shown);
+    keepIncompleteDownload(answer.end);
 }
 
-void MyHomePageState::keepIncompleteDownload() {
+void MyHomePageState::keepIncompleteDownload(Answer::End end) {
     // Cut short, failed or cancelled, one way: the sections that arrived whole are shown and the
     // bytes stay for "Save as DMP"; the section being received when it ended is not an error.
     // Without a whole section what was shown stays, and the notice already says why.
     const std::size_t arrived = transferBuffer.size();
-    const DecodedDownload kept = decodeTransferBuffer();
+    const DecodedDownload kept = decodeTransferBuffer(end);
     if (kept.stop)
         qCInfo(decoderLog) << "the incomplete download breaks off at byte" << kept.stop->offset;
     const std::size_t whole = kept.shown ? sectionList.sections.size() : 0;
     const QString counts = QStringLiteral("%1 bytes arrived, %2 sections decoded")
                                .arg(QString::number(arrived), QString::number(whole));
-    if (m_answerEnd == CommandChannel::End::Cancelled) {
+    if (end == Answer::End::Cancelled) {
         tell(QStringLiteral("Download cancelled: ") + counts, Where::Console);
         if (whole > 0)
             tell(QStringLiteral("Download cancelled: %1 whole section%2 kept")
@@ -508,20 +382,14 @@ void MyHomePageState::keepIncompleteDownload() {
 }
 
 QCoro::Task<> MyHomePageState::waitAnswerAsync() {
-    co_await collectInto(CommandChannel::Kind::Text);
-}
-
-QCoro::Task<> MyHomePageState::collectInto(CommandChannel::Kind kind) {
     transferBuffer.clear();
-    m_answerEnd = CommandChannel::End::Silence;
     if (!vexoPort)
         co_return;
-    m_answerEnd = co_await m_channel->collect(*vexoPort, transferBuffer, kind);
+    transferBuffer = (co_await m_link->collect(*vexoPort, CommandChannel::Kind::Text)).bytes;
 }
 
 void MyHomePageState::displayAnswer() {
-    consoleLines.append(strictText(transferBuffer));
-    refresh();
+    tell(strictText(transferBuffer), Where::Console);
 }
 
 void MyHomePageState::onExecuteCLICommand(const QString& text) {
@@ -529,8 +397,8 @@ void MyHomePageState::onExecuteCLICommand(const QString& text) {
 }
 
 QCoro::Task<> MyHomePageState::getCurrentName() {
-    const Exchange ended = co_await exchange(QStringLiteral("getname"));
-    if (ended != Exchange::Complete)
+    const Answer answer = co_await exchange(QStringLiteral("getname"));
+    if (!answer.complete())
         co_return;
     deviceName =
         QString::fromStdString(std::string(trim(strictText(transferBuffer).toStdString())));
@@ -543,8 +411,8 @@ QCoro::Task<> MyHomePageState::getCurrentName() {
 // transfer buffer holds part of this answer or all of the previous one. Chained operations stop
 // after an exchange that failed.
 QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
-    const Exchange ended = co_await exchange(std::move(command));
-    if (ended != Exchange::Complete)
+    const Answer answer = co_await exchange(std::move(command));
+    if (!answer.complete())
         co_return;
     field = parseInteger(strictText(transferBuffer).toStdString());
     refresh();
@@ -553,8 +421,8 @@ QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
 QCoro::Task<> MyHomePageState::writeSetting(QString command, qint64 value,
                                             QCoro::Task<> (MyHomePageState::*read)(),
                                             bool awaitRead) {
-    const Exchange ended = co_await exchange(command + QLatin1Char(' ') + QString::number(value));
-    if (ended == Exchange::Failed)
+    const Answer answer = co_await exchange(command + QLatin1Char(' ') + QString::number(value));
+    if (answer.failed())
         co_return;
     if (awaitRead)
         co_await (this->*read)();
@@ -649,8 +517,8 @@ QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
         {QStringLiteral("stabilize"), &MyHomePageState::colorStabilize},
     }};
     for (const auto& [step, field] : steps) {
-        const Exchange ended = co_await exchange(QStringLiteral("getcolor ") + step);
-        if (ended != Exchange::Complete)
+        const Answer answer = co_await exchange(QStringLiteral("getcolor ") + step);
+        if (!answer.complete())
             co_return;
         const std::int64_t rgb = parseInteger(strictText(transferBuffer).toStdString());
         // The instrument answers without alpha; adding it makes the colour opaque, modulo 2^32.
@@ -660,8 +528,8 @@ QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
 }
 
 QCoro::Task<> MyHomePageState::resetColorScheme() {
-    const Exchange ended = co_await exchange(QStringLiteral("defaultcolorscheme"));
-    if (ended == Exchange::Failed)
+    const Answer answer = co_await exchange(QStringLiteral("defaultcolorscheme"));
+    if (answer.failed())
         co_return;
     co_await getCurrentColorScheme();
 }
@@ -695,8 +563,8 @@ void MyHomePageState::changeColor(Colour colour) {
 }
 
 QCoro::Task<> MyHomePageState::getCurrentWifiList() {
-    const Exchange ended = co_await exchange(QStringLiteral("listwifinet"));
-    if (ended != Exchange::Complete)
+    const Answer answer = co_await exchange(QStringLiteral("listwifinet"));
+    if (!answer.complete())
         co_return;
     wifiList = strictText(transferBuffer).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     refresh();
@@ -718,16 +586,16 @@ QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
         tell(problem, Where::Console | Where::Notice);
         co_return;
     }
-    const Exchange ended =
+    const Answer answer =
         co_await exchange(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
-    if (ended == Exchange::Failed)
+    if (answer.failed())
         co_return;
     co_await getCurrentWifiList();
 }
 
 QCoro::Task<> MyHomePageState::removeFromWifiList(QString name) {
-    const Exchange ended = co_await exchange(QStringLiteral("removewifinet ") + name);
-    if (ended == Exchange::Failed)
+    const Answer answer = co_await exchange(QStringLiteral("removewifinet ") + name);
+    if (answer.failed())
         co_return;
     co_await getCurrentWifiList();
 }
@@ -738,17 +606,18 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 // --- survey data and files ---
 
-MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer() {
+MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer(Answer::End end) {
     SectionList decoded;
     const auto stop = vexo::analyzeTransferBuffer(transferBuffer, decoded, *m_clock);
     qCInfo(decoderLog) << decoded.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
     const bool shown = !decoded.sections.empty();
-    keepDownload(std::move(decoded), stop);
+    keepDownload(std::move(decoded), stop, end);
     return {shown, stop};
 }
 
-void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop) {
+void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop,
+                                   Answer::End end) {
     const QString serial = usbSerialNumber();
     // Compared with the download before this one, so read before this one is archived.
     std::optional<SectionList> previous;
@@ -767,7 +636,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         // Nothing better than what is shown: it stays, with the bytes behind it.
         const std::size_t received = transferBuffer.size();
         transferBuffer = std::move(m_bufferBeforeDownload);
-        if (received == 0 && m_answerEnd == CommandChannel::End::Terminator)
+        if (received == 0 && end == Answer::End::Complete)
             dataNotice = QString::fromStdString(downloadNotice(0, std::nullopt));
         else if (received == 0)
             dataNotice = QStringLiteral("Download failed: no data came from the Vexo. Check that "
@@ -795,7 +664,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
 }
 
 void MyHomePageState::analyzeTransferBuffer() {
-    if (const auto stop = decodeTransferBuffer().stop) {
+    if (const auto stop = decodeTransferBuffer(Answer::End::Complete).stop) {
         qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
                               << stop->message.c_str();
         throw DecodeError(stop->message);
@@ -803,8 +672,8 @@ void MyHomePageState::analyzeTransferBuffer() {
 }
 
 void MyHomePageState::onCancelDownload() {
-    if (m_downloading || m_waitingForDownload)
-        m_channel->cancel();
+    if (downloading() || waitingForDownload())
+        m_link->cancel();
 }
 
 void MyHomePageState::onReadData() {

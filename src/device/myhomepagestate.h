@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commandchannel.h"
 #include "dumpfiles.h"
+#include "instrumentlink.h"
 #include "packageinfo.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
@@ -153,10 +153,10 @@ public:
     void onReadData(); // starts the download, does not wait
     // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
     // download does, keeping the sections that arrived whole.
-    bool downloading() const { return m_downloading; }
+    bool downloading() const { return m_link->downloading(); }
     // Whether a command waits for the rest of a cancelled download to pass before it is sent;
     // cancelling then stops the wait, and the command is not sent.
-    bool waitingForDownload() const { return m_waitingForDownload; }
+    bool waitingForDownload() const { return m_link->waitingForDownload(); }
     void onCancelDownload();
     // Saves the bytes behind the shown sections (a download or an opened dump), whatever
     // command answered since; with no section shown, the last answer.
@@ -206,32 +206,23 @@ signals:
     void notice(const QString& text);
 
 private:
-    // How an exchange ended, for the operations that store what it answered.
-    enum class Exchange {
-        Complete,   // the answer came with its end mark (the clock bytes all went out)
-        Incomplete, // the line went out, but its answer was cut short or never came
-        Failed,     // not sent, the port did not open, or the link failed
-    };
-
     void lookForInstrument();
     // The instrument went away: the window loses it, not what it shows.
     void instrumentGone();
-    QCoro::Task<Exchange> exchange(QString command);
-    QCoro::Task<Exchange> sendClock(SerialBackend::Port port);
-    // Collects the answer into transferBuffer; m_answerEnd says how it ended.
-    QCoro::Task<> collectInto(CommandChannel::Kind kind);
-    QCoro::Task<Exchange> collectAnswer(const QString& shown, CommandChannel::Kind kind);
-    void reportIncompleteAnswer(const QString& shown);
-    QCoro::Task<Exchange> collectDownload(const QString& shown);
-    void keepIncompleteDownload();
+    QCoro::Task<Answer> exchange(QString command);
+    // What the command's first word selects, once its answer has ended.
+    QCoro::Task<> followUpOn(Answer& answer, FollowUp followUp, QString shown);
+    void reportIncompleteAnswer(const Answer& answer, const QString& shown);
+    QCoro::Task<> collectDownload(const Answer& answer, const QString& shown);
+    void keepIncompleteDownload(Answer::End end);
     struct DecodedDownload {
         bool shown; // the download's sections replaced the shown ones
         std::optional<DecodeStop> stop;
     };
-    DecodedDownload decodeTransferBuffer();
+    DecodedDownload decodeTransferBuffer(Answer::End end);
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
-    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
+    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop, Answer::End end);
     QCoro::Task<> readSetting(QString command, qint64& field);
     QCoro::Task<> writeSetting(QString command, qint64 value,
                                QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
@@ -248,11 +239,8 @@ private:
     std::vector<std::uint8_t> m_bufferBeforeDownload;
     // The bytes the shown sections were decoded from: later answers replace transferBuffer.
     std::vector<std::uint8_t> m_shownDump;
-    std::unique_ptr<CommandChannel> m_channel;
+    std::unique_ptr<InstrumentLink> m_link;
     QTimer m_watch;
-    bool m_downloading = false;
-    bool m_waitingForDownload = false;
-    CommandChannel::End m_answerEnd = CommandChannel::End::Terminator;
 };
 
 } // namespace vexo

@@ -8,6 +8,8 @@ enum class Where : unsigned {
     Console = 1,
     Notice = 2,
     DataLine = 4,
+    // Not a place: the console jumps to its end at its next scroll, to show what came.
+    ScrollToEnd = 8,
 };
 
 constexpr Where operator|(Where a, Where b) {
