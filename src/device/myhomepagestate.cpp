@@ -35,9 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kProduct = QString::fromUtf8(kVexoUsbProduct);
-// How often the ports are listed while no instrument is connected.
-constexpr auto kWatchInterval = 1500ms;
 // How often an opening waiting for a running exchange looks again.
 constexpr auto kBusyPollPause = 20ms;
 const QString kDisconnected =
@@ -99,6 +96,7 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
+    , m_watch(std::make_unique<InstrumentWatch>(*m_serial))
     , m_link(std::make_unique<InstrumentLink>(
           *m_serial, *m_clock, busy,
           [this](const QString& text, Where where) { tell(text, where); })) {
@@ -154,18 +152,12 @@ QCoro::Task<> MyHomePageState::initPackageInfo() {
 }
 
 QString MyHomePageState::getVexoAddress() {
-    for (const std::string& name : m_serial->listPorts()) {
-        const SerialBackend::Port port = m_serial->getPortByName(name);
-        const auto product = m_serial->getPortUsbProduct(port);
-        if (product && QString::fromStdString(*product) == kProduct)
-            return QString::fromStdString(name);
-    }
-    return {};
+    return m_watch->find();
 }
 
 QCoro::Task<> MyHomePageState::initVexoPort() {
     // Repeated whenever the watch for the instrument finds it again.
-    const bool again = m_watch.isActive();
+    const bool again = m_watch->started();
     // A new connection: nothing owed on an earlier one can come any more.
     m_link->forget();
     try {
@@ -185,22 +177,7 @@ QCoro::Task<> MyHomePageState::initVexoPort() {
             qCDebug(serialLog) << "instrument on" << portAddress << "did not open";
             co_return;
         }
-        m_serial->flush(port);
-        std::optional<SerialBackend::Config> config;
-        try {
-            config = m_serial->newConfig();
-            m_serial->getConfig(port, *config);
-            m_serial->setConfigFlowcontrolNone(*config);
-            m_serial->setConfig(port, *config);
-        } catch (...) {
-            // Every exchange opens the port anew, so it must not stay open after a failure.
-            if (config)
-                m_serial->freeConfig(*config);
-            m_serial->close(port);
-            throw;
-        }
-        m_serial->freeConfig(*config);
-        m_serial->close(port);
+        m_watch->prepare(port);
         qCInfo(serialLog) << "instrument on" << portAddress
                           << (isConnected ? "opened" : "did not open");
     } catch (...) {
@@ -216,11 +193,7 @@ QCoro::Task<> MyHomePageState::initVexoPort() {
 }
 
 void MyHomePageState::watchForInstrument() {
-    if (m_watch.isActive())
-        return;
-    m_watch.setInterval(kWatchInterval);
-    m_watch.callOnTimeout(this, &MyHomePageState::lookForInstrument, Qt::UniqueConnection);
-    m_watch.start();
+    m_watch->start([this] { lookForInstrument(); });
 }
 
 void MyHomePageState::lookForInstrument() {
@@ -231,8 +204,7 @@ void MyHomePageState::lookForInstrument() {
     // and the connected instrument's is not opened just to see whether it is still there.
     try {
         if (isConnected) {
-            const std::vector<std::string> names = m_serial->listPorts();
-            if (std::find(names.begin(), names.end(), portAddress.toStdString()) == names.end())
+            if (!m_watch->listed(portAddress))
                 instrumentGone();
             return;
         }

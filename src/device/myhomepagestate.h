@@ -2,6 +2,7 @@
 
 #include "dumpfiles.h"
 #include "instrumentlink.h"
+#include "instrumentwatch.h"
 #include "packageinfo.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
@@ -239,8 +240,8 @@ private:
     std::vector<std::uint8_t> m_bufferBeforeDownload;
     // The bytes the shown sections were decoded from: later answers replace transferBuffer.
     std::vector<std::uint8_t> m_shownDump;
+    std::unique_ptr<InstrumentWatch> m_watch;
     std::unique_ptr<InstrumentLink> m_link;
-    QTimer m_watch;
 };
 
 } // namespace vexo
