@@ -382,102 +382,92 @@ QCoro::Task<> MyHomePageState::getCurrentName() {
 // Values are stored only from a complete answer: after a failed or cut-short exchange the
 // transfer buffer holds part of this answer or all of the previous one. Chained operations stop
 // after an exchange that failed.
-QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
-    const Answer answer = co_await exchange(std::move(command));
+QCoro::Task<> MyHomePageState::readSetting(NumericSettingId id) {
+    const NumericSetting& setting = numericSetting(id);
+    const Answer answer = co_await exchange(setting.readCommand);
     if (!answer.complete())
         co_return;
-    field = parseInteger(strictText(transferBuffer).toStdString());
+    this->*setting.field = parseInteger(strictText(answer.bytes).toStdString());
     refresh();
 }
 
-QCoro::Task<> MyHomePageState::writeSetting(QString command, qint64 value,
-                                            QCoro::Task<> (MyHomePageState::*read)(),
-                                            bool awaitRead) {
-    const Answer answer = co_await exchange(command + QLatin1Char(' ') + QString::number(value));
+QCoro::Task<> MyHomePageState::writeSetting(NumericSettingId id, qint64 value) {
+    const NumericSetting& setting = numericSetting(id);
+    const Answer answer =
+        co_await exchange(setting.writeCommand + QLatin1Char(' ') + QString::number(value));
     if (answer.failed())
         co_return;
-    if (awaitRead)
-        co_await (this->*read)();
+    if (setting.writeWaitsForRead)
+        co_await readSetting(id);
     else
-        launch((this->*read)());
+        launch(readSetting(id));
 }
 
 QCoro::Task<> MyHomePageState::getCurrentTimeFormat() {
-    return readSetting(QStringLiteral("eepromread 35"), timeFormat);
+    return readSetting(NumericSettingId::TimeFormat);
 }
 QCoro::Task<> MyHomePageState::setTimeFormat(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 35"), value,
-                        &MyHomePageState::getCurrentTimeFormat);
+    return writeSetting(NumericSettingId::TimeFormat, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentDateFormat() {
-    return readSetting(QStringLiteral("eepromread 36"), dateFormat);
+    return readSetting(NumericSettingId::DateFormat);
 }
 QCoro::Task<> MyHomePageState::setDateFormat(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 36"), value,
-                        &MyHomePageState::getCurrentDateFormat);
+    return writeSetting(NumericSettingId::DateFormat, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentStabilizationFactor() {
-    return readSetting(QStringLiteral("getstabilizationfactor"), stabilizationFactor);
+    return readSetting(NumericSettingId::Stabilization);
 }
 QCoro::Task<> MyHomePageState::setStabilizationFactor(qint64 value) {
-    return writeSetting(QStringLiteral("setstabilizationfactor"), value,
-                        &MyHomePageState::getCurrentStabilizationFactor, true);
+    return writeSetting(NumericSettingId::Stabilization, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentClickThreshold() {
-    return readSetting(QStringLiteral("getclickthreshold"), clickThreshold);
+    return readSetting(NumericSettingId::ClickThreshold);
 }
 QCoro::Task<> MyHomePageState::setClickThreshold(qint64 value) {
-    return writeSetting(QStringLiteral("setclickthreshold"), value,
-                        &MyHomePageState::getCurrentClickThreshold);
+    return writeSetting(NumericSettingId::ClickThreshold, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentBMClickDurationFactor() {
-    return readSetting(QStringLiteral("getBMclickfactor"), bmClickDurationFactor);
+    return readSetting(NumericSettingId::BasicMode);
 }
 QCoro::Task<> MyHomePageState::setBMDurationFactor(qint64 value) {
-    return writeSetting(QStringLiteral("setBMclickfactor"), value,
-                        &MyHomePageState::getCurrentBMClickDurationFactor);
+    return writeSetting(NumericSettingId::BasicMode, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentsafetySwitchON() {
-    return readSetting(QStringLiteral("eepromread 57"), safetySwitchOn);
+    return readSetting(NumericSettingId::SafetySwitch);
 }
 QCoro::Task<> MyHomePageState::setCurrentsafetySwitchON(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 57"), value,
-                        &MyHomePageState::getCurrentsafetySwitchON);
+    return writeSetting(NumericSettingId::SafetySwitch, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentDoubleTap() {
-    return readSetting(QStringLiteral("eepromread 56"), doubleTap);
+    return readSetting(NumericSettingId::DoubleTap);
 }
 QCoro::Task<> MyHomePageState::setCurrentDoubleTap(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 56"), value,
-                        &MyHomePageState::getCurrentDoubleTap);
+    return writeSetting(NumericSettingId::DoubleTap, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentXCompass() {
-    return readSetting(QStringLiteral("eepromread 32"), xCompass);
+    return readSetting(NumericSettingId::XCompass);
 }
 QCoro::Task<> MyHomePageState::setXCompass(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 32"), value,
-                        &MyHomePageState::getCurrentXCompass);
+    return writeSetting(NumericSettingId::XCompass, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentYCompass() {
-    return readSetting(QStringLiteral("eepromread 33"), yCompass);
+    return readSetting(NumericSettingId::YCompass);
 }
 QCoro::Task<> MyHomePageState::setYCompass(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 33"), value,
-                        &MyHomePageState::getCurrentYCompass);
+    return writeSetting(NumericSettingId::YCompass, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentZCompass() {
-    return readSetting(QStringLiteral("eepromread 34"), zCompass);
+    return readSetting(NumericSettingId::ZCompass);
 }
 QCoro::Task<> MyHomePageState::setZCompass(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 34"), value,
-                        &MyHomePageState::getCurrentZCompass);
+    return writeSetting(NumericSettingId::ZCompass, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentCalMode() {
-    return readSetting(QStringLiteral("eepromread 37"), calMode);
+    return readSetting(NumericSettingId::CalMode);
 }
 QCoro::Task<> MyHomePageState::setCalMode(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 37"), value,
-                        &MyHomePageState::getCurrentCalMode);
+    return writeSetting(NumericSettingId::CalMode, value);
 }
 
 QCoro::Task<> MyHomePageState::getCurrentColorScheme() {

@@ -3,6 +3,7 @@
 #include "dumpfiles.h"
 #include "instrumentlink.h"
 #include "instrumentwatch.h"
+#include "numericsettings.h"
 #include "packageinfo.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
@@ -224,9 +225,8 @@ private:
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
     void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop, Answer::End end);
-    QCoro::Task<> readSetting(QString command, qint64& field);
-    QCoro::Task<> writeSetting(QString command, qint64 value,
-                               QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
+    QCoro::Task<> readSetting(NumericSettingId id);
+    QCoro::Task<> writeSetting(NumericSettingId id, qint64 value);
     QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
     // True, after saying so, when there is nothing to save or export.
     bool refuseEmptySave(bool empty, const QString& what);
