@@ -589,6 +589,13 @@ void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text, boo
     }
     if (m_faults.splitTerminator)
         out.splitAt = body + 3;
+    if (struck && m_faults.pauseAfterInnerMark) {
+        const std::string_view text(reinterpret_cast<const char*>(out.bytes.data()), body);
+        if (const std::size_t at = text.find(kTerminator); at != std::string_view::npos) {
+            out.silenceAt = at + kTerminator.size();
+            out.resumeAfter = m_faults.pauseAfterInnerMark;
+        }
+    }
     if (struck) {
         if (m_faults.silenceAfter && *m_faults.silenceAfter < out.bytes.size()) {
             out.silenceAt = *m_faults.silenceAfter;

@@ -59,6 +59,9 @@ struct SimFaults {
                                                // this many bytes of the answer
     bool portBusy = false;                     // another program holds the port: open fails
     bool configError = false;                  // reading the port configuration raises (EIO)
+    // The line pauses this long behind the first end mark inside an answer's body (a dump or a
+    // file holding the mark's bytes by chance, the mark closing a USB transfer).
+    std::optional<std::chrono::milliseconds> pauseAfterInnerMark;
     // When set, the write, answer and read faults strike only command lines that begin with it
     // (a fault in the third of five chained commands).
     std::optional<std::string> onlyFor;

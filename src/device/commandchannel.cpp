@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kTerminator = "VX2Over";
+constexpr std::string_view kTerminator = CommandChannel::kTerminator;
 constexpr auto kPollPause = 20ms;
 constexpr int kPollsBeforeGivingUp = 100;
 constexpr unsigned kLineTimeoutMs = 1000;
@@ -28,6 +28,7 @@ constexpr int kQuietPollsAfterMark = 5;
 // The end of a binary answer: the mark, possibly followed by a line end.
 constexpr std::size_t kTail = kTerminator.size() + 2;
 constexpr int kPollsBeforeLost = static_cast<int>(CommandChannel::kLostAnswerQuiet / kPollPause);
+constexpr int kPollsAfterInnerMark = static_cast<int>(CommandChannel::kInnerMarkQuiet / kPollPause);
 
 std::string_view textOf(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
     return {reinterpret_cast<const char*>(bytes.data()) + from, bytes.size() - from};
@@ -45,6 +46,13 @@ bool endsWithMark(const std::vector<std::uint8_t>& bytes) {
 }
 
 constexpr std::size_t kNotChecked = static_cast<std::size_t>(-1);
+
+// Quiet polls after which a mark that ends what has arrived of a binary answer is taken for its
+// end, however the bytes before it decode: for a file the answer wait's 2 s, for a dump
+// kInnerMarkQuiet (its mark ends it earlier when the sections before it decode whole).
+int quietPollsToEndAtMark(CommandChannel::Kind kind) {
+    return kind == CommandChannel::Kind::Dump ? kPollsAfterInnerMark : kPollsBeforeGivingUp;
+}
 
 // Clears a flag when the coroutine that set it ends, also by an exception.
 class Running {
@@ -86,8 +94,9 @@ std::size_t CommandChannel::readWaiting(Port port, std::vector<std::uint8_t>& bu
 
 bool CommandChannel::closes(Kind kind, const std::vector<std::uint8_t>& bytes, std::size_t from,
                             std::size_t& checked) const {
+    // A file has no decode to lean on: only the quiet after its mark ends it.
     if (kind != Kind::Dump)
-        return true;
+        return false;
     if (bytes.size() == checked)
         return false;
     const std::span<const std::uint8_t> dump =
@@ -129,15 +138,18 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
             if (waiting <= 0) {
                 // As in collect: a dump that does not decode whole ends at its mark after the
                 // answer wait's silence.
-                if (owed.kind != Kind::Text && quiet >= kQuietPollsAfterMark &&
-                    endsWithMark(pending) &&
-                    (quiet >= kPollsBeforeGivingUp || closes(owed.kind, pending, 0, checked))) {
+                const bool marked = owed.kind != Kind::Text && endsWithMark(pending);
+                if (marked &&
+                    ((quiet >= kQuietPollsAfterMark && closes(owed.kind, pending, 0, checked)) ||
+                     quiet >= quietPollsToEndAtMark(owed.kind))) {
                     pending.clear();
                     m_owed.pop_front();
                     fresh = true;
                     continue;
                 }
-                if (quiet == kPollsBeforeLost) {
+                // Behind a mark inside a dump the line may pause for longer.
+                if (quiet >=
+                    (marked && owed.kind == Kind::Dump ? kPollsAfterInnerMark : kPollsBeforeLost)) {
                     qCWarning(serialLog) << "gave up" << m_owed.size() << "owed answers after"
                                          << kLostAnswerQuiet.count() << "ms of silence";
                     m_owed.clear();
@@ -247,9 +259,11 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
                 closes(kind, buffer, start, checked))
                 co_return answered();
             co_await Pause(this, kPollPause);
-            if (++polls == kPollsBeforeGivingUp) {
-                if (kind == Kind::Dump && endsWithMark(buffer))
-                    co_return answered();
+            ++polls;
+            const bool marked = kind != Kind::Text && endsWithMark(buffer);
+            if (marked && polls >= quietPollsToEndAtMark(kind))
+                co_return answered();
+            if (polls >= kPollsBeforeGivingUp && (!marked || waiting < 0)) {
                 qCDebug(serialLog) << "answer wait gave up after" << buffer.size() << "bytes";
                 co_return unanswered(waiting < 0 ? End::PortError : End::Silence);
             }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
@@ -28,14 +29,17 @@ class CommandChannel : public QObject {
     Q_OBJECT
 public:
     using Port = SerialBackend::Port;
+    static constexpr std::string_view kTerminator = "VX2Over";
 
     // Text answers end at their first end mark. A binary answer (a file, the survey dump) may
     // hold the mark's bytes by chance: it ends at a mark that closes what has arrived when the
     // line falls quiet, a mark with more bytes hard behind it being part of the data. The dump
-    // ends there only when the sections before the mark decode whole: a mark that happens to
-    // close a USB transfer, with the line pausing after it, lies inside a section. A dump that
-    // does not decode whole (its last section broken off in the instrument's memory) ends at
-    // its mark once nothing more has come for the answer wait's 2 s.
+    // ends there once the line has been quiet for 100 ms, and only when the sections before the
+    // mark decode whole: a mark that happens to close a USB transfer, with the line pausing
+    // after it, lies inside a section. A dump that does not decode whole (its last section
+    // broken off in the instrument's memory) ends at its mark once nothing more has come for
+    // kInnerMarkQuiet. A file has no decode to lean on: it ends at a mark after the answer
+    // wait's 2 s of quiet.
     enum class Kind { Text, Binary, Dump };
     // How a collect ended.
     enum class End { Terminator, Silence, PortError, Cancelled };
@@ -45,6 +49,9 @@ public:
     // busy instrument) have been seen to exceed that by a fraction; 5 s, the longest a single
     // read of the link may block, leaves room above both.
     static constexpr std::chrono::milliseconds kLostAnswerQuiet{5000};
+    // Quiet after a mark inside a dump (the sections before it do not decode whole) before
+    // the mark is taken for the dump's end: the line has been seen to pause for seconds there.
+    static constexpr std::chrono::milliseconds kInnerMarkQuiet{10000};
 
     // The clock gives the decoder's current year for telling where a dump decodes to.
     CommandChannel(SerialBackend& serial, const Clock& clock, QObject* parent = nullptr);
@@ -69,6 +76,8 @@ public:
     // milliseconds; the rest of its answer stays owed.
     void cancel();
     bool collecting() const { return m_collecting; }
+    // An answer taken as ended goes on after all: its rest is owed.
+    void oweAgain(Kind kind) { m_owed.push_back({kind, {}}); }
     // A new connection: nothing owed on the old one can come any more.
     void forget() { m_owed.clear(); }
     std::size_t owed() const { return m_owed.size(); }

@@ -62,6 +62,22 @@ QString describeFailure(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+std::optional<std::size_t> findEndMark(std::span<const std::uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t at = text.find(CommandChannel::kTerminator);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return at;
+}
+
+bool InstrumentLink::answerGoesOn() {
+    if (!m_open || m_serial.inputWaiting(*m_open) <= 0)
+        return false;
+    qCWarning(serialLog) << "more of a file's answer came after the mark it ended at";
+    m_channel->oweAgain(CommandChannel::Kind::Binary);
+    return true;
+}
+
 FollowUp followUpOf(std::string_view keyword) {
     static constexpr std::array<std::pair<std::string_view, FollowUp>, 3> table{{
         {"getdata", FollowUp::Dump},
@@ -143,6 +159,8 @@ QCoro::Task<Answer> InstrumentLink::exchange(std::optional<Port> port, QString c
     }
 
     bool wentOut = false;
+    m_open = port;
+    const auto closing = qScopeGuard([this] { m_open.reset(); });
     try {
         // The rest of an answer that an earlier exchange did not collect in full (cut short, a
         // cancelled download) arrives after it and would be taken for this command's answer:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ enum class FollowUp {
     Clock, // `syncdatetime`: five clock bytes go out; no answer is awaited
 };
 FollowUp followUpOf(std::string_view keyword);
+
+// Where the end mark's bytes first occur in `bytes`, if they do.
+std::optional<std::size_t> findEndMark(std::span<const std::uint8_t> bytes);
 
 // How an exchange ended, with what came of its answer.
 struct Answer {
@@ -95,6 +99,9 @@ public:
     void cancel() { m_channel->cancel(); }
     // A new connection: nothing owed on the old one can come any more.
     void forget() { m_channel->forget(); }
+    // In the follow-up of a file's answer: whether more bytes have come since its end mark. Its
+    // rest is then owed again, to be passed before the next command.
+    bool answerGoesOn();
 
 private:
     QCoro::Task<Answer> sendClock(Port port);
@@ -106,6 +113,7 @@ private:
     bool& m_busy;
     std::function<void(const QString&, Where)> m_tell;
     std::unique_ptr<CommandChannel> m_channel;
+    std::optional<Port> m_open; // the port of the exchange under way
     bool m_downloading = false;
     bool m_waitingForDownload = false;
 };

@@ -275,6 +275,12 @@ QCoro::Task<> MyHomePageState::followUpOn(Answer& answer, FollowUp followUp, QSt
         if (answer.end == Answer::End::Failed)
             break;
         if (answer.complete()) {
+            if (const auto at = findEndMark(answer.bytes))
+                tell(QStringLiteral("%1: the file holds the end mark's bytes at byte %2; check "
+                                    "that it is whole")
+                         .arg(shown)
+                         .arg(*at),
+                     Where::Console);
             co_await saveFile();
         } else {
             reportIncompleteAnswer(answer, shown);
@@ -681,6 +687,13 @@ QCoro::Task<> MyHomePageState::saveFile() {
         co_await m_files->askWhereToSave(QStringLiteral("Save File"), QString(), QString());
     if (!path)
         co_return;
+    // A file answer ends at a mark after a quiet that proves nothing: more that came meanwhile
+    // means the mark was the file's own.
+    if (m_link->answerGoesOn()) {
+        tell(QStringLiteral("Nothing saved: more of the answer came after an end mark inside it"),
+             Where::Console | Where::Notice);
+        co_return;
+    }
     const QFuture<QString> written = DumpFiles::writeOnWorker(
         [bytes = transferBuffer, target = toFsPath(*path)] { writeFileReplacing(target, bytes); });
     reportSave(*path, co_await written, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
