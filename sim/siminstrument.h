@@ -139,6 +139,8 @@ public:
     // The five clock bytes of the last complete syncdatetime, and the time they set.
     std::optional<std::array<std::uint8_t, 5>> clockBytes() const { return m_clockBytes; }
     std::optional<LocalDateTime> clockSetTo() const;
+    // Whether part of an answer has yet to leave the instrument.
+    bool sending() const { return !m_outgoing.empty(); }
     int openCount() const { return m_openCount; }
     // Opens of ports that are not the instrument's, and how often the ports were listed.
     int foreignOpenCount() const { return m_foreignOpenCount; }

@@ -28,6 +28,8 @@ constexpr int kQuietPollsAfterMark = 5;
 // The end of a binary answer: the mark, possibly followed by a line end.
 constexpr std::size_t kTail = kTerminator.size() + 2;
 constexpr int kPollsBeforeLost = static_cast<int>(CommandChannel::kLostAnswerQuiet / kPollPause);
+// Quiet after an answer's mark that proves the line in step after an answer was given up.
+constexpr int kInStepPolls = 25;
 constexpr int kPollsAfterInnerMark = static_cast<int>(CommandChannel::kInnerMarkQuiet / kPollPause);
 
 std::string_view textOf(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
@@ -109,6 +111,15 @@ bool CommandChannel::closes(Kind kind, const std::vector<std::uint8_t>& bytes, s
     return false;
 }
 
+QCoro::Task<bool> CommandChannel::quietFor(Port port, int polls) {
+    for (int poll = 0; poll < polls; ++poll) {
+        if (m_serial.inputWaiting(port) != 0)
+            co_return false;
+        co_await Pause(this, kPollPause);
+    }
+    co_return m_serial.inputWaiting(port) == 0;
+}
+
 QCoro::Task<bool> CommandChannel::settle(Port port) {
     const Running running(m_settling);
     m_cancel = false;
@@ -153,6 +164,7 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
                     qCWarning(serialLog) << "gave up" << m_owed.size() << "owed answers after"
                                          << kLostAnswerQuiet.count() << "ms of silence";
                     m_owed.clear();
+                    m_inDoubt = true;
                     break;
                 }
                 co_await Pause(this, kPollPause);
@@ -287,8 +299,19 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
         // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.
         // Only the new bytes, and the six before them, can hold a first occurrence.
         const std::string_view received = textOf(buffer);
-        if (received.find(kTerminator, searchFrom) != std::string_view::npos)
-            co_return answered();
+        if (const std::size_t at = received.find(kTerminator, searchFrom);
+            at != std::string_view::npos) {
+            if (!m_inDoubt)
+                co_return answered();
+            // The rest of an answer given up may come at any time: this one counts only when
+            // it ends with its own mark and nothing follows it for a while. Otherwise it stays
+            // owed, and what follows is passed before the next command.
+            const bool alone = received.find(kTerminator) == at && markAtEnd(buffer) == at;
+            if (alone && co_await quietFor(port, kInStepPolls))
+                co_return answered();
+            qCWarning(serialLog) << "an answer came with the rest of an earlier one: not used";
+            co_return End::OutOfStep;
+        }
         searchFrom = received.size() >= kTerminator.size() - 1
                          ? received.size() - (kTerminator.size() - 1)
                          : 0;

@@ -42,7 +42,8 @@ public:
     // wait's 2 s of quiet.
     enum class Kind { Text, Binary, Dump };
     // How a collect ended.
-    enum class End { Terminator, Silence, PortError, Cancelled };
+    // OutOfStep: after an owed answer was given up, this one came with bytes it cannot own.
+    enum class End { Terminator, Silence, PortError, Cancelled, OutOfStep };
 
     // Quiet after which an owed answer can no longer come: the instrument is taken to answer
     // within the answer wait's 2 s, and its longest pauses inside an answer (USB hiccups, a
@@ -79,7 +80,10 @@ public:
     // An answer taken as ended goes on after all: its rest is owed.
     void oweAgain(Kind kind) { m_owed.push_back({kind, {}}); }
     // A new connection: nothing owed on the old one can come any more.
-    void forget() { m_owed.clear(); }
+    void forget() {
+        m_owed.clear();
+        m_inDoubt = false;
+    }
     std::size_t owed() const { return m_owed.size(); }
     // Whether a dump or a file is among the owed answers: its rest may take long to pass.
     bool owesBinary() const;
@@ -94,6 +98,8 @@ private:
 
     // Reads what is waiting onto the end of `buffer`; returns the count read.
     std::size_t readWaiting(Port port, std::vector<std::uint8_t>& buffer, int waiting);
+    // Whether nothing arrives for that many polls.
+    QCoro::Task<bool> quietFor(Port port, int polls);
     // Whether `bytes`, which end with the mark as the line falls quiet, end an answer of `kind`.
     // `checked` remembers the size last found not to, so a long pause rescans nothing.
     bool closes(Kind kind, const std::vector<std::uint8_t>& bytes, std::size_t from,
@@ -105,6 +111,9 @@ private:
     bool m_collecting = false;
     bool m_settling = false;
     bool m_cancel = false;
+    // An owed answer was given up: its rest may still come, so the line is not known to be in
+    // step, and a text answer must prove it.
+    bool m_inDoubt = false;
 };
 
 } // namespace vexo

@@ -34,6 +34,8 @@ Answer::End endOf(CommandChannel::End end) {
         return Answer::End::Cancelled;
     case CommandChannel::End::PortError:
         return Answer::End::PortError;
+    case CommandChannel::End::OutOfStep:
+        return Answer::End::OutOfStep;
     case CommandChannel::End::Silence:
         break;
     }

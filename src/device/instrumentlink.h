@@ -39,6 +39,7 @@ struct Answer {
         Cancelled, // the line went out; the user stopped the wait
         Silence,   // the line went out; the answer broke off or never came
         PortError, // the line went out; the port failed while waiting
+        OutOfStep, // the line went out; the answer came with the rest of an earlier one
         Unsent,    // refused, not sent, or stopped before it was sent
         NotOpened, // the port did not open
         Failed,    // the link failed, the clock bytes did not all go out, or the follow-up

@@ -295,7 +295,7 @@ QCoro::Task<> MyHomePageState::followUpOn(Answer& answer, FollowUp followUp, QSt
         if (!answer.complete())
             reportIncompleteAnswer(answer, shown);
         scrollToEnd = true;
-        if (!transferBuffer.empty())
+        if (!transferBuffer.empty() && answer.end != Answer::End::OutOfStep)
             displayAnswer();
         break;
     }
@@ -308,6 +308,9 @@ void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString
                      .arg(shown, QString::number(answer.bytes.size()));
     else if (answer.end == Answer::End::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
+    else if (answer.end == Answer::End::OutOfStep)
+        notice = QStringLiteral("Answer to %1 not used: the rest of an earlier answer came with it")
+                     .arg(shown);
     else if (answer.bytes.empty())
         notice = QStringLiteral("No answer to %1").arg(shown);
     else

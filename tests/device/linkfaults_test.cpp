@@ -84,5 +84,47 @@ TEST(FileAnswer, AMarkInsideTheFileEndsItOnlyAfterTwoSecondsOfQuiet) {
     }
 }
 
+// An answer that pauses for longer than the wait for owed answers is given up, and its rest
+// comes while later commands are under way. No setting may then show another command's value:
+// each read shows its own or keeps what it showed.
+TEST(LostAnswer, ItsRestNeverBecomesAnotherCommandsValue) {
+    const std::chrono::milliseconds pauses[] = {8500ms, 20000ms};
+    for (const auto pause : pauses) {
+        auto options = instantOptions();
+        // Every answer takes a while to start, so that the rest of the lost one lands while a
+        // later command waits for its own.
+        options.timing.latency = 200ms;
+        Rig rig(options);
+        ASSERT_TRUE(rig.start());
+        rig.sim->settings().bmClickFactor = 25;
+        rig.sim->settings().eeprom[32] = 255;
+        rig.sim->faults().silenceAfter = 1;
+        rig.sim->faults().resumeAfter = pause;
+        rig.sim->faults().onlyFor = "getBMclickfactor";
+        ASSERT_FALSE(rig.run(rig.state->getCurrentBMClickDurationFactor()));
+        EXPECT_EQ(rig.state->bmClickDurationFactor, 100) << "cut short: nothing stored";
+        int reads = 0;
+        while (rig.sim->sending() || reads < 3) {
+            rig.state->xCompass = 0;
+            ASSERT_FALSE(rig.run(rig.state->getCurrentXCompass()))
+                << rig.state->consoleLines.join("|").toStdString();
+            EXPECT_TRUE(rig.state->xCompass == 0 || rig.state->xCompass == 255)
+                << pause.count() << " ms, read " << reads << ": " << rig.state->xCompass;
+            ++reads;
+            ASSERT_LT(reads, 200);
+        }
+        // In step again: every command its own answer.
+        rig.sim->faults().onlyFor.reset();
+        rig.sim->faults().silenceAfter.reset();
+        ASSERT_FALSE(rig.run(rig.state->getCurrentXCompass()));
+        ASSERT_FALSE(rig.run(rig.state->getCurrentXCompass()));
+        EXPECT_EQ(rig.state->xCompass, 255) << pause.count() << " ms";
+        ASSERT_FALSE(rig.run(rig.state->getCurrentName()));
+        EXPECT_EQ(rig.state->deviceName, "Vexo-0042") << pause.count() << " ms";
+        ASSERT_FALSE(rig.run(rig.state->getCurrentBMClickDurationFactor()));
+        EXPECT_EQ(rig.state->bmClickDurationFactor, 25) << pause.count() << " ms";
+    }
+}
+
 } // namespace
 } // namespace vexo::test
