@@ -398,6 +398,16 @@ void SimInstrument::advance() {
         }
         if (now < out.nextChunkAt)
             return;
+        if (out.trickle) {
+            if (!m_faults.trickle) {
+                m_outgoing.pop_front();
+                continue;
+            }
+            m_rx.push_back(out.bytes[out.sent]);
+            out.sent = (out.sent + 1) % out.bytes.size();
+            out.nextChunkAt = now + *out.trickle;
+            return;
+        }
         const std::size_t waiting = m_rx.size() - m_rxRead;
         if (waiting >= m_timing.receiveBuffer) {
             out.nextChunkAt = now; // stalled until the computer reads
@@ -604,6 +614,10 @@ void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text, boo
         if (m_faults.unplugAfter && *m_faults.unplugAfter < out.bytes.size())
             out.unplugAt = *m_faults.unplugAfter;
         out.readErrorAt = m_faults.readErrorAfter;
+    }
+    if (struck && m_faults.trickle && body > 0) {
+        out.bytes.resize(body);
+        out.trickle = m_faults.trickle;
     }
     out.nextChunkAt = std::chrono::steady_clock::now() + m_timing.latency;
     m_outgoing.push_back(std::move(out));

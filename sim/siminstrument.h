@@ -59,6 +59,9 @@ struct SimFaults {
                                                // this many bytes of the answer
     bool portBusy = false;                     // another program holds the port: open fails
     bool configError = false;                  // reading the port configuration raises (EIO)
+    // Answers come one byte each this often, over and over, and never with the end mark (a
+    // device that is not the instrument, or one gone wrong). Switched off, the trickle stops.
+    std::optional<std::chrono::milliseconds> trickle;
     // The line pauses this long behind the first end mark inside an answer's body (a dump or a
     // file holding the mark's bytes by chance, the mark closing a USB transfer).
     std::optional<std::chrono::milliseconds> pauseAfterInnerMark;
@@ -177,6 +180,7 @@ private:
         std::optional<std::size_t> unplugAt;
         std::optional<std::size_t> readErrorAt;
         std::optional<std::chrono::milliseconds> resumeAfter;
+        std::optional<std::chrono::milliseconds> trickle;
     };
     struct SimConfig {
         bool flowControlNone = false;

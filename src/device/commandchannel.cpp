@@ -6,6 +6,7 @@
 #include "decoder.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +49,21 @@ bool endsWithMark(const std::vector<std::uint8_t>& bytes) {
 }
 
 constexpr std::size_t kNotChecked = static_cast<std::size_t>(-1);
+
+// The longest an answer may go on in all: a text answer 30 s, a dump or a file 30 s and one more
+// for every 2 KiB that has come, which leaves a real download many times the time it takes.
+std::chrono::milliseconds answerBound(CommandChannel::Kind kind, std::size_t arrived) {
+    constexpr std::chrono::milliseconds base = 30s;
+    if (kind == CommandChannel::Kind::Text)
+        return base;
+    return base + std::chrono::milliseconds(arrived / 2);
+}
+
+QElapsedTimer startedNow() {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}
 
 // Quiet polls after which a mark that ends what has arrived of a binary answer is taken for its
 // end, however the bytes before it decode: for a file the answer wait's 2 s, for a dump
@@ -130,6 +146,7 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
     std::size_t checked = kNotChecked;
     bool fresh = true;
     int quiet = 0;
+    const QElapsedTimer began = startedNow();
     try {
         while (!m_owed.empty()) {
             Owed& owed = m_owed.front();
@@ -144,6 +161,14 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
                 qCInfo(serialLog) << "stopped waiting for" << m_owed.size()
                                   << "owed answers after discarding" << discarded << "bytes";
                 co_return false;
+            }
+            // A device that never stops sending is given up as silence would be.
+            if (std::chrono::milliseconds(began.elapsed()) > answerBound(owed.kind, discarded)) {
+                qCWarning(serialLog)
+                    << "gave up" << m_owed.size() << "owed answers that went on too long";
+                m_owed.clear();
+                m_inDoubt = true;
+                break;
             }
             const int waiting = m_serial.inputWaiting(port);
             if (waiting <= 0) {
@@ -261,12 +286,19 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
     };
     std::size_t searchFrom = start;
     std::size_t checked = kNotChecked;
+    const QElapsedTimer began = startedNow();
+    const auto overdue = [&] {
+        return std::chrono::milliseconds(began.elapsed()) >
+               answerBound(kind, buffer.size() - start);
+    };
     for (;;) {
         int polls = 0;
         int waiting = 0;
         while ((waiting = m_serial.inputWaiting(port)) <= 0) {
             if (m_cancel)
                 co_return unanswered(End::Cancelled);
+            if (overdue())
+                co_return unanswered(End::TooLong);
             if (kind != Kind::Text && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
                 closes(kind, buffer, start, checked))
                 co_return answered();
@@ -293,6 +325,11 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
         }
         if (m_cancel)
             co_return unanswered(End::Cancelled);
+        if (overdue()) {
+            qCWarning(serialLog) << "gave up an answer still without its end mark after"
+                                 << buffer.size() - start << "bytes";
+            co_return unanswered(End::TooLong);
+        }
         if (kind != Kind::Text)
             continue;
         // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so

@@ -43,7 +43,8 @@ public:
     enum class Kind { Text, Binary, Dump };
     // How a collect ended.
     // OutOfStep: after an owed answer was given up, this one came with bytes it cannot own.
-    enum class End { Terminator, Silence, PortError, Cancelled, OutOfStep };
+    // TooLong: still no end mark when the answer's overall bound had passed.
+    enum class End { Terminator, Silence, PortError, Cancelled, OutOfStep, TooLong };
 
     // Quiet after which an owed answer can no longer come: the instrument is taken to answer
     // within the answer wait's 2 s, and its longest pauses inside an answer (USB hiccups, a
@@ -77,6 +78,7 @@ public:
     // milliseconds; the rest of its answer stays owed.
     void cancel();
     bool collecting() const { return m_collecting; }
+    bool settling() const { return m_settling; }
     // An answer taken as ended goes on after all: its rest is owed.
     void oweAgain(Kind kind) { m_owed.push_back({kind, {}}); }
     // A new connection: nothing owed on the old one can come any more.

@@ -36,6 +36,8 @@ Answer::End endOf(CommandChannel::End end) {
         return Answer::End::PortError;
     case CommandChannel::End::OutOfStep:
         return Answer::End::OutOfStep;
+    case CommandChannel::End::TooLong:
+        return Answer::End::TooLong;
     case CommandChannel::End::Silence:
         break;
     }

@@ -40,6 +40,7 @@ struct Answer {
         Silence,   // the line went out; the answer broke off or never came
         PortError, // the line went out; the port failed while waiting
         OutOfStep, // the line went out; the answer came with the rest of an earlier one
+        TooLong,   // the line went out; the answer went on past its overall bound
         Unsent,    // refused, not sent, or stopped before it was sent
         NotOpened, // the port did not open
         Failed,    // the link failed, the clock bytes did not all go out, or the follow-up
@@ -96,6 +97,8 @@ public:
 
     bool downloading() const { return m_downloading; }
     bool waitingForDownload() const { return m_waitingForDownload; }
+    // Whether a collect or a wait for earlier answers is under way, which cancel() stops.
+    bool cancellable() const { return m_channel->collecting() || m_channel->settling(); }
     // Stops the collect or the wait under way; its answer stays owed.
     void cancel() { m_channel->cancel(); }
     // A new connection: nothing owed on the old one can come any more.

@@ -308,6 +308,10 @@ void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString
                      .arg(shown, QString::number(answer.bytes.size()));
     else if (answer.end == Answer::End::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
+    else if (answer.end == Answer::End::TooLong)
+        notice = QStringLiteral("Answer to %1 given up: no end mark after %2 bytes, and it "
+                                "went on too long")
+                     .arg(shown, QString::number(answer.bytes.size()));
     else if (answer.end == Answer::End::OutOfStep)
         notice = QStringLiteral("Answer to %1 not used: the rest of an earlier answer came with it")
                      .arg(shown);
@@ -643,7 +647,7 @@ void MyHomePageState::analyzeTransferBuffer() {
 }
 
 void MyHomePageState::onCancelDownload() {
-    if (downloading() || waitingForDownload())
+    if (cancellable())
         m_link->cancel();
 }
 

@@ -160,6 +160,9 @@ public:
     // cancelling then stops the wait, and the command is not sent.
     bool waitingForDownload() const { return m_link->waitingForDownload(); }
     void onCancelDownload();
+    // Whether a command's answer, or the wait before it is sent, is under way: "Cancel" (the
+    // same button and Esc as a download's) stops it, and the command ends as cut short.
+    bool cancellable() const { return m_link->cancellable(); }
     // Saves the bytes behind the shown sections (a download or an opened dump), whatever
     // command answered since; with no section shown, the last answer.
     QCoro::Task<> onSaveDMP();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -123,6 +124,47 @@ TEST(LostAnswer, ItsRestNeverBecomesAnotherCommandsValue) {
         EXPECT_EQ(rig.state->deviceName, "Vexo-0042") << pause.count() << " ms";
         ASSERT_FALSE(rig.run(rig.state->getCurrentBMClickDurationFactor()));
         EXPECT_EQ(rig.state->bmClickDurationFactor, 25) << pause.count() << " ms";
+    }
+}
+
+// A device that sends without ever sending the end mark must not keep the window busy: every
+// answer has an overall bound, and Cancel stops any command, not only a download.
+TEST(EndlessAnswer, IsBoundedAndCanBeCancelled) {
+    const struct {
+        const char* name;
+        const char* command;
+        bool cancelled;
+        const char* told; // how the console's last line about it begins
+    } cases[] = {
+        {"a text answer, bounded", "getname", false, "Answer to getname given up: no end mark"},
+        {"a text answer, cancelled", "listcommands", true, "Cancelled listcommands after"},
+        {"the dump, bounded", "getdata", false, "Download incomplete: "},
+        {"the dump, cancelled", "getdata", true, "Download cancelled: "},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.start());
+        rig.sim->faults().trickle = 50ms;
+        rig.sim->faults().onlyFor = c.command;
+        const QString name = rig.state->deviceName;
+        rig.state->onExecuteCLICommand(c.command);
+        ASSERT_TRUE(processUntil([&] { return rig.state->transferBuffer.size() > 5; })) << c.name;
+        EXPECT_TRUE(rig.state->cancellable()) << c.name;
+        if (c.cancelled)
+            rig.state->onCancelDownload();
+        ASSERT_TRUE(processUntil([&] { return !rig.state->busy; }, 45000)) << c.name;
+        EXPECT_FALSE(rig.state->cancellable()) << c.name;
+        const QStringList& lines = rig.state->consoleLines;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& line) { return line.startsWith(c.told); }))
+            << c.name << ": " << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rig.state->deviceName, name) << c.name;
+        EXPECT_FALSE(rig.sim->isOpen()) << c.name;
+
+        // The device mended, the next command gets its own answer.
+        rig.sim->faults().trickle.reset();
+        ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold())) << c.name;
+        EXPECT_EQ(rig.state->clickThreshold, 30) << c.name;
     }
 }
 
