@@ -453,7 +453,8 @@ void SimInstrument::receive(std::span<const std::uint8_t> bytes) {
                 std::array<std::uint8_t, 5> clock{};
                 std::copy(m_clockIn.begin(), m_clockIn.end(), clock.begin());
                 m_clockBytes = clock;
-                queueAnswer(bytesOf("OK\r\n"), true, strikes("syncdatetime"));
+                if (!m_faults.clockUnanswered)
+                    queueAnswer(bytesOf("OK\r\n"), true, strikes("syncdatetime"));
             }
         } else if (b == '\n') {
             runCommand(std::string(m_line.begin(), m_line.end()));

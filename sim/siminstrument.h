@@ -48,6 +48,7 @@ struct SimFaults {
     std::optional<std::size_t> unplugAfter; // the cable is pulled after this many answer bytes
     bool shortWrite = false;            // the command line is taken one byte short (no line feed)
     std::size_t clockBytesAccepted = 5; // clock bytes the port takes in all after syncdatetime
+    bool clockUnanswered = false;       // the clock is set without a reply
     bool oneBytePerWrite = false;     // a non-blocking write takes one byte (libserialport 0.1.1 on
                                       // Windows)
     bool nonUtf8Answers = false;      // text answers carry a byte that is not UTF-8

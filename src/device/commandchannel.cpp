@@ -29,6 +29,13 @@ constexpr int kQuietPollsAfterMark = 5;
 // The end of a binary answer: the mark, possibly followed by a line end.
 constexpr std::size_t kTail = kTerminator.size() + 2;
 constexpr int kPollsBeforeLost = static_cast<int>(CommandChannel::kLostAnswerQuiet / kPollPause);
+// Quiet after which an answer that may not come at all is no longer waited for.
+constexpr int kOptionalPolls = 15;
+
+bool isBinary(CommandChannel::Kind kind) {
+    return kind == CommandChannel::Kind::Binary || kind == CommandChannel::Kind::Dump;
+}
+
 // Quiet after an answer's mark that proves the line in step after an answer was given up.
 constexpr int kInStepPolls = 25;
 constexpr int kPollsAfterInnerMark = static_cast<int>(CommandChannel::kInnerMarkQuiet / kPollPause);
@@ -172,9 +179,16 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
             }
             const int waiting = m_serial.inputWaiting(port);
             if (waiting <= 0) {
+                // An answer that may not come at all is not waited for long.
+                if (owed.kind == Kind::Optional && quiet >= kOptionalPolls) {
+                    pending.clear();
+                    m_owed.pop_front();
+                    fresh = true;
+                    continue;
+                }
                 // As in collect: a dump that does not decode whole ends at its mark after the
                 // answer wait's silence.
-                const bool marked = owed.kind != Kind::Text && endsWithMark(pending);
+                const bool marked = isBinary(owed.kind) && endsWithMark(pending);
                 if (marked &&
                     ((quiet >= kQuietPollsAfterMark && closes(owed.kind, pending, 0, checked)) ||
                      quiet >= quietPollsToEndAtMark(owed.kind))) {
@@ -199,7 +213,7 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
             quiet = 0;
             discarded += readWaiting(port, pending, waiting);
             // A text answer ends at its first mark; what follows belongs to the next owed answer.
-            while (!m_owed.empty() && m_owed.front().kind == Kind::Text) {
+            while (!m_owed.empty() && !isBinary(m_owed.front().kind)) {
                 const std::size_t at = textOf(pending).find(kTerminator);
                 if (at == std::string_view::npos)
                     break;
@@ -252,7 +266,7 @@ QCoro::Task<std::size_t> CommandChannel::writeWithin(Port port, std::span<const 
 
 bool CommandChannel::owesBinary() const {
     return std::any_of(m_owed.begin(), m_owed.end(),
-                       [](const Owed& owed) { return owed.kind != Kind::Text; });
+                       [](const Owed& owed) { return isBinary(owed.kind); });
 }
 
 void CommandChannel::cancel() {
@@ -299,12 +313,12 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
                 co_return unanswered(End::Cancelled);
             if (overdue())
                 co_return unanswered(End::TooLong);
-            if (kind != Kind::Text && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
+            if (isBinary(kind) && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
                 closes(kind, buffer, start, checked))
                 co_return answered();
             co_await Pause(this, kPollPause);
             ++polls;
-            const bool marked = kind != Kind::Text && endsWithMark(buffer);
+            const bool marked = isBinary(kind) && endsWithMark(buffer);
             if (marked && polls >= quietPollsToEndAtMark(kind))
                 co_return answered();
             if (polls >= kPollsBeforeGivingUp && (!marked || waiting < 0)) {
@@ -330,7 +344,7 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
                                  << buffer.size() - start << "bytes";
             co_return unanswered(End::TooLong);
         }
-        if (kind != Kind::Text)
+        if (isBinary(kind))
             continue;
         // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so
         // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.

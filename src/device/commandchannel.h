@@ -40,7 +40,9 @@ public:
     // broken off in the instrument's memory) ends at its mark once nothing more has come for
     // kInnerMarkQuiet. A file has no decode to lean on: it ends at a mark after the answer
     // wait's 2 s of quiet.
-    enum class Kind { Text, Binary, Dump };
+    // Optional: a text answer that may not come at all (the instrument's reply to the clock
+    // bytes), passed when it comes and not waited for long.
+    enum class Kind { Text, Binary, Dump, Optional };
     // How a collect ended.
     // OutOfStep: after an owed answer was given up, this one came with bytes it cannot own.
     // TooLong: still no end mark when the answer's overall bound had passed.

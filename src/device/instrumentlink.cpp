@@ -51,6 +51,7 @@ CommandChannel::Kind kindOf(FollowUp followUp) {
     case FollowUp::File:
         return CommandChannel::Kind::Binary;
     case FollowUp::Clock:
+        return CommandChannel::Kind::Optional;
     case FollowUp::Text:
         break;
     }

@@ -511,9 +511,13 @@ QCoro::Task<> MyHomePageState::resetColorScheme() {
 
 QCoro::Task<> MyHomePageState::setColour(QString step, Colour MyHomePageState::*field) {
     const Colour picked = pickerColor;
+    const Answer answer =
+        co_await exchange(QStringLiteral("setcolor %1 %2").arg(step, QString::number(picked)));
+    // The swatch shows the colour the instrument took, never one it refused or did not get.
+    if (!answer.complete() || strictText(answer.bytes).startsWith(QLatin1String("ERROR")))
+        co_return;
     this->*field = picked;
     refresh();
-    co_await executeCLIAsync(QStringLiteral("setcolor %1 %2").arg(step, QString::number(picked)));
 }
 
 QCoro::Task<> MyHomePageState::setCurrentColorSchemeReadingA() {

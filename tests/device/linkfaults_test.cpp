@@ -1,5 +1,7 @@
 #include "rig.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +167,53 @@ TEST(EndlessAnswer, IsBoundedAndCanBeCancelled) {
         rig.sim->faults().trickle.reset();
         ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold())) << c.name;
         EXPECT_EQ(rig.state->clickThreshold, 30) << c.name;
+    }
+}
+
+// The colour shown is the one the instrument took: after a failed or refused setcolor the swatch
+// keeps the colour it showed.
+TEST(SetColour, StoresTheColourOnlyWhenTheInstrumentTookIt) {
+    const struct {
+        const char* name;
+        void (*fault)(SimInstrument&);
+        bool taken;
+    } cases[] = {
+        {"taken", [](SimInstrument&) {}, true},
+        {"refused",
+         [](SimInstrument& sim) { sim.setAnswer("setcolor", "ERROR: bad argument\r\n"); }, false},
+        {"no answer", [](SimInstrument& sim) { sim.faults().noAnswer = true; }, false},
+        {"the write fails", [](SimInstrument& sim) { sim.faults().writeError = true; }, false},
+        {"the port does not open", [](SimInstrument& sim) { sim.faults().portBusy = true; }, false},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.start());
+        ASSERT_FALSE(rig.run(rig.state->getCurrentColorScheme()));
+        const Colour before = rig.state->colorReady;
+        ASSERT_EQ(before, 0xFF00FF00u);
+        c.fault(*rig.sim);
+        rig.state->changeColor(0xFF123456u);
+        ASSERT_FALSE(rig.run(rig.state->setCurrentColorSchemeReady())) << c.name;
+        EXPECT_EQ(rig.state->colorReady, c.taken ? 0xFF123456u : before) << c.name;
+        EXPECT_EQ(rig.sim->settings().colours.at("ready"), c.taken ? 0x123456u : 0x00FF00u)
+            << c.name;
+    }
+}
+
+// syncdatetime awaits no answer, and the next command is not held up by one.
+TEST(SyncDateTime, TheNextCommandIsNotHeldUp) {
+    for (const bool answered : {true, false}) {
+        Rig rig;
+        ASSERT_TRUE(rig.start());
+        rig.sim->faults().clockUnanswered = !answered;
+        ASSERT_FALSE(rig.run(rig.state->onSyncDateTime()));
+        EXPECT_TRUE(rig.sim->clockSetTo().has_value());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold()));
+        EXPECT_LT(timer.elapsed(), 1000) << (answered ? "answered" : "no answer");
+        EXPECT_EQ(rig.state->clickThreshold, 30);
+        EXPECT_EQ(rig.lastLine(), "30\r\n");
     }
 }
 
