@@ -116,6 +116,15 @@ void SimInstrument::plugIn(std::string portName) {
     setPluggedIn(true);
 }
 
+void SimInstrument::swapInstrument(std::string usbSerial, std::string name) {
+    setPluggedIn(false);
+    m_open = false;
+    m_swappedSerials.push_back(m_ports.back().usbSerial);
+    m_ports.back().usbSerial = std::move(usbSerial);
+    m_name = std::move(name);
+    setPluggedIn(true);
+}
+
 void SimInstrument::setOtherPorts(std::vector<SimPortEntry> ports) {
     m_ports = std::move(ports);
     m_ports.push_back({m_options.portName, std::string(kProduct), m_options.usbSerial});
@@ -162,12 +171,19 @@ const SimPortEntry* SimInstrument::entry(Port port) const {
     return &m_ports[port - 1];
 }
 
+namespace {
+constexpr SerialBackend::Port kSwapStep = 100000;
+}
+
 SerialBackend::Port SimInstrument::instrumentHandle() const {
-    return m_ports.size() + 1000 * m_renames;
+    return m_ports.size() + 1000 * m_renames + kSwapStep * m_swappedSerials.size();
 }
 
 bool SimInstrument::isInstrument(Port port) const {
-    return port == instrumentHandle();
+    // The handles of instruments swapped out still open the port by its name.
+    const Port base = m_ports.size() + 1000 * m_renames;
+    return port >= base && (port - base) % kSwapStep == 0 &&
+           (port - base) / kSwapStep <= m_swappedSerials.size();
 }
 
 bool SimInstrument::strikes(std::string_view line) const {
@@ -201,6 +217,8 @@ std::optional<std::string> SimInstrument::getPortUsbProduct(Port port) {
 }
 
 std::optional<std::string> SimInstrument::getPortUsbSerial(Port port) const {
+    if (isInstrument(port) && port != instrumentHandle())
+        return m_swappedSerials[(port - m_ports.size() - 1000 * m_renames) / kSwapStep];
     const SimPortEntry* e = entry(port);
     return e ? e->usbSerial : std::nullopt;
 }
@@ -213,8 +231,12 @@ int SimInstrument::open(Port port) {
         return kOk;
     }
     // Windows refuses to open a port twice, even to the same program.
-    if (!m_pluggedIn || m_faults.portBusy || m_open)
+    if (!m_pluggedIn || m_faults.permissionDenied || m_faults.portBusy || m_open) {
+        m_lastError = !m_pluggedIn                ? "No such file or directory"
+                      : m_faults.permissionDenied ? "Permission denied"
+                                                  : "Device or resource busy";
         return kErrFail;
+    }
     m_open = true;
     ++m_openCount;
     return kOk;

@@ -59,6 +59,7 @@ struct SimFaults {
     std::optional<std::size_t> readErrorAfter; // a read raises (EIO) once the computer has read
                                                // this many bytes of the answer
     bool portBusy = false;                     // another program holds the port: open fails
+    bool permissionDenied = false;             // the user may not open the port
     bool configError = false;                  // reading the port configuration raises (EIO)
     // Answers come one byte each this often, over and over, and never with the end mark (a
     // device that is not the instrument, or one gone wrong). Switched off, the trickle stops.
@@ -119,6 +120,9 @@ public:
     // for the old name is no longer valid.
     void plugIn(std::string portName);
     bool pluggedIn() const { return m_pluggedIn; }
+    // Another instrument takes the port's place under the same name, between two looks: a
+    // handle taken for the old one still opens the port but tells the old serial number.
+    void swapInstrument(std::string usbSerial, std::string name);
     void setOtherPorts(std::vector<SimPortEntry> ports);
     void setName(std::string name) { m_name = std::move(name); }
     SimSettings& settings() { return m_settings; }
@@ -156,6 +160,7 @@ public:
     std::optional<std::string> getPortUsbProduct(Port port) override;
     std::optional<std::string> getPortUsbSerial(Port port) const override;
     int open(Port port) override;
+    std::string lastErrorMessage() override { return m_lastError; }
     int flush(Port port) override;
     Config newConfig() override;
     int getConfig(Port port, Config config) override;
@@ -209,9 +214,13 @@ private:
     bool m_open = false;
     bool m_flowControlNone = false;
     int m_openCount = 0;
+    std::string m_lastError;
     int m_foreignOpenCount = 0;
     int m_listCount = 0;
     std::size_t m_renames = 0; // each new name makes a new handle
+    // The serial numbers of the instruments swapped out, oldest first: each swap makes a new
+    // handle too.
+    std::vector<std::optional<std::string>> m_swappedSerials;
     std::string m_name;
     SimSettings m_settings;
     std::vector<SimSection> m_memory;

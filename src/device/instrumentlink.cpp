@@ -157,9 +157,11 @@ QCoro::Task<Answer> InstrumentLink::exchange(std::optional<Port> port, QString c
 
     if (!port || m_serial.open(*port) != 0) {
         qCWarning(serialLog) << "cannot open the instrument's port";
+        answer.end = Answer::End::NotOpened;
+        if (port)
+            answer.fault = QString::fromStdString(m_serial.lastErrorMessage());
         m_busy = false;
         m_tell(QStringLiteral("Error Opening Port"), Where::Console);
-        answer.end = Answer::End::NotOpened;
         co_return answer;
     }
 

@@ -49,6 +49,7 @@ struct Answer {
     End end = End::Unsent;
     // The answer without its end mark: all of it when complete, what arrived otherwise.
     std::vector<std::uint8_t> bytes;
+    // How the link failed; for NotOpened, why the system refused the port.
     QString fault;
 
     bool complete() const { return end == End::Complete; }

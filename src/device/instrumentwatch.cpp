@@ -50,6 +50,11 @@ void InstrumentWatch::prepare(SerialBackend::Port port) {
     m_serial.close(port);
 }
 
+QString InstrumentWatch::serialOf(const QString& name) {
+    const auto serial = m_serial.getPortUsbSerial(m_serial.getPortByName(name.toStdString()));
+    return serial ? QString::fromStdString(*serial) : QString();
+}
+
 bool InstrumentWatch::listed(const QString& name) {
     const std::vector<std::string> names = m_serial.listPorts();
     return std::find(names.begin(), names.end(), name.toStdString()) != names.end();

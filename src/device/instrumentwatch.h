@@ -23,6 +23,8 @@ public:
     // Empties the buffers of the port just opened, turns flow control off and closes it again;
     // a failure of the library raises, the port closed.
     void prepare(SerialBackend::Port port);
+    // The USB serial number of the device on the port of that name now ("" when it has none).
+    QString serialOf(const QString& name);
     // Whether the port of that name is still listed.
     bool listed(const QString& name);
 

@@ -156,40 +156,84 @@ QString MyHomePageState::getVexoAddress() {
 }
 
 QCoro::Task<> MyHomePageState::initVexoPort() {
-    // Repeated whenever the watch for the instrument finds it again.
-    const bool again = m_watch->started();
+    if (connectInstrument())
+        launch(getCurrentName());
+    co_return;
+}
+
+bool MyHomePageState::connectInstrument() {
     // A new connection: nothing owed on an earlier one can come any more.
     m_link->forget();
-    try {
-        portAddress = getVexoAddress();
-        if (portAddress.isEmpty()) {
-            qCInfo(serialLog) << "no instrument among the serial ports";
-            isConnected = false;
-            watchForInstrument();
-            refresh();
-            co_return;
-        }
-        vexoPort = m_serial->getPortByName(portAddress.toStdString());
-        const SerialBackend::Port port = *vexoPort;
-        isConnected = m_serial->open(port) == 0;
-        if (!isConnected && again) {
-            // Held by another program, or not ready yet: the next look tries again, quietly.
-            qCDebug(serialLog) << "instrument on" << portAddress << "did not open";
-            co_return;
-        }
-        m_watch->prepare(port);
-        qCInfo(serialLog) << "instrument on" << portAddress
-                          << (isConnected ? "opened" : "did not open");
-    } catch (...) {
+    // Repeated whenever the watch for the instrument finds it again.
+    const auto watched = qScopeGuard([this] {
         watchForInstrument();
         refresh();
-        throw;
+    });
+    portAddress = getVexoAddress();
+    if (portAddress.isEmpty()) {
+        qCInfo(serialLog) << "no instrument among the serial ports";
+        isConnected = false;
+        m_lock.reset();
+        return false;
     }
-    watchForInstrument();
-    if (isConnected && dataNotice == kDisconnected)
+    vexoPort = m_serial->getPortByName(portAddress.toStdString());
+    const SerialBackend::Port port = *vexoPort;
+    const auto serial = m_serial->getPortUsbSerial(port);
+    const QString serialNumber = serial ? QString::fromStdString(*serial) : QString();
+    if (serialNumber != m_connectedSerial)
+        deviceName.clear(); // another instrument: its name is asked for
+    m_connectedSerial = serialNumber;
+    if (!m_lock || m_lock->portName() != portAddress.toStdString())
+        m_lock = PortLock::take(PortLock::defaultFolder(), portAddress.toStdString());
+    if (!m_lock) {
+        cannotConnect(QStringLiteral("The Vexo is in use by another program"),
+                      QStringLiteral("Close it, and the Vexo is connected here at the next look"));
+        return false;
+    }
+    isConnected = m_serial->open(port) == 0;
+    if (!isConnected) {
+        cannotOpen(QString::fromStdString(m_serial->lastErrorMessage()));
+        return false;
+    }
+    m_watch->prepare(port);
+    qCInfo(serialLog) << "instrument on" << portAddress << "opened";
+    if (dataNotice == kDisconnected ||
+        (!connectionProblem.isEmpty() && dataNotice.startsWith(connectionProblem)))
         dataNotice.clear();
-    refresh();
-    launch(getCurrentName());
+    connectionProblem.clear();
+    return true;
+}
+
+void MyHomePageState::cannotOpen(const QString& reason) {
+    QString why = reason.isEmpty() ? QStringLiteral("the system refused it") : reason;
+    why[0] = why[0].toLower();
+    const bool denied = why.contains(QLatin1String("permission"));
+    cannotConnect(
+        QStringLiteral("Vexo found on %1 but it cannot be opened: %2").arg(portAddress, why),
+        denied ? QStringLiteral("Add your user to the dialout group (sudo usermod -aG dialout "
+                                "\"$USER\") and log in again; the Vexo is connected at the next "
+                                "look once it can be opened")
+               : QStringLiteral("Another program may hold it: close that program, and the Vexo "
+                                "is connected at the next look"));
+}
+
+void MyHomePageState::cannotConnect(const QString& problem, const QString& remedy) {
+    isConnected = false;
+    // Said once; every look tries again, quietly.
+    if (problem == connectionProblem)
+        return;
+    qCWarning(serialLog) << problem;
+    connectionProblem = problem;
+    tell(problem + QStringLiteral(". ") + remedy, Where::DataLine | Where::Notice);
+}
+
+bool MyHomePageState::anotherInstrument() {
+    try {
+        return m_watch->serialOf(portAddress) != m_connectedSerial;
+    } catch (const std::exception& e) {
+        qCDebug(serialLog) << "reading the serial number failed:" << e.what();
+        return false;
+    }
 }
 
 void MyHomePageState::watchForInstrument() {
@@ -206,6 +250,8 @@ void MyHomePageState::lookForInstrument() {
         if (isConnected) {
             if (!m_watch->listed(portAddress))
                 instrumentGone();
+            else if (anotherInstrument())
+                launch(initVexoPort());
             return;
         }
         if (getVexoAddress().isEmpty())
@@ -220,15 +266,13 @@ void MyHomePageState::lookForInstrument() {
 void MyHomePageState::instrumentGone() {
     qCInfo(serialLog) << "the instrument's port" << portAddress << "is gone";
     isConnected = false;
+    m_lock.reset();
     // What is shown stays; the window goes to its layout without an instrument.
     tell(kDisconnected, Where::DataLine | Where::Notice);
 }
 
 QString MyHomePageState::usbSerialNumber() const {
-    if (!vexoPort)
-        return {};
-    const auto serial = m_serial->getPortUsbSerial(*vexoPort);
-    return serial ? QString::fromStdString(*serial) : QString();
+    return vexoPort ? m_connectedSerial : QString();
 }
 
 // --- command channel ---
@@ -254,9 +298,21 @@ QCoro::Task<Answer> MyHomePageState::exchange(QString command) {
     hooks.then = [this, followUp, shown](Answer& answer) -> QCoro::Task<> {
         return followUpOn(answer, followUp, shown);
     };
+    // Another instrument may have taken the port's place since the last look: its download
+    // must not be archived under the old one's serial number.
+    if (followUp == FollowUp::Dump && isConnected && !busy && anotherInstrument()) {
+        qCInfo(serialLog) << "another instrument on" << portAddress;
+        if (!connectInstrument())
+            co_return Answer{Answer::End::NotOpened, {}, {}};
+        co_await getCurrentName();
+    }
     const Answer answer = co_await m_link->exchange(vexoPort, std::move(command), hooks);
-    if (answer.end == Answer::End::NotOpened)
-        instrumentGone();
+    if (answer.end == Answer::End::NotOpened) {
+        if (m_watch->listed(portAddress))
+            cannotOpen(answer.fault);
+        else
+            instrumentGone();
+    }
     co_return answer;
 }
 

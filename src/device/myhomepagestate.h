@@ -5,6 +5,7 @@
 #include "instrumentwatch.h"
 #include "numericsettings.h"
 #include "packageinfo.h"
+#include "portlock.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
 #include "serialbackend.h"
@@ -95,6 +96,10 @@ public:
     // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
     // between runs.
     std::optional<double> surveyDeclination;
+
+    // Why the instrument found among the ports is not connected ("" when it is, or when none
+    // was found): its port does not open, or another program uses it.
+    QString connectionProblem;
 
     // --- start-up ---
     void initState();
@@ -212,6 +217,13 @@ signals:
 
 private:
     void lookForInstrument();
+    // Finds the instrument, takes its port's lock and prepares the port; true when connected.
+    bool connectInstrument();
+    // The instrument was found but its port did not open, for the reason the system gave.
+    void cannotOpen(const QString& reason);
+    void cannotConnect(const QString& problem, const QString& remedy);
+    // Whether the port now carries an instrument with another serial number.
+    bool anotherInstrument();
     // The instrument went away: the window loses it, not what it shows.
     void instrumentGone();
     QCoro::Task<Answer> exchange(QString command);
@@ -245,6 +257,10 @@ private:
     std::vector<std::uint8_t> m_shownDump;
     std::unique_ptr<InstrumentWatch> m_watch;
     std::unique_ptr<InstrumentLink> m_link;
+    // Held while connected, so that no other copy of the application uses the port meanwhile.
+    std::unique_ptr<PortLock> m_lock;
+    // The serial number of the instrument connected, read when it was.
+    QString m_connectedSerial;
 };
 
 } // namespace vexo

@@ -1,3 +1,4 @@
+#include "notices.h"
 #include "rig.h"
 
 #include <QElapsedTimer>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -214,6 +216,134 @@ TEST(SyncDateTime, TheNextCommandIsNotHeldUp) {
         EXPECT_LT(timer.elapsed(), 1000) << (answered ? "answered" : "no answer");
         EXPECT_EQ(rig.state->clickThreshold, 30);
         EXPECT_EQ(rig.lastLine(), "30\r\n");
+    }
+}
+
+// A Vexo whose port does not open is not "not detected" nor "disconnected": the window says
+// what happened and how to mend it, and tries again at each look.
+TEST(PortThatDoesNotOpen, IsToldAndTriedAgainAtEachLook) {
+    const struct {
+        const char* name;
+        bool atStartUp; // else when a command opens the port later
+        bool denied;    // else another program holds it
+        const char* problem;
+        const char* remedy;
+    } cases[] = {
+        {"permission denied at start-up", true, true,
+         "Vexo found on /dev/ttyACM0 but it cannot be opened: permission denied",
+         "Add your user to the dialout group"},
+        {"held at start-up", true, false,
+         "Vexo found on /dev/ttyACM0 but it cannot be opened: device or resource busy",
+         "Another program may hold it"},
+        {"permission denied later", false, true,
+         "Vexo found on /dev/ttyACM0 but it cannot be opened: permission denied",
+         "Add your user to the dialout group"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        const auto refuse = [&](bool refused) {
+            (c.denied ? rig.sim->faults().permissionDenied : rig.sim->faults().portBusy) = refused;
+        };
+        QSignalSpy told(rig.state.get(), &MyHomePageState::notice);
+        if (c.atStartUp)
+            refuse(true);
+        ASSERT_TRUE(rig.start()) << c.name;
+        if (!c.atStartUp) {
+            ASSERT_TRUE(rig.state->isConnected) << c.name;
+            refuse(true);
+            ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold())) << c.name;
+        }
+        EXPECT_FALSE(rig.state->isConnected) << c.name;
+        EXPECT_EQ(rig.state->connectionProblem, c.problem) << c.name;
+        EXPECT_TRUE(rig.state->dataNotice.startsWith(QString(c.problem) + ". " + c.remedy))
+            << c.name << ": " << rig.state->dataNotice.toStdString();
+        for (const QString& notice : notices(told))
+            EXPECT_FALSE(notice.contains("disconnected") || notice.contains("Not detected"))
+                << c.name << ": " << notice.toStdString();
+        // Each look tries again, saying nothing new; once the port opens it is connected.
+        const int opens = rig.sim->openCount();
+        const int lists = rig.sim->listCount();
+        ASSERT_TRUE(processUntil([&] { return rig.sim->listCount() >= lists + 2; })) << c.name;
+        EXPECT_EQ(notices(told).count(QString(rig.state->dataNotice)), 1) << c.name;
+        refuse(false);
+        ASSERT_TRUE(processUntil([&] { return rig.state->isConnected && !rig.state->busy; }))
+            << c.name;
+        EXPECT_GT(rig.sim->openCount(), opens);
+        EXPECT_TRUE(rig.state->connectionProblem.isEmpty()) << c.name;
+        EXPECT_TRUE(rig.state->dataNotice.isEmpty()) << c.name;
+        EXPECT_EQ(rig.state->deviceName, "Vexo-0042") << c.name;
+    }
+}
+
+// Two copies of the application must not use one port at once: the port is opened anew for
+// every exchange, so the second is kept off by a lock held while the first is connected.
+TEST(PortLock, ASecondCopyWaitsUntilTheFirstLetsGo) {
+    Rig first;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.state->isConnected);
+    auto second = std::make_unique<Rig>();
+    ASSERT_TRUE(second->start());
+    EXPECT_FALSE(second->state->isConnected);
+    EXPECT_EQ(second->state->connectionProblem, "The Vexo is in use by another program");
+    EXPECT_TRUE(second->sim->commandsReceived().empty()) << "nothing was sent";
+    EXPECT_EQ(second->sim->openCount(), 0);
+    // The first still works undisturbed; once it lets go, the second connects at its next look.
+    ASSERT_FALSE(first.run(first.state->getCurrentName()));
+    EXPECT_EQ(first.state->deviceName, "Vexo-0042");
+    first.sim->setPluggedIn(false);
+    ASSERT_TRUE(processUntil([&] { return !first.state->isConnected; }));
+    ASSERT_TRUE(processUntil([&] { return second->state->isConnected && !second->state->busy; }));
+    EXPECT_TRUE(second->state->connectionProblem.isEmpty());
+    EXPECT_EQ(second->state->deviceName, "Vexo-0042");
+    // Another port is another lock.
+    auto options = instantOptions();
+    options.portName = "/dev/ttyACM1";
+    Rig third(options);
+    ASSERT_TRUE(third.start());
+    EXPECT_TRUE(third.state->isConnected);
+}
+
+// Another instrument swapped onto the same port name is a new connection: its name is asked
+// for, and its downloads are archived under its own serial number and compared with its own.
+TEST(SwappedInstrument, IsANewConnection) {
+    const struct {
+        const char* name;
+        bool downloadAtOnce; // before the watch's next look
+    } cases[] = {{"noticed by the watch", false}, {"noticed before a download", true}};
+    for (const auto& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.start());
+        rig.state->onReadData();
+        ASSERT_TRUE(rig.idle());
+        ASSERT_EQ(rig.state->sectionList.sections.size(), 4u);
+        EXPECT_EQ(std::count(rig.state->sectionIsNew.begin(), rig.state->sectionIsNew.end(), true),
+                  4);
+
+        // Sections the other instrument gave too: compared with its download nothing would be
+        // new.
+        rig.sim->memory().pop_back();
+        rig.sim->swapInstrument("B0B0B0B0", "Vexo-0777");
+        if (c.downloadAtOnce) {
+            rig.state->onReadData();
+        } else {
+            ASSERT_TRUE(processUntil([&] { return rig.state->deviceName == "Vexo-0777"; }))
+                << c.name;
+            EXPECT_EQ(rig.state->usbSerialNumber(), "B0B0B0B0") << c.name;
+            rig.state->onReadData();
+        }
+        ASSERT_TRUE(processUntil([&] {
+            return !rig.state->busy && rig.state->deviceName == "Vexo-0777";
+        })) << c.name;
+        ASSERT_TRUE(rig.idle());
+        EXPECT_EQ(rig.state->usbSerialNumber(), "B0B0B0B0") << c.name;
+        EXPECT_EQ(rig.state->sectionList.sections.size(), 3u) << c.name;
+        EXPECT_EQ(std::count(rig.state->sectionIsNew.begin(), rig.state->sectionIsNew.end(), true),
+                  3)
+            << c.name << ": compared with this instrument's own downloads (none)";
+        int underNew = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(rig.state->archiveFolder()))
+            underNew += entry.path().filename().string().find("B0B0B0B0") != std::string::npos;
+        EXPECT_EQ(underNew, 1) << c.name;
     }
 }
 
