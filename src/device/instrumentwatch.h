@@ -30,7 +30,6 @@ public:
 
     // Calls `look` at every interval from now on; once started, it goes on.
     void start(std::function<void()> look);
-    bool started() const { return m_timer.isActive(); }
 
 private:
     SerialBackend& m_serial;

@@ -52,30 +52,32 @@ SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
     addCard(materialIcon(MaterialIcon::Wifi), "WIFI", "Manage known WIFI networks", wifiRow());
     addCard(materialIcon(MaterialIcon::Palette, IconStyle::Outlined), "Color Scheme",
             "Colors defining survey steps", colourSchemeRow());
-    addCard(materialIcon(MaterialIcon::Vibration), "Stabilization",
+    addCard(materialIcon(MaterialIcon::Vibration),
+            numericSetting(NumericSettingId::Stabilization).card,
             "How much stability is required to get a compass reading",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentStabilizationFactor),
                    radioList(NumericSettingId::Stabilization,
                              &MyHomePageState::setStabilizationFactor)}),
             &MyHomePageState::stabilizationLocked);
     addCard(
-        materialIcon(MaterialIcon::TouchApp), "Slider Button",
+        materialIcon(MaterialIcon::TouchApp), numericSetting(NumericSettingId::ClickThreshold).card,
         "Adjust the sensitivity of the slider button",
         rowOf({button("GET CURRENT", &MyHomePageState::getCurrentClickThreshold),
                radioList(NumericSettingId::ClickThreshold, &MyHomePageState::setClickThreshold)}),
         &MyHomePageState::clickThresholdLocked);
-    addCard(materialIcon(MaterialIcon::TouchApp), "Basic Mode",
+    addCard(materialIcon(MaterialIcon::TouchApp), numericSetting(NumericSettingId::BasicMode).card,
             "Adjust the duration required to validate a command with the slider button",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentBMClickDurationFactor),
                    radioList(NumericSettingId::BasicMode, &MyHomePageState::setBMDurationFactor)}),
             &MyHomePageState::bmDurationLocked);
-    addCard(materialIcon(MaterialIcon::TouchApp), "Switch ON Safety",
+    addCard(materialIcon(MaterialIcon::TouchApp),
+            numericSetting(NumericSettingId::SafetySwitch).card,
             "Require to click right before switching on the device",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentsafetySwitchON),
                    radioList(NumericSettingId::SafetySwitch,
                              &MyHomePageState::setCurrentsafetySwitchON)}),
             &MyHomePageState::safetySwitchLocked);
-    addCard(materialIcon(MaterialIcon::TouchApp), "Double Tap",
+    addCard(materialIcon(MaterialIcon::TouchApp), numericSetting(NumericSettingId::DoubleTap).card,
             "Double tap the Vexo to display the current survey",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentDoubleTap),
                    radioList(NumericSettingId::DoubleTap, &MyHomePageState::setCurrentDoubleTap)}),
