@@ -117,6 +117,8 @@ void MyHomePageState::tell(const QString& text, Where where) {
         consoleLines.append(text);
     if (goesTo(where, Where::DataLine))
         dataNotice = text;
+    if (goesTo(where, Where::ScrollToEnd))
+        scrollToEnd = true;
     if (goesTo(where, Where::Notice))
         emit notice(text);
     refresh();
