@@ -13,6 +13,7 @@ public:
     std::optional<std::string> getPortUsbProduct(Port) override { return std::nullopt; }
     std::optional<std::string> getPortUsbSerial(Port) const override { return std::nullopt; }
     int open(Port) override { return 0; }
+    std::string lastErrorMessage() override { return {}; }
     int flush(Port) override { return 0; }
     Config newConfig() override { return 1; }
     int getConfig(Port, Config) override { return 0; }

@@ -116,6 +116,15 @@ void SimInstrument::plugIn(std::string portName) {
     setPluggedIn(true);
 }
 
+void SimInstrument::swapInstrument(std::string usbSerial, std::string name) {
+    setPluggedIn(false);
+    m_open = false;
+    m_swappedSerials.push_back(m_ports.back().usbSerial);
+    m_ports.back().usbSerial = std::move(usbSerial);
+    m_name = std::move(name);
+    setPluggedIn(true);
+}
+
 void SimInstrument::setOtherPorts(std::vector<SimPortEntry> ports) {
     m_ports = std::move(ports);
     m_ports.push_back({m_options.portName, std::string(kProduct), m_options.usbSerial});
@@ -162,12 +171,19 @@ const SimPortEntry* SimInstrument::entry(Port port) const {
     return &m_ports[port - 1];
 }
 
+namespace {
+constexpr SerialBackend::Port kSwapStep = 100000;
+}
+
 SerialBackend::Port SimInstrument::instrumentHandle() const {
-    return m_ports.size() + 1000 * m_renames;
+    return m_ports.size() + 1000 * m_renames + kSwapStep * m_swappedSerials.size();
 }
 
 bool SimInstrument::isInstrument(Port port) const {
-    return port == instrumentHandle();
+    // The handles of instruments swapped out still open the port by its name.
+    const Port base = m_ports.size() + 1000 * m_renames;
+    return port >= base && (port - base) % kSwapStep == 0 &&
+           (port - base) / kSwapStep <= m_swappedSerials.size();
 }
 
 bool SimInstrument::strikes(std::string_view line) const {
@@ -201,6 +217,8 @@ std::optional<std::string> SimInstrument::getPortUsbProduct(Port port) {
 }
 
 std::optional<std::string> SimInstrument::getPortUsbSerial(Port port) const {
+    if (isInstrument(port) && port != instrumentHandle())
+        return m_swappedSerials[(port - m_ports.size() - 1000 * m_renames) / kSwapStep];
     const SimPortEntry* e = entry(port);
     return e ? e->usbSerial : std::nullopt;
 }
@@ -213,8 +231,12 @@ int SimInstrument::open(Port port) {
         return kOk;
     }
     // Windows refuses to open a port twice, even to the same program.
-    if (!m_pluggedIn || m_faults.portBusy || m_open)
+    if (!m_pluggedIn || m_faults.permissionDenied || m_faults.portBusy || m_open) {
+        m_lastError = !m_pluggedIn                ? "No such file or directory"
+                      : m_faults.permissionDenied ? "Permission denied"
+                                                  : "Device or resource busy";
         return kErrFail;
+    }
     m_open = true;
     ++m_openCount;
     return kOk;
@@ -398,6 +420,16 @@ void SimInstrument::advance() {
         }
         if (now < out.nextChunkAt)
             return;
+        if (out.trickle) {
+            if (!m_faults.trickle) {
+                m_outgoing.pop_front();
+                continue;
+            }
+            m_rx.push_back(out.bytes[out.sent]);
+            out.sent = (out.sent + 1) % out.bytes.size();
+            out.nextChunkAt = now + *out.trickle;
+            return;
+        }
         const std::size_t waiting = m_rx.size() - m_rxRead;
         if (waiting >= m_timing.receiveBuffer) {
             out.nextChunkAt = now; // stalled until the computer reads
@@ -443,7 +475,8 @@ void SimInstrument::receive(std::span<const std::uint8_t> bytes) {
                 std::array<std::uint8_t, 5> clock{};
                 std::copy(m_clockIn.begin(), m_clockIn.end(), clock.begin());
                 m_clockBytes = clock;
-                queueAnswer(bytesOf("OK\r\n"), true, strikes("syncdatetime"));
+                if (!m_faults.clockUnanswered)
+                    queueAnswer(bytesOf("OK\r\n"), true, strikes("syncdatetime"));
             }
         } else if (b == '\n') {
             runCommand(std::string(m_line.begin(), m_line.end()));
@@ -589,6 +622,13 @@ void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text, boo
     }
     if (m_faults.splitTerminator)
         out.splitAt = body + 3;
+    if (struck && m_faults.pauseAfterInnerMark) {
+        const std::string_view text(reinterpret_cast<const char*>(out.bytes.data()), body);
+        if (const std::size_t at = text.find(kTerminator); at != std::string_view::npos) {
+            out.silenceAt = at + kTerminator.size();
+            out.resumeAfter = m_faults.pauseAfterInnerMark;
+        }
+    }
     if (struck) {
         if (m_faults.silenceAfter && *m_faults.silenceAfter < out.bytes.size()) {
             out.silenceAt = *m_faults.silenceAfter;
@@ -597,6 +637,10 @@ void SimInstrument::queueAnswer(std::vector<std::uint8_t> answer, bool text, boo
         if (m_faults.unplugAfter && *m_faults.unplugAfter < out.bytes.size())
             out.unplugAt = *m_faults.unplugAfter;
         out.readErrorAt = m_faults.readErrorAfter;
+    }
+    if (struck && m_faults.trickle && body > 0) {
+        out.bytes.resize(body);
+        out.trickle = m_faults.trickle;
     }
     out.nextChunkAt = std::chrono::steady_clock::now() + m_timing.latency;
     m_outgoing.push_back(std::move(out));

@@ -48,6 +48,7 @@ struct SimFaults {
     std::optional<std::size_t> unplugAfter; // the cable is pulled after this many answer bytes
     bool shortWrite = false;            // the command line is taken one byte short (no line feed)
     std::size_t clockBytesAccepted = 5; // clock bytes the port takes in all after syncdatetime
+    bool clockUnanswered = false;       // the clock is set without a reply
     bool oneBytePerWrite = false;     // a non-blocking write takes one byte (libserialport 0.1.1 on
                                       // Windows)
     bool nonUtf8Answers = false;      // text answers carry a byte that is not UTF-8
@@ -58,7 +59,14 @@ struct SimFaults {
     std::optional<std::size_t> readErrorAfter; // a read raises (EIO) once the computer has read
                                                // this many bytes of the answer
     bool portBusy = false;                     // another program holds the port: open fails
+    bool permissionDenied = false;             // the user may not open the port
     bool configError = false;                  // reading the port configuration raises (EIO)
+    // Answers come one byte each this often, over and over, and never with the end mark (a
+    // device that is not the instrument, or one gone wrong). Switched off, the trickle stops.
+    std::optional<std::chrono::milliseconds> trickle;
+    // The line pauses this long behind the first end mark inside an answer's body (a dump or a
+    // file holding the mark's bytes by chance, the mark closing a USB transfer).
+    std::optional<std::chrono::milliseconds> pauseAfterInnerMark;
     // When set, the write, answer and read faults strike only command lines that begin with it
     // (a fault in the third of five chained commands).
     std::optional<std::string> onlyFor;
@@ -112,6 +120,9 @@ public:
     // for the old name is no longer valid.
     void plugIn(std::string portName);
     bool pluggedIn() const { return m_pluggedIn; }
+    // Another instrument takes the port's place under the same name, between two looks: a
+    // handle taken for the old one still opens the port but tells the old serial number.
+    void swapInstrument(std::string usbSerial, std::string name);
     void setOtherPorts(std::vector<SimPortEntry> ports);
     void setName(std::string name) { m_name = std::move(name); }
     SimSettings& settings() { return m_settings; }
@@ -136,6 +147,8 @@ public:
     // The five clock bytes of the last complete syncdatetime, and the time they set.
     std::optional<std::array<std::uint8_t, 5>> clockBytes() const { return m_clockBytes; }
     std::optional<LocalDateTime> clockSetTo() const;
+    // Whether part of an answer has yet to leave the instrument.
+    bool sending() const { return !m_outgoing.empty(); }
     int openCount() const { return m_openCount; }
     // Opens of ports that are not the instrument's, and how often the ports were listed.
     int foreignOpenCount() const { return m_foreignOpenCount; }
@@ -147,6 +160,7 @@ public:
     std::optional<std::string> getPortUsbProduct(Port port) override;
     std::optional<std::string> getPortUsbSerial(Port port) const override;
     int open(Port port) override;
+    std::string lastErrorMessage() override { return m_lastError; }
     int flush(Port port) override;
     Config newConfig() override;
     int getConfig(Port port, Config config) override;
@@ -172,6 +186,7 @@ private:
         std::optional<std::size_t> unplugAt;
         std::optional<std::size_t> readErrorAt;
         std::optional<std::chrono::milliseconds> resumeAfter;
+        std::optional<std::chrono::milliseconds> trickle;
     };
     struct SimConfig {
         bool flowControlNone = false;
@@ -199,9 +214,13 @@ private:
     bool m_open = false;
     bool m_flowControlNone = false;
     int m_openCount = 0;
+    std::string m_lastError;
     int m_foreignOpenCount = 0;
     int m_listCount = 0;
     std::size_t m_renames = 0; // each new name makes a new handle
+    // The serial numbers of the instruments swapped out, oldest first: each swap makes a new
+    // handle too.
+    std::vector<std::optional<std::string>> m_swappedSerials;
     std::string m_name;
     SimSettings m_settings;
     std::vector<SimSection> m_memory;

@@ -6,6 +6,7 @@
 #include "decoder.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kTerminator = "VX2Over";
+constexpr std::string_view kTerminator = CommandChannel::kTerminator;
 constexpr auto kPollPause = 20ms;
 constexpr int kPollsBeforeGivingUp = 100;
 constexpr unsigned kLineTimeoutMs = 1000;
@@ -28,6 +29,16 @@ constexpr int kQuietPollsAfterMark = 5;
 // The end of a binary answer: the mark, possibly followed by a line end.
 constexpr std::size_t kTail = kTerminator.size() + 2;
 constexpr int kPollsBeforeLost = static_cast<int>(CommandChannel::kLostAnswerQuiet / kPollPause);
+// Quiet after which an answer that may not come at all is no longer waited for.
+constexpr int kOptionalPolls = 15;
+
+bool isBinary(CommandChannel::Kind kind) {
+    return kind == CommandChannel::Kind::Binary || kind == CommandChannel::Kind::Dump;
+}
+
+// Quiet after an answer's mark that proves the line in step after an answer was given up.
+constexpr int kInStepPolls = 25;
+constexpr int kPollsAfterInnerMark = static_cast<int>(CommandChannel::kInnerMarkQuiet / kPollPause);
 
 std::string_view textOf(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
     return {reinterpret_cast<const char*>(bytes.data()) + from, bytes.size() - from};
@@ -45,6 +56,28 @@ bool endsWithMark(const std::vector<std::uint8_t>& bytes) {
 }
 
 constexpr std::size_t kNotChecked = static_cast<std::size_t>(-1);
+
+// The longest an answer may go on in all: a text answer 30 s, a dump or a file 30 s and one more
+// for every 2 KiB that has come, which leaves a real download many times the time it takes.
+std::chrono::milliseconds answerBound(CommandChannel::Kind kind, std::size_t arrived) {
+    constexpr std::chrono::milliseconds base = 30s;
+    if (kind == CommandChannel::Kind::Text)
+        return base;
+    return base + std::chrono::milliseconds(arrived / 2);
+}
+
+QElapsedTimer startedNow() {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}
+
+// Quiet polls after which a mark that ends what has arrived of a binary answer is taken for its
+// end, however the bytes before it decode: for a file the answer wait's 2 s, for a dump
+// kInnerMarkQuiet (its mark ends it earlier when the sections before it decode whole).
+int quietPollsToEndAtMark(CommandChannel::Kind kind) {
+    return kind == CommandChannel::Kind::Dump ? kPollsAfterInnerMark : kPollsBeforeGivingUp;
+}
 
 // Clears a flag when the coroutine that set it ends, also by an exception.
 class Running {
@@ -86,8 +119,9 @@ std::size_t CommandChannel::readWaiting(Port port, std::vector<std::uint8_t>& bu
 
 bool CommandChannel::closes(Kind kind, const std::vector<std::uint8_t>& bytes, std::size_t from,
                             std::size_t& checked) const {
+    // A file has no decode to lean on: only the quiet after its mark ends it.
     if (kind != Kind::Dump)
-        return true;
+        return false;
     if (bytes.size() == checked)
         return false;
     const std::span<const std::uint8_t> dump =
@@ -100,6 +134,15 @@ bool CommandChannel::closes(Kind kind, const std::vector<std::uint8_t>& bytes, s
     return false;
 }
 
+QCoro::Task<bool> CommandChannel::quietFor(Port port, int polls) {
+    for (int poll = 0; poll < polls; ++poll) {
+        if (m_serial.inputWaiting(port) != 0)
+            co_return false;
+        co_await Pause(this, kPollPause);
+    }
+    co_return m_serial.inputWaiting(port) == 0;
+}
+
 QCoro::Task<bool> CommandChannel::settle(Port port) {
     const Running running(m_settling);
     m_cancel = false;
@@ -110,6 +153,7 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
     std::size_t checked = kNotChecked;
     bool fresh = true;
     int quiet = 0;
+    const QElapsedTimer began = startedNow();
     try {
         while (!m_owed.empty()) {
             Owed& owed = m_owed.front();
@@ -125,22 +169,41 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
                                   << "owed answers after discarding" << discarded << "bytes";
                 co_return false;
             }
+            // A device that never stops sending is given up as silence would be.
+            if (std::chrono::milliseconds(began.elapsed()) > answerBound(owed.kind, discarded)) {
+                qCWarning(serialLog)
+                    << "gave up" << m_owed.size() << "owed answers that went on too long";
+                m_owed.clear();
+                m_inDoubt = true;
+                break;
+            }
             const int waiting = m_serial.inputWaiting(port);
             if (waiting <= 0) {
-                // As in collect: a dump that does not decode whole ends at its mark after the
-                // answer wait's silence.
-                if (owed.kind != Kind::Text && quiet >= kQuietPollsAfterMark &&
-                    endsWithMark(pending) &&
-                    (quiet >= kPollsBeforeGivingUp || closes(owed.kind, pending, 0, checked))) {
+                // An answer that may not come at all is not waited for long.
+                if (owed.kind == Kind::Optional && quiet >= kOptionalPolls) {
                     pending.clear();
                     m_owed.pop_front();
                     fresh = true;
                     continue;
                 }
-                if (quiet == kPollsBeforeLost) {
+                // As in collect: a dump that does not decode whole ends at its mark after the
+                // answer wait's silence.
+                const bool marked = isBinary(owed.kind) && endsWithMark(pending);
+                if (marked &&
+                    ((quiet >= kQuietPollsAfterMark && closes(owed.kind, pending, 0, checked)) ||
+                     quiet >= quietPollsToEndAtMark(owed.kind))) {
+                    pending.clear();
+                    m_owed.pop_front();
+                    fresh = true;
+                    continue;
+                }
+                // Behind a mark inside a dump the line may pause for longer.
+                if (quiet >=
+                    (marked && owed.kind == Kind::Dump ? kPollsAfterInnerMark : kPollsBeforeLost)) {
                     qCWarning(serialLog) << "gave up" << m_owed.size() << "owed answers after"
                                          << kLostAnswerQuiet.count() << "ms of silence";
                     m_owed.clear();
+                    m_inDoubt = true;
                     break;
                 }
                 co_await Pause(this, kPollPause);
@@ -150,7 +213,7 @@ QCoro::Task<bool> CommandChannel::settle(Port port) {
             quiet = 0;
             discarded += readWaiting(port, pending, waiting);
             // A text answer ends at its first mark; what follows belongs to the next owed answer.
-            while (!m_owed.empty() && m_owed.front().kind == Kind::Text) {
+            while (!m_owed.empty() && !isBinary(m_owed.front().kind)) {
                 const std::size_t at = textOf(pending).find(kTerminator);
                 if (at == std::string_view::npos)
                     break;
@@ -203,7 +266,7 @@ QCoro::Task<std::size_t> CommandChannel::writeWithin(Port port, std::span<const 
 
 bool CommandChannel::owesBinary() const {
     return std::any_of(m_owed.begin(), m_owed.end(),
-                       [](const Owed& owed) { return owed.kind != Kind::Text; });
+                       [](const Owed& owed) { return isBinary(owed.kind); });
 }
 
 void CommandChannel::cancel() {
@@ -212,7 +275,8 @@ void CommandChannel::cancel() {
 }
 
 QCoro::Task<CommandChannel::End>
-CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind) {
+CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
+                        std::function<void(std::span<const std::uint8_t>)> arrived) {
     const Running running(m_collecting);
     m_cancel = false;
     const std::size_t start = buffer.size();
@@ -236,19 +300,28 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind)
     };
     std::size_t searchFrom = start;
     std::size_t checked = kNotChecked;
+    const QElapsedTimer began = startedNow();
+    const auto overdue = [&] {
+        return std::chrono::milliseconds(began.elapsed()) >
+               answerBound(kind, buffer.size() - start);
+    };
     for (;;) {
         int polls = 0;
         int waiting = 0;
         while ((waiting = m_serial.inputWaiting(port)) <= 0) {
             if (m_cancel)
                 co_return unanswered(End::Cancelled);
-            if (kind != Kind::Text && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
+            if (overdue())
+                co_return unanswered(End::TooLong);
+            if (isBinary(kind) && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
                 closes(kind, buffer, start, checked))
                 co_return answered();
             co_await Pause(this, kPollPause);
-            if (++polls == kPollsBeforeGivingUp) {
-                if (kind == Kind::Dump && endsWithMark(buffer))
-                    co_return answered();
+            ++polls;
+            const bool marked = isBinary(kind) && endsWithMark(buffer);
+            if (marked && polls >= quietPollsToEndAtMark(kind))
+                co_return answered();
+            if (polls >= kPollsBeforeGivingUp && (!marked || waiting < 0)) {
                 qCDebug(serialLog) << "answer wait gave up after" << buffer.size() << "bytes";
                 co_return unanswered(waiting < 0 ? End::PortError : End::Silence);
             }
@@ -256,7 +329,9 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind)
         const int count = m_serial.inputWaiting(port);
         if (count > 0) {
             try {
-                readWaiting(port, buffer, count);
+                const std::size_t read = readWaiting(port, buffer, count);
+                if (arrived)
+                    arrived(std::span<const std::uint8_t>(buffer).last(read));
             } catch (...) {
                 unanswered(End::PortError);
                 throw;
@@ -264,14 +339,30 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind)
         }
         if (m_cancel)
             co_return unanswered(End::Cancelled);
-        if (kind != Kind::Text)
+        if (overdue()) {
+            qCWarning(serialLog) << "gave up an answer still without its end mark after"
+                                 << buffer.size() - start << "bytes";
+            co_return unanswered(End::TooLong);
+        }
+        if (isBinary(kind))
             continue;
         // The terminator is ASCII, and an ASCII byte never belongs to a malformed sequence, so
         // it is in the lenient decoding of the buffer exactly when its bytes are in the buffer.
         // Only the new bytes, and the six before them, can hold a first occurrence.
         const std::string_view received = textOf(buffer);
-        if (received.find(kTerminator, searchFrom) != std::string_view::npos)
-            co_return answered();
+        if (const std::size_t at = received.find(kTerminator, searchFrom);
+            at != std::string_view::npos) {
+            if (!m_inDoubt)
+                co_return answered();
+            // The rest of an answer given up may come at any time: this one counts only when
+            // it ends with its own mark and nothing follows it for a while. Otherwise it stays
+            // owed, and what follows is passed before the next command.
+            const bool alone = received.find(kTerminator) == at && markAtEnd(buffer) == at;
+            if (alone && co_await quietFor(port, kInStepPolls))
+                co_return answered();
+            qCWarning(serialLog) << "an answer came with the rest of an earlier one: not used";
+            co_return End::OutOfStep;
+        }
         searchFrom = received.size() >= kTerminator.size() - 1
                          ? received.size() - (kTerminator.size() - 1)
                          : 0;

@@ -91,6 +91,13 @@ int LibSerialPortBackend::open(Port port) {
     return sp_open(portOf(port), SP_MODE_READ_WRITE);
 }
 
+std::string LibSerialPortBackend::lastErrorMessage() {
+    char* message = sp_last_error_message();
+    const std::string text = message ? message : "";
+    sp_free_error_message(message);
+    return text;
+}
+
 int LibSerialPortBackend::flush(Port port) {
     return sp_flush(portOf(port), SP_BUF_BOTH);
 }

@@ -22,6 +22,7 @@ public:
     std::optional<std::string> getPortUsbProduct(Port port) override;
     std::optional<std::string> getPortUsbSerial(Port port) const override;
     int open(Port port) override;
+    std::string lastErrorMessage() override;
     int flush(Port port) override;
     Config newConfig() override;
     int getConfig(Port port, Config config) override;

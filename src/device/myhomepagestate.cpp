@@ -1,7 +1,5 @@
 #include "myhomepagestate.h"
 
-#include "commandchannel.h"
-
 #include "logging.h"
 #include "pause.h"
 
@@ -38,11 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kProduct = QString::fromUtf8(kVexoUsbProduct);
-constexpr auto kLineTimeout = 1000ms;
-constexpr std::size_t kClockBytes = 5;
-// How often the ports are listed while no instrument is connected.
-constexpr auto kWatchInterval = 1500ms;
 // How often an opening waiting for a running exchange looks again.
 constexpr auto kBusyPollPause = 20ms;
 const QString kDisconnected =
@@ -69,21 +62,6 @@ QString strictText(const std::vector<std::uint8_t>& bytes) {
                              static_cast<qsizetype>(bytes.size()));
 }
 
-bool isAscii(const std::string& s) {
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) > 0x7F)
-            return false;
-    }
-    return true;
-}
-
-QString describe(const std::exception& error) {
-    if (const auto* serial = dynamic_cast<const SerialError*>(&error))
-        return QStringLiteral("%1 (error %2)")
-            .arg(QString::fromUtf8(serial->what()), QString::number(serial->code));
-    return QString::fromUtf8(error.what());
-}
-
 // The user's settings file, the same whatever the executable is called.
 const QString kSettingsOrganization = QStringLiteral("Vexo Link");
 const QString kSettingsApplication = QStringLiteral("vexo-link");
@@ -98,17 +76,15 @@ QCoro::Task<> guarded(QPointer<MyHomePageState> state, QCoro::Task<> task) {
         qCWarning(serialLog) << "operation ended:" << e.what();
     } catch (const std::exception& e) {
         qCWarning(serialLog) << "operation failed:" << e.what();
-        failure = describe(e);
+        failure = describeFailure(e);
     } catch (...) {
         qCWarning(serialLog) << "operation failed with an unknown error";
         failure = QStringLiteral("unknown failure");
     }
     if (!failure.isEmpty() && state) {
-        state->consoleLines.append(QStringLiteral("Error: ") + failure);
         // Without an instrument the window shows only its not-detected layout.
-        if (state->isConnected)
-            emit state->notice(state->consoleLines.back());
-        state->refresh();
+        state->tell(QStringLiteral("Error: ") + failure,
+                    state->isConnected ? Where::Console | Where::Notice : Where::Console);
     }
 }
 
@@ -121,7 +97,10 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
-    , m_channel(std::make_unique<CommandChannel>(*m_serial, *m_clock)) {
+    , m_watch(std::make_unique<InstrumentWatch>(*m_serial))
+    , m_link(std::make_unique<InstrumentLink>(
+          *m_serial, *m_clock, busy,
+          [this](const QString& text, Where where) { tell(text, where); })) {
     const QVariant declination =
         QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
@@ -138,6 +117,18 @@ MyHomePageState::~MyHomePageState() = default;
 
 void MyHomePageState::launch(QCoro::Task<> task) {
     guarded(this, std::move(task));
+}
+
+void MyHomePageState::tell(const QString& text, Where where) {
+    if (goesTo(where, Where::Console))
+        consoleLines.append(text);
+    if (goesTo(where, Where::DataLine))
+        dataNotice = text;
+    if (goesTo(where, Where::ScrollToEnd))
+        scrollToEnd = true;
+    if (goesTo(where, Where::Notice))
+        emit notice(text);
+    refresh();
 }
 
 // --- start-up ---
@@ -170,73 +161,92 @@ QCoro::Task<> MyHomePageState::initPackageInfo() {
 }
 
 QString MyHomePageState::getVexoAddress() {
-    for (const std::string& name : m_serial->listPorts()) {
-        const SerialBackend::Port port = m_serial->getPortByName(name);
-        const auto product = m_serial->getPortUsbProduct(port);
-        if (product && QString::fromStdString(*product) == kProduct)
-            return QString::fromStdString(name);
-    }
-    return {};
+    return m_watch->find();
 }
 
 QCoro::Task<> MyHomePageState::initVexoPort() {
-    // Repeated whenever the watch for the instrument finds it again.
-    const bool again = m_watch.isActive();
+    if (connectInstrument())
+        launch(getCurrentName());
+    co_return;
+}
+
+bool MyHomePageState::connectInstrument() {
     // A new connection: nothing owed on an earlier one can come any more.
-    m_channel->forget();
-    try {
-        portAddress = getVexoAddress();
-        if (portAddress.isEmpty()) {
-            qCInfo(serialLog) << "no instrument among the serial ports";
-            isConnected = false;
-            watchForInstrument();
-            refresh();
-            co_return;
-        }
-        vexoPort = m_serial->getPortByName(portAddress.toStdString());
-        const SerialBackend::Port port = *vexoPort;
-        isConnected = m_serial->open(port) == 0;
-        if (!isConnected && again) {
-            // Held by another program, or not ready yet: the next look tries again, quietly.
-            qCDebug(serialLog) << "instrument on" << portAddress << "did not open";
-            co_return;
-        }
-        m_serial->flush(port);
-        std::optional<SerialBackend::Config> config;
-        try {
-            config = m_serial->newConfig();
-            m_serial->getConfig(port, *config);
-            m_serial->setConfigFlowcontrolNone(*config);
-            m_serial->setConfig(port, *config);
-        } catch (...) {
-            // Every exchange opens the port anew, so it must not stay open after a failure.
-            if (config)
-                m_serial->freeConfig(*config);
-            m_serial->close(port);
-            throw;
-        }
-        m_serial->freeConfig(*config);
-        m_serial->close(port);
-        qCInfo(serialLog) << "instrument on" << portAddress
-                          << (isConnected ? "opened" : "did not open");
-    } catch (...) {
+    m_link->forget();
+    // Repeated whenever the watch for the instrument finds it again.
+    const auto watched = qScopeGuard([this] {
         watchForInstrument();
         refresh();
-        throw;
+    });
+    portAddress = getVexoAddress();
+    if (portAddress.isEmpty()) {
+        qCInfo(serialLog) << "no instrument among the serial ports";
+        isConnected = false;
+        m_lock.reset();
+        return false;
     }
-    watchForInstrument();
-    if (isConnected && dataNotice == kDisconnected)
+    vexoPort = m_serial->getPortByName(portAddress.toStdString());
+    const SerialBackend::Port port = *vexoPort;
+    const auto serial = m_serial->getPortUsbSerial(port);
+    const QString serialNumber = serial ? QString::fromStdString(*serial) : QString();
+    if (serialNumber != m_connectedSerial)
+        deviceName.clear(); // another instrument: its name is asked for
+    m_connectedSerial = serialNumber;
+    if (!m_lock || m_lock->portName() != portAddress.toStdString())
+        m_lock = PortLock::take(PortLock::defaultFolder(), portAddress.toStdString());
+    if (!m_lock) {
+        cannotConnect(QStringLiteral("The Vexo is in use by another program"),
+                      QStringLiteral("Close it, and the Vexo is connected here at the next look"));
+        return false;
+    }
+    isConnected = m_serial->open(port) == 0;
+    if (!isConnected) {
+        cannotOpen(QString::fromStdString(m_serial->lastErrorMessage()));
+        return false;
+    }
+    m_watch->prepare(port);
+    qCInfo(serialLog) << "instrument on" << portAddress << "opened";
+    if (dataNotice == kDisconnected ||
+        (!connectionProblem.isEmpty() && dataNotice.startsWith(connectionProblem)))
         dataNotice.clear();
-    refresh();
-    launch(getCurrentName());
+    connectionProblem.clear();
+    return true;
+}
+
+void MyHomePageState::cannotOpen(const QString& reason) {
+    QString why = reason.isEmpty() ? QStringLiteral("the system refused it") : reason;
+    why[0] = why[0].toLower();
+    const bool denied = why.contains(QLatin1String("permission"));
+    cannotConnect(
+        QStringLiteral("Vexo found on %1 but it cannot be opened: %2").arg(portAddress, why),
+        denied ? QStringLiteral("Add your user to the dialout group (sudo usermod -aG dialout "
+                                "\"$USER\") and log in again; the Vexo is connected at the next "
+                                "look once it can be opened")
+               : QStringLiteral("Another program may hold it: close that program, and the Vexo "
+                                "is connected at the next look"));
+}
+
+void MyHomePageState::cannotConnect(const QString& problem, const QString& remedy) {
+    isConnected = false;
+    // Said once; every look tries again, quietly.
+    if (problem == connectionProblem)
+        return;
+    qCWarning(serialLog) << problem;
+    connectionProblem = problem;
+    tell(problem + QStringLiteral(". ") + remedy, Where::DataLine | Where::Notice);
+}
+
+bool MyHomePageState::anotherInstrument() {
+    try {
+        return m_watch->serialOf(portAddress) != m_connectedSerial;
+    } catch (const std::exception& e) {
+        qCDebug(serialLog) << "reading the serial number failed:" << e.what();
+        return false;
+    }
 }
 
 void MyHomePageState::watchForInstrument() {
-    if (m_watch.isActive())
-        return;
-    m_watch.setInterval(kWatchInterval);
-    m_watch.callOnTimeout(this, &MyHomePageState::lookForInstrument, Qt::UniqueConnection);
-    m_watch.start();
+    m_watch->start([this] { lookForInstrument(); });
 }
 
 void MyHomePageState::lookForInstrument() {
@@ -247,9 +257,10 @@ void MyHomePageState::lookForInstrument() {
     // and the connected instrument's is not opened just to see whether it is still there.
     try {
         if (isConnected) {
-            const std::vector<std::string> names = m_serial->listPorts();
-            if (std::find(names.begin(), names.end(), portAddress.toStdString()) == names.end())
+            if (!m_watch->listed(portAddress))
                 instrumentGone();
+            else if (anotherInstrument())
+                launch(initVexoPort());
             return;
         }
         if (getVexoAddress().isEmpty())
@@ -264,17 +275,13 @@ void MyHomePageState::lookForInstrument() {
 void MyHomePageState::instrumentGone() {
     qCInfo(serialLog) << "the instrument's port" << portAddress << "is gone";
     isConnected = false;
+    m_lock.reset();
     // What is shown stays; the window goes to its layout without an instrument.
-    dataNotice = kDisconnected;
-    emit notice(dataNotice);
-    refresh();
+    tell(kDisconnected, Where::DataLine | Where::Notice);
 }
 
 QString MyHomePageState::usbSerialNumber() const {
-    if (!vexoPort)
-        return {};
-    const auto serial = m_serial->getPortUsbSerial(*vexoPort);
-    return serial ? QString::fromStdString(*serial) : QString();
+    return vexoPort ? m_connectedSerial : QString();
 }
 
 // --- command channel ---
@@ -283,248 +290,156 @@ QCoro::Task<> MyHomePageState::executeCLIAsync(QString command) {
     co_await exchange(std::move(command));
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command) {
-    const std::string trimmed(trim(command.toStdString()));
-    const QString trimmedText = QString::fromStdString(trimmed);
-    const std::size_t space = trimmed.find(' ');
-    const std::string keyword =
-        space == std::string::npos ? trimmed : std::string(trim(trimmed.substr(0, space)));
-    // What the console and the log may show of the command: never the password of addwifinet.
-    const QString shown = keyword == "addwifinet"
-                              ? trimmedText.split(QLatin1Char(' ')).mid(0, 2).join(QLatin1Char(' '))
-                              : trimmedText;
+QCoro::Task<Answer> MyHomePageState::exchange(QString command) {
+    const QString shown = InstrumentLink::shownCommand(command);
+    const FollowUp followUp =
+        followUpOf(command.trimmed().section(QLatin1Char(' '), 0, 0).toStdString());
+    ExchangeHooks hooks;
+    // The window watches the answer grow in the transfer buffer.
+    hooks.sent = [this, followUp] {
+        if (followUp == FollowUp::Dump)
+            m_bufferBeforeDownload = transferBuffer;
+        transferBuffer.clear();
+    };
+    hooks.arrived = [this](std::span<const std::uint8_t> bytes) {
+        transferBuffer.insert(transferBuffer.end(), bytes.begin(), bytes.end());
+    };
+    hooks.then = [this, followUp, shown](Answer& answer) -> QCoro::Task<> {
+        return followUpOn(answer, followUp, shown);
+    };
+    // Another instrument may have taken the port's place since the last look: its download
+    // must not be archived under the old one's serial number.
+    if (followUp == FollowUp::Dump && isConnected && !busy && anotherInstrument()) {
+        qCInfo(serialLog) << "another instrument on" << portAddress;
+        if (!connectInstrument())
+            co_return Answer{Answer::End::NotOpened, {}, {}};
+        co_await getCurrentName();
+    }
+    const Answer answer = co_await m_link->exchange(vexoPort, std::move(command), hooks);
+    if (answer.end == Answer::End::NotOpened) {
+        if (m_watch->listed(portAddress))
+            cannotOpen(answer.fault);
+        else
+            instrumentGone();
+    }
+    co_return answer;
+}
 
-    if (busy) {
-        // Two exchanges at once would share the port and the transfer buffer, and the first
-        // would close the port under the second.
-        qCWarning(serialLog) << "refused" << shown << "while another command runs";
-        consoleLines.append(QStringLiteral("Not sent, another command is running: ") + shown);
+QCoro::Task<> MyHomePageState::followUpOn(Answer& answer, FollowUp followUp, QString shown) {
+    // The transfer buffer got every byte as it came, the end mark's too.
+    if (followUp != FollowUp::Clock)
+        transferBuffer.resize(answer.bytes.size());
+    switch (followUp) {
+    case FollowUp::Clock:
+        break;
+    case FollowUp::Dump:
+        co_await collectDownload(answer, shown);
         scrollToEnd = true;
-        refresh();
-        co_return Exchange::Failed;
-    }
-    busy = true;
-    refresh();
-
-    if (!vexoPort || m_serial->open(*vexoPort) != 0) {
-        qCWarning(serialLog) << "cannot open" << portAddress;
-        consoleLines.append(QStringLiteral("Error Opening Port"));
-        busy = false;
-        instrumentGone();
-        co_return Exchange::Failed;
-    }
-    const SerialBackend::Port port = *vexoPort;
-
-    Exchange result = Exchange::Failed;
-    QString fault;
-    try {
-        // The rest of an answer that an earlier exchange did not collect in full (cut short, the
-        // reply to the clock bytes, a cancelled download) arrives after it and would be taken
-        // for this command's answer: it is discarded up to its end mark first.
-        // The rest of a dump can take a while: say why the command is not sent at once.
-        m_waitingForDownload = m_channel->owesBinary();
-        const auto waited = qScopeGuard([this] { m_waitingForDownload = false; });
-        if (m_waitingForDownload) {
-            consoleLines.append(
-                QStringLiteral("Waiting for the rest of an earlier download to pass before ") +
-                shown);
-            emit notice(consoleLines.back());
-            scrollToEnd = true;
-            refresh();
-        }
-        const bool inStep = co_await m_channel->settle(port);
-        if (m_waitingForDownload) {
-            m_waitingForDownload = false;
-            refresh();
-        }
-        if (!inStep) {
-            consoleLines.append(
-                QStringLiteral("Not sent, stopped waiting for the rest of an earlier download: ") +
-                shown);
-            emit notice(consoleLines.back());
-            scrollToEnd = true;
-        } else if (!isAscii(trimmed)) {
-            // One byte per character cannot carry these; mangled bytes must not reach the
-            // instrument.
-            qCWarning(serialLog) << "refused a command with characters outside ASCII:" << shown;
-            consoleLines.append(QStringLiteral("Not sent, commands are ASCII only: ") + shown);
-            scrollToEnd = true;
-            refresh();
-        } else if (trimmed.find_first_of("\r\n") != std::string::npos) {
-            // The instrument reads one command per line: a line break inside, say a pasted
-            // network name, would slip a second command through.
-            qCWarning(serialLog) << "refused a command holding a line break";
-            consoleLines.append(
-                QStringLiteral("Not sent, a command is one line: ") +
-                shown.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0));
-            scrollToEnd = true;
-            refresh();
+        break;
+    case FollowUp::File:
+        if (answer.end == Answer::End::Failed)
+            break;
+        if (answer.complete()) {
+            if (const auto at = findEndMark(answer.bytes))
+                tell(QStringLiteral("%1: the file holds the end mark's bytes at byte %2; check "
+                                    "that it is whole")
+                         .arg(shown)
+                         .arg(*at),
+                     Where::Console);
+            co_await saveFile();
         } else {
-            const std::string line = trimmed + "\n";
-            const CommandChannel::Kind answer = keyword == "getdata" ? CommandChannel::Kind::Dump
-                                                : keyword == "readfile"
-                                                    ? CommandChannel::Kind::Binary
-                                                    : CommandChannel::Kind::Text;
-            const int written = m_channel->writeLine(port, line, answer);
-            const bool complete = written == static_cast<int>(line.size());
-            qCInfo(serialLog) << "sent" << shown << (complete ? "" : "incompletely");
-            consoleLines.append(complete ? shown : QStringLiteral("Error ") + shown);
-            if (!complete)
-                emit notice(consoleLines.back());
-            refresh();
-
-            if (keyword == "getdata") {
-                m_bufferBeforeDownload = transferBuffer;
-                m_downloading = true;
-                const auto downloadEnded = qScopeGuard([this] { m_downloading = false; });
-                result = co_await collectDownload(shown);
-                scrollToEnd = true;
-            } else if (keyword == "syncdatetime") {
-                result = co_await sendClock(port);
-                scrollToEnd = true;
-            } else if (keyword == "readfile") {
-                result = co_await collectAnswer(shown, CommandChannel::Kind::Binary);
-                if (result == Exchange::Complete) {
-                    co_await saveFile();
-                } else {
-                    consoleLines.append(QStringLiteral("Nothing saved: the answer to ") + shown +
-                                        QStringLiteral(" is incomplete"));
-                    refresh();
-                }
-            } else {
-                result = co_await collectAnswer(shown, CommandChannel::Kind::Text);
-                if (!transferBuffer.empty())
-                    displayAnswer();
-                scrollToEnd = true;
-            }
+            reportIncompleteAnswer(answer, shown);
+            tell(QStringLiteral("Nothing saved: the answer to ") + shown +
+                     QStringLiteral(" is incomplete"),
+                 Where::Console);
         }
-    } catch (const std::exception& e) {
-        fault = describe(e);
-    } catch (...) {
-        fault = QStringLiteral("unknown failure");
-    }
-    if (!fault.isEmpty()) {
-        qCWarning(serialLog) << "exchange" << shown << "failed:" << fault;
-        consoleLines.append(QStringLiteral("Error in %1: %2").arg(shown, fault));
-        emit notice(consoleLines.back());
+        break;
+    case FollowUp::Text:
+        if (answer.end == Answer::End::Failed)
+            break;
+        if (!answer.complete())
+            reportIncompleteAnswer(answer, shown);
         scrollToEnd = true;
-        result = Exchange::Failed;
+        if (!transferBuffer.empty() && answer.end != Answer::End::OutOfStep)
+            displayAnswer();
+        break;
     }
-    m_serial->close(port);
-    busy = false;
-    refresh();
-    co_return result;
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::sendClock(SerialBackend::Port port) {
-    const LocalDateTime now = m_clock->now();
-    const std::array<std::uint8_t, kClockBytes> clock{
-        static_cast<std::uint8_t>(now.year % 100), static_cast<std::uint8_t>(now.month),
-        static_cast<std::uint8_t>(now.day), static_cast<std::uint8_t>(now.hour),
-        static_cast<std::uint8_t>(now.minute)};
-    const std::size_t sent = co_await m_channel->writeWithin(port, clock, kLineTimeout);
-    const bool complete = sent == kClockBytes;
-    consoleLines.append(complete ? QStringLiteral("DateTime") +
-                                       QString::fromStdString(formatDateTimeText(now)) +
-                                       QLatin1Char('\n')
-                                 : QStringLiteral("Error in DateTime\n"));
-    if (!complete)
-        emit notice(consoleLines.back().trimmed());
-    refresh();
-    co_return complete ? Exchange::Complete : Exchange::Failed;
-}
-
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectAnswer(const QString& shown,
-                                                                      CommandChannel::Kind kind) {
-    co_await collectInto(kind);
-    if (m_answerEnd == CommandChannel::End::Terminator)
-        co_return Exchange::Complete;
-    reportIncompleteAnswer(shown);
-    co_return Exchange::Incomplete;
-}
-
-void MyHomePageState::reportIncompleteAnswer(const QString& shown) {
+void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString& shown) {
     QString notice;
-    if (m_answerEnd == CommandChannel::End::Cancelled)
+    if (answer.end == Answer::End::Cancelled)
         notice = QStringLiteral("Cancelled %1 after %2 bytes")
-                     .arg(shown, QString::number(transferBuffer.size()));
-    else if (m_answerEnd == CommandChannel::End::PortError)
+                     .arg(shown, QString::number(answer.bytes.size()));
+    else if (answer.end == Answer::End::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
-    else if (transferBuffer.empty())
+    else if (answer.end == Answer::End::TooLong)
+        notice = QStringLiteral("Answer to %1 given up: no end mark after %2 bytes, and it "
+                                "went on too long")
+                     .arg(shown, QString::number(answer.bytes.size()));
+    else if (answer.end == Answer::End::OutOfStep)
+        notice = QStringLiteral("Answer to %1 not used: the rest of an earlier answer came with it")
+                     .arg(shown);
+    else if (answer.bytes.empty())
         notice = QStringLiteral("No answer to %1").arg(shown);
     else
         notice = QStringLiteral("Answer to %1 incomplete: no end mark after %2 bytes")
-                     .arg(shown, QString::number(transferBuffer.size()));
+                     .arg(shown, QString::number(answer.bytes.size()));
     qCWarning(serialLog) << notice;
-    consoleLines.append(notice);
-    emit this->notice(notice);
-    refresh();
+    tell(notice, Where::Console | Where::Notice);
 }
 
-QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
-    try {
-        co_await collectInto(CommandChannel::Kind::Dump);
-    } catch (...) {
-        // The link failed mid-download; the exchange reports the fault itself.
-        keepIncompleteDownload();
-        throw;
-    }
-    if (m_answerEnd == CommandChannel::End::Terminator) {
+QCoro::Task<> MyHomePageState::collectDownload(const Answer& answer, const QString& shown) {
+    if (answer.complete()) {
         analyzeTransferBuffer();
-        co_return Exchange::Complete;
+        co_return;
     }
-    if (m_answerEnd != CommandChannel::End::Cancelled)
-        reportIncompleteAnswer(shown);
-    keepIncompleteDownload();
-    co_return Exchange::Incomplete;
+    // A failed link is reported by the exchange itself.
+    if (answer.end != Answer::End::Cancelled && answer.end != Answer::End::Failed)
+        reportIncompleteAnswer(answer, shown);
+    keepIncompleteDownload(answer.end);
 }
 
-void MyHomePageState::keepIncompleteDownload() {
+void MyHomePageState::keepIncompleteDownload(Answer::End end) {
     // Cut short, failed or cancelled, one way: the sections that arrived whole are shown and the
     // bytes stay for "Save as DMP"; the section being received when it ended is not an error.
     // Without a whole section what was shown stays, and the notice already says why.
     const std::size_t arrived = transferBuffer.size();
-    const DecodedDownload kept = decodeTransferBuffer();
+    const DecodedDownload kept = decodeTransferBuffer(end);
     if (kept.stop)
         qCInfo(decoderLog) << "the incomplete download breaks off at byte" << kept.stop->offset;
     const std::size_t whole = kept.shown ? sectionList.sections.size() : 0;
     const QString counts = QStringLiteral("%1 bytes arrived, %2 sections decoded")
                                .arg(QString::number(arrived), QString::number(whole));
-    if (m_answerEnd == CommandChannel::End::Cancelled) {
-        consoleLines.append(QStringLiteral("Download cancelled: ") + counts);
+    if (end == Answer::End::Cancelled) {
+        tell(QStringLiteral("Download cancelled: ") + counts, Where::Console);
         if (whole > 0)
-            dataNotice = QStringLiteral("Download cancelled: %1 whole section%2 kept")
-                             .arg(whole)
-                             .arg(whole == 1 ? "" : "s");
+            tell(QStringLiteral("Download cancelled: %1 whole section%2 kept")
+                     .arg(whole)
+                     .arg(whole == 1 ? "" : "s"),
+                 Where::DataLine | Where::Notice);
         else
-            dataNotice = sectionList.sections.empty()
-                             ? QStringLiteral("Download cancelled before the first whole section")
-                             : QStringLiteral("Download cancelled before the first whole "
-                                              "section; the sections shown are kept");
-        emit notice(dataNotice);
+            tell(sectionList.sections.empty()
+                     ? QStringLiteral("Download cancelled before the first whole section")
+                     : QStringLiteral("Download cancelled before the first whole "
+                                      "section; the sections shown are kept"),
+                 Where::DataLine | Where::Notice);
     } else if (arrived > 0) {
-        consoleLines.append(QStringLiteral("Download incomplete: ") + counts);
-        if (whole > 0)
-            dataNotice = consoleLines.back();
+        tell(QStringLiteral("Download incomplete: ") + counts,
+             whole > 0 ? Where::Console | Where::DataLine : Where::Console);
     }
     refresh();
 }
 
 QCoro::Task<> MyHomePageState::waitAnswerAsync() {
-    co_await collectInto(CommandChannel::Kind::Text);
-}
-
-QCoro::Task<> MyHomePageState::collectInto(CommandChannel::Kind kind) {
     transferBuffer.clear();
-    m_answerEnd = CommandChannel::End::Silence;
     if (!vexoPort)
         co_return;
-    m_answerEnd = co_await m_channel->collect(*vexoPort, transferBuffer, kind);
+    transferBuffer = (co_await m_link->collect(*vexoPort, CommandChannel::Kind::Text)).bytes;
 }
 
 void MyHomePageState::displayAnswer() {
-    consoleLines.append(strictText(transferBuffer));
-    refresh();
+    tell(strictText(transferBuffer), Where::Console);
 }
 
 void MyHomePageState::onExecuteCLICommand(const QString& text) {
@@ -532,8 +447,8 @@ void MyHomePageState::onExecuteCLICommand(const QString& text) {
 }
 
 QCoro::Task<> MyHomePageState::getCurrentName() {
-    const Exchange ended = co_await exchange(QStringLiteral("getname"));
-    if (ended != Exchange::Complete)
+    const Answer answer = co_await exchange(QStringLiteral("getname"));
+    if (!answer.complete())
         co_return;
     deviceName =
         QString::fromStdString(std::string(trim(strictText(transferBuffer).toStdString())));
@@ -545,102 +460,92 @@ QCoro::Task<> MyHomePageState::getCurrentName() {
 // Values are stored only from a complete answer: after a failed or cut-short exchange the
 // transfer buffer holds part of this answer or all of the previous one. Chained operations stop
 // after an exchange that failed.
-QCoro::Task<> MyHomePageState::readSetting(QString command, qint64& field) {
-    const Exchange ended = co_await exchange(std::move(command));
-    if (ended != Exchange::Complete)
+QCoro::Task<> MyHomePageState::readSetting(NumericSettingId id) {
+    const NumericSetting& setting = numericSetting(id);
+    const Answer answer = co_await exchange(setting.readCommand);
+    if (!answer.complete())
         co_return;
-    field = parseInteger(strictText(transferBuffer).toStdString());
+    this->*setting.field = parseInteger(strictText(answer.bytes).toStdString());
     refresh();
 }
 
-QCoro::Task<> MyHomePageState::writeSetting(QString command, qint64 value,
-                                            QCoro::Task<> (MyHomePageState::*read)(),
-                                            bool awaitRead) {
-    const Exchange ended = co_await exchange(command + QLatin1Char(' ') + QString::number(value));
-    if (ended == Exchange::Failed)
+QCoro::Task<> MyHomePageState::writeSetting(NumericSettingId id, qint64 value) {
+    const NumericSetting& setting = numericSetting(id);
+    const Answer answer =
+        co_await exchange(setting.writeCommand + QLatin1Char(' ') + QString::number(value));
+    if (answer.failed())
         co_return;
-    if (awaitRead)
-        co_await (this->*read)();
+    if (setting.writeWaitsForRead)
+        co_await readSetting(id);
     else
-        launch((this->*read)());
+        launch(readSetting(id));
 }
 
 QCoro::Task<> MyHomePageState::getCurrentTimeFormat() {
-    return readSetting(QStringLiteral("eepromread 35"), timeFormat);
+    return readSetting(NumericSettingId::TimeFormat);
 }
 QCoro::Task<> MyHomePageState::setTimeFormat(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 35"), value,
-                        &MyHomePageState::getCurrentTimeFormat);
+    return writeSetting(NumericSettingId::TimeFormat, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentDateFormat() {
-    return readSetting(QStringLiteral("eepromread 36"), dateFormat);
+    return readSetting(NumericSettingId::DateFormat);
 }
 QCoro::Task<> MyHomePageState::setDateFormat(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 36"), value,
-                        &MyHomePageState::getCurrentDateFormat);
+    return writeSetting(NumericSettingId::DateFormat, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentStabilizationFactor() {
-    return readSetting(QStringLiteral("getstabilizationfactor"), stabilizationFactor);
+    return readSetting(NumericSettingId::Stabilization);
 }
 QCoro::Task<> MyHomePageState::setStabilizationFactor(qint64 value) {
-    return writeSetting(QStringLiteral("setstabilizationfactor"), value,
-                        &MyHomePageState::getCurrentStabilizationFactor, true);
+    return writeSetting(NumericSettingId::Stabilization, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentClickThreshold() {
-    return readSetting(QStringLiteral("getclickthreshold"), clickThreshold);
+    return readSetting(NumericSettingId::ClickThreshold);
 }
 QCoro::Task<> MyHomePageState::setClickThreshold(qint64 value) {
-    return writeSetting(QStringLiteral("setclickthreshold"), value,
-                        &MyHomePageState::getCurrentClickThreshold);
+    return writeSetting(NumericSettingId::ClickThreshold, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentBMClickDurationFactor() {
-    return readSetting(QStringLiteral("getBMclickfactor"), bmClickDurationFactor);
+    return readSetting(NumericSettingId::BasicMode);
 }
 QCoro::Task<> MyHomePageState::setBMDurationFactor(qint64 value) {
-    return writeSetting(QStringLiteral("setBMclickfactor"), value,
-                        &MyHomePageState::getCurrentBMClickDurationFactor);
+    return writeSetting(NumericSettingId::BasicMode, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentsafetySwitchON() {
-    return readSetting(QStringLiteral("eepromread 57"), safetySwitchOn);
+    return readSetting(NumericSettingId::SafetySwitch);
 }
 QCoro::Task<> MyHomePageState::setCurrentsafetySwitchON(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 57"), value,
-                        &MyHomePageState::getCurrentsafetySwitchON);
+    return writeSetting(NumericSettingId::SafetySwitch, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentDoubleTap() {
-    return readSetting(QStringLiteral("eepromread 56"), doubleTap);
+    return readSetting(NumericSettingId::DoubleTap);
 }
 QCoro::Task<> MyHomePageState::setCurrentDoubleTap(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 56"), value,
-                        &MyHomePageState::getCurrentDoubleTap);
+    return writeSetting(NumericSettingId::DoubleTap, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentXCompass() {
-    return readSetting(QStringLiteral("eepromread 32"), xCompass);
+    return readSetting(NumericSettingId::XCompass);
 }
 QCoro::Task<> MyHomePageState::setXCompass(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 32"), value,
-                        &MyHomePageState::getCurrentXCompass);
+    return writeSetting(NumericSettingId::XCompass, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentYCompass() {
-    return readSetting(QStringLiteral("eepromread 33"), yCompass);
+    return readSetting(NumericSettingId::YCompass);
 }
 QCoro::Task<> MyHomePageState::setYCompass(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 33"), value,
-                        &MyHomePageState::getCurrentYCompass);
+    return writeSetting(NumericSettingId::YCompass, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentZCompass() {
-    return readSetting(QStringLiteral("eepromread 34"), zCompass);
+    return readSetting(NumericSettingId::ZCompass);
 }
 QCoro::Task<> MyHomePageState::setZCompass(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 34"), value,
-                        &MyHomePageState::getCurrentZCompass);
+    return writeSetting(NumericSettingId::ZCompass, value);
 }
 QCoro::Task<> MyHomePageState::getCurrentCalMode() {
-    return readSetting(QStringLiteral("eepromread 37"), calMode);
+    return readSetting(NumericSettingId::CalMode);
 }
 QCoro::Task<> MyHomePageState::setCalMode(qint64 value) {
-    return writeSetting(QStringLiteral("eepromwrite 37"), value,
-                        &MyHomePageState::getCurrentCalMode);
+    return writeSetting(NumericSettingId::CalMode, value);
 }
 
 QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
@@ -652,8 +557,8 @@ QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
         {QStringLiteral("stabilize"), &MyHomePageState::colorStabilize},
     }};
     for (const auto& [step, field] : steps) {
-        const Exchange ended = co_await exchange(QStringLiteral("getcolor ") + step);
-        if (ended != Exchange::Complete)
+        const Answer answer = co_await exchange(QStringLiteral("getcolor ") + step);
+        if (!answer.complete())
             co_return;
         const std::int64_t rgb = parseInteger(strictText(transferBuffer).toStdString());
         // The instrument answers without alpha; adding it makes the colour opaque, modulo 2^32.
@@ -663,17 +568,21 @@ QCoro::Task<> MyHomePageState::getCurrentColorScheme() {
 }
 
 QCoro::Task<> MyHomePageState::resetColorScheme() {
-    const Exchange ended = co_await exchange(QStringLiteral("defaultcolorscheme"));
-    if (ended == Exchange::Failed)
+    const Answer answer = co_await exchange(QStringLiteral("defaultcolorscheme"));
+    if (answer.failed())
         co_return;
     co_await getCurrentColorScheme();
 }
 
 QCoro::Task<> MyHomePageState::setColour(QString step, Colour MyHomePageState::*field) {
     const Colour picked = pickerColor;
+    const Answer answer =
+        co_await exchange(QStringLiteral("setcolor %1 %2").arg(step, QString::number(picked)));
+    // The swatch shows the colour the instrument took, never one it refused or did not get.
+    if (!answer.complete() || strictText(answer.bytes).startsWith(QLatin1String("ERROR")))
+        co_return;
     this->*field = picked;
     refresh();
-    co_await executeCLIAsync(QStringLiteral("setcolor %1 %2").arg(step, QString::number(picked)));
 }
 
 QCoro::Task<> MyHomePageState::setCurrentColorSchemeReadingA() {
@@ -698,8 +607,8 @@ void MyHomePageState::changeColor(Colour colour) {
 }
 
 QCoro::Task<> MyHomePageState::getCurrentWifiList() {
-    const Exchange ended = co_await exchange(QStringLiteral("listwifinet"));
-    if (ended != Exchange::Complete)
+    const Answer answer = co_await exchange(QStringLiteral("listwifinet"));
+    if (!answer.complete())
         co_return;
     wifiList = strictText(transferBuffer).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     refresh();
@@ -717,22 +626,20 @@ QString MyHomePageState::wifiEntryProblem(const QString& name, const QString& pa
 QCoro::Task<> MyHomePageState::addToWifiList(QString name, QString password) {
     // Sent as it is, "Sump Three" would become a network "Sump" with the password "Three".
     if (const QString problem = wifiEntryProblem(name, password); !problem.isEmpty()) {
-        consoleLines.append(problem);
-        emit notice(problem);
         scrollToEnd = true;
-        refresh();
+        tell(problem, Where::Console | Where::Notice);
         co_return;
     }
-    const Exchange ended =
+    const Answer answer =
         co_await exchange(QStringLiteral("addwifinet ") + name + QLatin1Char(' ') + password);
-    if (ended == Exchange::Failed)
+    if (answer.failed())
         co_return;
     co_await getCurrentWifiList();
 }
 
 QCoro::Task<> MyHomePageState::removeFromWifiList(QString name) {
-    const Exchange ended = co_await exchange(QStringLiteral("removewifinet ") + name);
-    if (ended == Exchange::Failed)
+    const Answer answer = co_await exchange(QStringLiteral("removewifinet ") + name);
+    if (answer.failed())
         co_return;
     co_await getCurrentWifiList();
 }
@@ -743,17 +650,18 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 // --- survey data and files ---
 
-MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer() {
+MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer(Answer::End end) {
     SectionList decoded;
     const auto stop = vexo::analyzeTransferBuffer(transferBuffer, decoded, *m_clock);
     qCInfo(decoderLog) << decoded.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
     const bool shown = !decoded.sections.empty();
-    keepDownload(std::move(decoded), stop);
+    keepDownload(std::move(decoded), stop, end);
     return {shown, stop};
 }
 
-void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop) {
+void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop,
+                                   Answer::End end) {
     const QString serial = usbSerialNumber();
     // Compared with the download before this one, so read before this one is archived.
     std::optional<SectionList> previous;
@@ -763,8 +671,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         const ArchiveResult kept = m_files->archive(transferBuffer, m_clock->now(), serial);
         if (!kept.failure.isEmpty()) {
             qCWarning(exportLog) << "download not archived:" << kept.failure;
-            consoleLines.append(QStringLiteral("Not archived: ") + kept.failure);
-            emit notice(consoleLines.back());
+            tell(QStringLiteral("Not archived: ") + kept.failure, Where::Console | Where::Notice);
         } else if (kept.outcome.added) {
             qCInfo(exportLog) << "download archived as" << fromFsPath(kept.outcome.path);
         }
@@ -773,7 +680,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         // Nothing better than what is shown: it stays, with the bytes behind it.
         const std::size_t received = transferBuffer.size();
         transferBuffer = std::move(m_bufferBeforeDownload);
-        if (received == 0 && m_answerEnd == CommandChannel::End::Terminator)
+        if (received == 0 && end == Answer::End::Complete)
             dataNotice = QString::fromStdString(downloadNotice(0, std::nullopt));
         else if (received == 0)
             dataNotice = QStringLiteral("Download failed: no data came from the Vexo. Check that "
@@ -801,7 +708,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
 }
 
 void MyHomePageState::analyzeTransferBuffer() {
-    if (const auto stop = decodeTransferBuffer().stop) {
+    if (const auto stop = decodeTransferBuffer(Answer::End::Complete).stop) {
         qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
                               << stop->message.c_str();
         throw DecodeError(stop->message);
@@ -809,8 +716,8 @@ void MyHomePageState::analyzeTransferBuffer() {
 }
 
 void MyHomePageState::onCancelDownload() {
-    if (m_downloading || m_waitingForDownload)
-        m_channel->cancel();
+    if (cancellable())
+        m_link->cancel();
 }
 
 void MyHomePageState::onReadData() {
@@ -821,19 +728,18 @@ void MyHomePageState::reportSave(const QString& path, const QString& failure,
                                  const QString& success) {
     if (failure.isEmpty()) {
         qCInfo(exportLog) << "saved" << path;
-        emit notice(success);
+        tell(success, Where::Notice);
         return;
     }
     qCWarning(exportLog) << "cannot save" << path << ":" << failure;
-    consoleLines.append(QStringLiteral("Error saving %1: %2").arg(path, failure));
-    emit notice(consoleLines.back());
-    refresh();
+    tell(QStringLiteral("Error saving %1: %2").arg(path, failure), Where::Console | Where::Notice);
 }
 
 bool MyHomePageState::refuseEmptySave(bool empty, const QString& what) {
     // The controls are disabled then; an empty file must not replace a good one all the same.
     if (empty)
-        emit notice(QStringLiteral("Nothing to %1: download or open a dump first").arg(what));
+        tell(QStringLiteral("Nothing to %1: download or open a dump first").arg(what),
+             Where::Notice);
     return empty;
 }
 
@@ -857,6 +763,13 @@ QCoro::Task<> MyHomePageState::saveFile() {
         co_await m_files->askWhereToSave(QStringLiteral("Save File"), QString(), QString());
     if (!path)
         co_return;
+    // A file answer ends at a mark after a quiet that proves nothing: more that came meanwhile
+    // means the mark was the file's own.
+    if (m_link->answerGoesOn()) {
+        tell(QStringLiteral("Nothing saved: more of the answer came after an end mark inside it"),
+             Where::Console | Where::Notice);
+        co_return;
+    }
     const QFuture<QString> written = DumpFiles::writeOnWorker(
         [bytes = transferBuffer, target = toFsPath(*path)] { writeFileReplacing(target, bytes); });
     reportSave(*path, co_await written, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
@@ -988,9 +901,10 @@ void MyHomePageState::onDeclinationEntered(const QString& text) {
     if (!text.trimmed().isEmpty()) {
         degrees = parseDeclination(text.toStdString());
         if (!degrees) {
-            emit notice(QStringLiteral("Declination not changed: \u201C%1\u201D is not a number of "
-                                       "degrees from -180 to 180")
-                            .arg(text));
+            tell(QStringLiteral("Declination not changed: \u201C%1\u201D is not a number of "
+                                "degrees from -180 to 180")
+                     .arg(text),
+                 Where::Notice);
             return;
         }
     }
@@ -1000,9 +914,10 @@ void MyHomePageState::onDeclinationEntered(const QString& text) {
         settings.setValue(kDeclinationKey, QString::fromStdString(formatNumber(*degrees)));
     else
         settings.remove(kDeclinationKey);
-    emit notice(degrees ? QStringLiteral("Survey exports use a declination of %1 degrees")
-                              .arg(QString::fromStdString(formatNumber(*degrees)))
-                        : QStringLiteral("Survey exports give no declination"));
+    tell(degrees ? QStringLiteral("Survey exports use a declination of %1 degrees")
+                       .arg(QString::fromStdString(formatNumber(*degrees)))
+                 : QStringLiteral("Survey exports give no declination"),
+         Where::Notice);
 }
 
 QCoro::Task<>

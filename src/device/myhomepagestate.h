@@ -1,11 +1,15 @@
 #pragma once
 
-#include "commandchannel.h"
 #include "dumpfiles.h"
+#include "instrumentlink.h"
+#include "instrumentwatch.h"
+#include "numericsettings.h"
 #include "packageinfo.h"
+#include "portlock.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
 #include "serialbackend.h"
+#include "tell.h"
 
 #include "clock.h"
 #include "decoder.h"
@@ -101,6 +105,10 @@ public:
     };
     std::optional<ExportProgress> exportProgress;
 
+    // Why the instrument found among the ports is not connected ("" when it is, or when none
+    // was found): its port does not open, or another program uses it.
+    QString connectionProblem;
+
     // --- start-up ---
     void initState();
     QCoro::Task<> initPackageInfo();
@@ -160,11 +168,14 @@ public:
     void onReadData(); // starts the download, does not wait
     // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
     // download does, keeping the sections that arrived whole.
-    bool downloading() const { return m_downloading; }
+    bool downloading() const { return m_link->downloading(); }
     // Whether a command waits for the rest of a cancelled download to pass before it is sent;
     // cancelling then stops the wait, and the command is not sent.
-    bool waitingForDownload() const { return m_waitingForDownload; }
+    bool waitingForDownload() const { return m_link->waitingForDownload(); }
     void onCancelDownload();
+    // Whether a command's answer, or the wait before it is sent, is under way: "Cancel" (the
+    // same button and Esc as a download's) stops it, and the command ends as cut short.
+    bool cancellable() const { return m_link->cancellable(); }
     // Saves the bytes behind the shown sections (a download or an opened dump), whatever
     // command answered since; with no section shown, the last answer.
     QCoro::Task<> onSaveDMP();
@@ -212,6 +223,9 @@ public:
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
+    // The one way to tell the user something: `text` goes to each place `where` names, and the
+    // window redraws.
+    void tell(const QString& text, Where where);
     // Asks the window to redraw from the fields.
     void refresh() { emit refreshRequested(); }
 
@@ -225,35 +239,32 @@ signals:
     void notice(const QString& text);
 
 private:
-    // How an exchange ended, for the operations that store what it answered.
-    enum class Exchange {
-        Complete,   // the answer came with its end mark (the clock bytes all went out)
-        Incomplete, // the line went out, but its answer was cut short or never came
-        Failed,     // not sent, the port did not open, or the link failed
-    };
-
     void lookForInstrument();
+    // Finds the instrument, takes its port's lock and prepares the port; true when connected.
+    bool connectInstrument();
+    // The instrument was found but its port did not open, for the reason the system gave.
+    void cannotOpen(const QString& reason);
+    void cannotConnect(const QString& problem, const QString& remedy);
+    // Whether the port now carries an instrument with another serial number.
+    bool anotherInstrument();
     // The instrument went away: the window loses it, not what it shows.
     void instrumentGone();
-    QCoro::Task<Exchange> exchange(QString command);
-    QCoro::Task<Exchange> sendClock(SerialBackend::Port port);
-    // Collects the answer into transferBuffer; m_answerEnd says how it ended.
-    QCoro::Task<> collectInto(CommandChannel::Kind kind);
-    QCoro::Task<Exchange> collectAnswer(const QString& shown, CommandChannel::Kind kind);
-    void reportIncompleteAnswer(const QString& shown);
-    QCoro::Task<Exchange> collectDownload(const QString& shown);
-    void keepIncompleteDownload();
+    QCoro::Task<Answer> exchange(QString command);
+    // What the command's first word selects, once its answer has ended.
+    QCoro::Task<> followUpOn(Answer& answer, FollowUp followUp, QString shown);
+    void reportIncompleteAnswer(const Answer& answer, const QString& shown);
+    QCoro::Task<> collectDownload(const Answer& answer, const QString& shown);
+    void keepIncompleteDownload(Answer::End end);
     struct DecodedDownload {
         bool shown; // the download's sections replaced the shown ones
         std::optional<DecodeStop> stop;
     };
-    DecodedDownload decodeTransferBuffer();
+    DecodedDownload decodeTransferBuffer(Answer::End end);
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
-    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
-    QCoro::Task<> readSetting(QString command, qint64& field);
-    QCoro::Task<> writeSetting(QString command, qint64 value,
-                               QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
+    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop, Answer::End end);
+    QCoro::Task<> readSetting(NumericSettingId id);
+    QCoro::Task<> writeSetting(NumericSettingId id, qint64 value);
     QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
     // True, after saying so, when there is nothing to save or export.
     bool refuseEmptySave(bool empty, const QString& what);
@@ -267,11 +278,6 @@ private:
     std::vector<std::uint8_t> m_bufferBeforeDownload;
     // The bytes the shown sections were decoded from: later answers replace transferBuffer.
     std::vector<std::uint8_t> m_shownDump;
-    std::unique_ptr<CommandChannel> m_channel;
-    QTimer m_watch;
-    bool m_downloading = false;
-    bool m_waitingForDownload = false;
-    CommandChannel::End m_answerEnd = CommandChannel::End::Terminator;
     // What the worker writing a paged export and this thread share: the pages done, and the
     // wish to stop. exportProgress follows the count on a timer.
     struct ExportShare {
@@ -280,6 +286,12 @@ private:
     };
     std::shared_ptr<ExportShare> m_export;
     QTimer m_exportPoll;
+    std::unique_ptr<InstrumentWatch> m_watch;
+    std::unique_ptr<InstrumentLink> m_link;
+    // Held while connected, so that no other copy of the application uses the port meanwhile.
+    std::unique_ptr<PortLock> m_lock;
+    // The serial number of the instrument connected, read when it was.
+    QString m_connectedSerial;
 };
 
 } // namespace vexo

@@ -45,8 +45,10 @@ public:
     virtual std::optional<std::string> getPortUsbProduct(Port port) = 0;      // plain
     virtual std::optional<std::string> getPortUsbSerial(Port port) const = 0; // plain
     virtual int open(Port port) = 0;                                          // plain, read-write
-    virtual int flush(Port port) = 0;                                         // plain, both buffers
-    virtual Config newConfig() = 0; // raising; 0 when the library fails without an error code
+    // sp_last_error_message: why the last call failed, as the OS says it ("" when unknown).
+    virtual std::string lastErrorMessage() = 0;
+    virtual int flush(Port port) = 0; // plain, both buffers
+    virtual Config newConfig() = 0;   // raising; 0 when the library fails without an error code
     virtual int getConfig(Port port, Config config) = 0;     // raising
     virtual int setConfigFlowcontrolNone(Config config) = 0; // raising
     virtual int setConfig(Port port, Config config) = 0;     // raising

@@ -222,7 +222,15 @@ void DataPage::refreshFromState() {
 }
 
 void DataPage::showProgress() {
-    const bool cancellable = m_state.downloading() || m_state.waitingForDownload();
+    // Any command's answer can be stopped the same way as a download's.
+    const bool cancellable = m_state.cancellable();
+    const QString cancelText = m_state.downloading() || m_state.waitingForDownload()
+                                   ? QStringLiteral("Cancel download")
+                                   : QStringLiteral("Cancel");
+    if (m_cancel->text() != cancelText) {
+        m_cancel->setText(cancelText);
+        m_cancel->setAccessibleName(cancelText);
+    }
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
     // One owner of Esc at a time: two would cancel each other out.

@@ -18,12 +18,6 @@ constexpr int colourButtonWidth = 150;
 constexpr int padlockSize = 32;
 constexpr int padlockInset = 12; // how far a card sits in from its padlock's corner
 
-using Choices = SettingActionRadioList::Choices;
-
-const Choices disabledEnabled = {{"DISABLED", 0}, {"ENABLED", 1}};
-// "-1" is the one-byte form of −1 that the instrument stores for a reversed axis.
-const Choices axisChoices = {{"1", 1}, {"-1", 255}};
-
 // A GET button and the radio list it reads, kept together when a row wraps.
 QWidget* pairOf(QWidget* button, QWidget* list) {
     auto* pair = new QWidget;
@@ -58,38 +52,35 @@ SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
     addCard(materialIcon(MaterialIcon::Wifi), "WIFI", "Manage known WIFI networks", wifiRow());
     addCard(materialIcon(MaterialIcon::Palette, IconStyle::Outlined), "Color Scheme",
             "Colors defining survey steps", colourSchemeRow());
-    addCard(materialIcon(MaterialIcon::Vibration), "Stabilization",
+    addCard(materialIcon(MaterialIcon::Vibration),
+            numericSetting(NumericSettingId::Stabilization).card,
             "How much stability is required to get a compass reading",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentStabilizationFactor),
-                   radioList({{"LOW", 5}, {"MID", 10}, {"HIGH", 20}},
-                             &MyHomePageState::stabilizationFactor,
+                   radioList(NumericSettingId::Stabilization,
                              &MyHomePageState::setStabilizationFactor)}),
             &MyHomePageState::stabilizationLocked);
     addCard(
-        materialIcon(MaterialIcon::TouchApp), "Slider Button",
+        materialIcon(MaterialIcon::TouchApp), numericSetting(NumericSettingId::ClickThreshold).card,
         "Adjust the sensitivity of the slider button",
         rowOf({button("GET CURRENT", &MyHomePageState::getCurrentClickThreshold),
-               radioList({{"LOW", 50}, {"MID", 40}, {"HIGH", 30}, {"ULTRA HIGH", 25}},
-                         &MyHomePageState::clickThreshold, &MyHomePageState::setClickThreshold)}),
+               radioList(NumericSettingId::ClickThreshold, &MyHomePageState::setClickThreshold)}),
         &MyHomePageState::clickThresholdLocked);
-    addCard(materialIcon(MaterialIcon::TouchApp), "Basic Mode",
+    addCard(materialIcon(MaterialIcon::TouchApp), numericSetting(NumericSettingId::BasicMode).card,
             "Adjust the duration required to validate a command with the slider button",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentBMClickDurationFactor),
-                   radioList({{"EXTRA FAST", 25}, {"FAST", 50}, {"NORMAL", 100}, {"SLOW", 150}},
-                             &MyHomePageState::bmClickDurationFactor,
-                             &MyHomePageState::setBMDurationFactor)}),
+                   radioList(NumericSettingId::BasicMode, &MyHomePageState::setBMDurationFactor)}),
             &MyHomePageState::bmDurationLocked);
-    addCard(materialIcon(MaterialIcon::TouchApp), "Switch ON Safety",
+    addCard(materialIcon(MaterialIcon::TouchApp),
+            numericSetting(NumericSettingId::SafetySwitch).card,
             "Require to click right before switching on the device",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentsafetySwitchON),
-                   radioList(disabledEnabled, &MyHomePageState::safetySwitchOn,
+                   radioList(NumericSettingId::SafetySwitch,
                              &MyHomePageState::setCurrentsafetySwitchON)}),
             &MyHomePageState::safetySwitchLocked);
-    addCard(materialIcon(MaterialIcon::TouchApp), "Double Tap",
+    addCard(materialIcon(MaterialIcon::TouchApp), numericSetting(NumericSettingId::DoubleTap).card,
             "Double tap the Vexo to display the current survey",
             rowOf({button("GET CURRENT", &MyHomePageState::getCurrentDoubleTap),
-                   radioList(disabledEnabled, &MyHomePageState::doubleTap,
-                             &MyHomePageState::setCurrentDoubleTap)}),
+                   radioList(NumericSettingId::DoubleTap, &MyHomePageState::setCurrentDoubleTap)}),
             &MyHomePageState::doubleTapLocked);
     addCard(materialIcon(MaterialIcon::Hardware), "Compass HW parameter",
             "Set Compass Orientation (Factory Settings)", compassRow(),
@@ -157,11 +148,12 @@ SettingActionButton* SettingsPage::button(const QString& label, Operation operat
     return b;
 }
 
-SettingActionRadioList* SettingsPage::radioList(SettingActionRadioList::Choices choices,
-                                                qint64 MyHomePageState::*value, Setter setter) {
-    auto* list = new SettingActionRadioList(std::move(choices));
-    m_radioLists.push_back(
-        {list, value, [&state = m_state, setter](qint64 v) { state.launch((state.*setter)(v)); }});
+SettingActionRadioList* SettingsPage::radioList(NumericSettingId id, Setter setter) {
+    const NumericSetting& setting = numericSetting(id);
+    auto* list = new SettingActionRadioList(setting.choices);
+    m_radioLists.push_back({list, setting.field, [&state = m_state, setter](qint64 v) {
+                                state.launch((state.*setter)(v));
+                            }});
     return list;
 }
 
@@ -214,13 +206,12 @@ void SettingsPage::addCard(const QIcon& cardIcon, const QString& title, const QS
 }
 
 QWidget* SettingsPage::dateTimeRow() {
-    return rowOf({button("SYNC NOW", &MyHomePageState::onSyncDateTime),
-                  pairOf(button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
-                         radioList({{"24H", 0}, {"12AM/12PM", 1}}, &MyHomePageState::timeFormat,
-                                   &MyHomePageState::setTimeFormat)),
-                  pairOf(button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
-                         radioList({{"DD/MM", 0}, {"MM/DD", 1}}, &MyHomePageState::dateFormat,
-                                   &MyHomePageState::setDateFormat))});
+    return rowOf(
+        {button("SYNC NOW", &MyHomePageState::onSyncDateTime),
+         pairOf(button("GET TIME FORMAT", &MyHomePageState::getCurrentTimeFormat),
+                radioList(NumericSettingId::TimeFormat, &MyHomePageState::setTimeFormat)),
+         pairOf(button("GET DATE FORMAT", &MyHomePageState::getCurrentDateFormat),
+                radioList(NumericSettingId::DateFormat, &MyHomePageState::setDateFormat))});
 }
 
 QWidget* SettingsPage::wifiRow() {
@@ -283,16 +274,14 @@ QWidget* SettingsPage::pickedLine() {
 }
 
 QWidget* SettingsPage::compassRow() {
-    return rowOf(
-        {pairOf(button("GET X", &MyHomePageState::getCurrentXCompass),
-                radioList(axisChoices, &MyHomePageState::xCompass, &MyHomePageState::setXCompass)),
-         pairOf(button("GET Y", &MyHomePageState::getCurrentYCompass),
-                radioList(axisChoices, &MyHomePageState::yCompass, &MyHomePageState::setYCompass)),
-         pairOf(button("GET Z", &MyHomePageState::getCurrentZCompass),
-                radioList(axisChoices, &MyHomePageState::zCompass, &MyHomePageState::setZCompass)),
-         pairOf(button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
-                radioList({{"SLOW", 0}, {"FAST", 1}}, &MyHomePageState::calMode,
-                          &MyHomePageState::setCalMode))});
+    return rowOf({pairOf(button("GET X", &MyHomePageState::getCurrentXCompass),
+                         radioList(NumericSettingId::XCompass, &MyHomePageState::setXCompass)),
+                  pairOf(button("GET Y", &MyHomePageState::getCurrentYCompass),
+                         radioList(NumericSettingId::YCompass, &MyHomePageState::setYCompass)),
+                  pairOf(button("GET Z", &MyHomePageState::getCurrentZCompass),
+                         radioList(NumericSettingId::ZCompass, &MyHomePageState::setZCompass)),
+                  pairOf(button("GET CAL. MODE", &MyHomePageState::getCurrentCalMode),
+                         radioList(NumericSettingId::CalMode, &MyHomePageState::setCalMode))});
 }
 
 } // namespace vexo

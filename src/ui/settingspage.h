@@ -49,8 +49,8 @@ private:
     };
 
     SettingActionButton* button(const QString& label, Operation operation, int width = 0);
-    SettingActionRadioList* radioList(SettingActionRadioList::Choices choices,
-                                      qint64 MyHomePageState::*value, Setter setter);
+    // The choices and the field come from the table of numeric settings.
+    SettingActionRadioList* radioList(NumericSettingId id, Setter setter);
     QWidget* swatchLine(const QString& label, Operation operation, Colour MyHomePageState::*colour);
     void addCard(const QIcon& icon, const QString& title, const QString& subtitle, QWidget* content,
                  bool MyHomePageState::*locked = nullptr);

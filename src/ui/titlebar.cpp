@@ -78,8 +78,13 @@ void TitleBar::refreshFromState(const MyHomePageState& state) {
     m_connection->setVisible(connected);
     m_serial->setVisible(connected);
     m_notDetected->setVisible(!connected);
-    if (!connected)
+    if (!connected) {
+        // A Vexo that is there but cannot be used says why, not that it is missing.
+        setTextIfChanged(m_notDetected, state.connectionProblem.isEmpty()
+                                            ? QStringLiteral("Vexo Not detected")
+                                            : state.connectionProblem);
         return;
+    }
     setTextIfChanged(m_connection, u'[' + state.deviceName + QStringLiteral("] Connected on ") +
                                        state.portAddress);
     setTextIfChanged(m_serial, QStringLiteral(" SN ") + state.usbSerialNumber());

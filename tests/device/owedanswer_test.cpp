@@ -101,9 +101,13 @@ TEST(OwedAnswer, AnEndMarkInsideTheDumpEndsNothing) {
     } cases[] = {
         {"all at once", false, std::nullopt, false},
         {"the mark closing a USB transfer", true, std::nullopt, false},
+        {"a pause of 150 ms after the mark", false, 150ms, false},
         {"a pause of 600 ms after the mark", false, 600ms, false},
         {"a pause of 1.5 s after the mark", false, 1500ms, false},
+        {"a pause of 3 s after the mark", false, 3000ms, false},
+        {"a pause of 6 s after the mark", false, 6000ms, false},
         {"cancelled, the rest pausing after the mark", false, 600ms, true},
+        {"cancelled, the rest pausing 6 s after the mark", false, 6000ms, true},
     };
     for (const auto& c : cases) {
         Rig rig;

@@ -7,7 +7,9 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -35,6 +37,8 @@ class ScriptedSaveDialog final : public SaveDialog {
 public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
                                                         QString defaultSuffix) override {
+        if (thinking.count() > 0)
+            co_await QCoro::sleepFor(thinking);
         suffixes.push_back(defaultSuffix);
         co_return next(title);
     }
@@ -71,6 +75,8 @@ public:
     std::deque<bool> replaceAnswers;
     std::deque<bool> confirmAnswers;
     std::vector<QString> confirmations;
+    // How long a save dialog takes to answer: a person choosing a name.
+    std::chrono::milliseconds thinking{0};
     std::vector<QStringList> questions; // the files each replace question named
     std::vector<QString> titles;
     std::vector<QString> suffixes;       // of the save dialogs

@@ -160,7 +160,7 @@ TEST_F(SettingsTest, ColourErrorKeepsThisAndLaterSteps) {
     EXPECT_EQ(rig.state->colorReady, 8u);
 }
 
-TEST_F(SettingsTest, ColourWriteShowsThePickedColourAtOnce) {
+TEST_F(SettingsTest, ColourWriteShowsThePickedColourOnceTheInstrumentTookIt) {
     const struct {
         QCoro::Task<> (MyHomePageState::*write)();
         std::string step;
@@ -182,12 +182,12 @@ TEST_F(SettingsTest, ColourWriteShowsThePickedColourAtOnce) {
         EXPECT_EQ(rig.state.get()->*c.field, 0xFF443A49u);
         EXPECT_EQ(rig.sim->settings().colours[c.step], 0x443A49u);
     }
-    // The field changes before the instrument is told, even when it cannot be told.
+    // A colour the instrument could not be told is not shown.
     rig.state->changeColor(0x80FF0000);
     EXPECT_EQ(rig.state->pickerColor, 0x80FF0000u);
     rig.sim->faults().portBusy = true;
     ASSERT_FALSE(rig.run(rig.state->setCurrentColorSchemeReady()));
-    EXPECT_EQ(rig.state->colorReady, 0x80FF0000u);
+    EXPECT_EQ(rig.state->colorReady, 0xFF443A49u);
     EXPECT_EQ(rig.lastLine(), "Error Opening Port");
 }
 

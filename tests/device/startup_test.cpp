@@ -107,9 +107,10 @@ TEST(Startup, PortHeldByAnotherProgram) {
     ASSERT_TRUE(rig.start());
     EXPECT_FALSE(rig.state->isConnected);
     EXPECT_EQ(rig.state->portAddress, "/dev/ttyACM0");
-    // Reading the configuration of the port that did not open raises with the OS's code, which
-    // skips the name query.
-    EXPECT_EQ(rig.lastLine(), "Error: Bad file descriptor (error 9)");
+    // Nothing more is tried on the port that did not open, and the window says why.
+    EXPECT_EQ(rig.state->connectionProblem,
+              "Vexo found on /dev/ttyACM0 but it cannot be opened: device or resource busy");
+    EXPECT_EQ(rig.state->consoleLines, QStringList{QString()});
     EXPECT_TRUE(rig.sim->commandsReceived().empty());
     EXPECT_FALSE(rig.state->busy);
     EXPECT_FALSE(rig.state->scrollToEnd);

@@ -63,6 +63,8 @@ TEST_F(LibSerialPortTest, StartupAndAnExchangeMakeExactlyTheseCalls) {
         "sp_get_port_usb_serial(/dev/ttyACM0)",
         "sp_get_port_usb_serial(/dev/ttyACM0)",
         "sp_free_port(/dev/ttyACM0)",
+        // The serial number of the instrument connected, kept for the connection.
+        "sp_get_port_usb_serial(/dev/ttyACM0)",
         "sp_open(/dev/ttyACM0, 3)",  // SP_MODE_READ_WRITE
         "sp_flush(/dev/ttyACM0, 3)", // SP_BUF_BOTH
         "sp_new_config",

@@ -78,7 +78,16 @@ TEST(MainWindow, NotConnectedShowsOnlyTheRequestAndTheWaysToASavedDump) {
         const char* what;
         bool pluggedIn;
         bool portBusy;
-    } cases[] = {{"no instrument", false, false}, {"port held by another program", true, true}};
+        QString status;
+        QStringList told; // the Data line and the notice
+    } cases[] = {
+        {"no instrument", false, false, "Vexo Not detected", {}},
+        {"port held by another program", true, true,
+         "Vexo found on /dev/ttyACM0 but it cannot be opened: device or resource busy",
+         QStringList(2, "Vexo found on /dev/ttyACM0 but it cannot be opened: device or resource "
+                        "busy. Another program may hold it: close that program, and the Vexo is "
+                        "connected at the next look")},
+    };
     for (const auto& c : cases) {
         auto options = instantOptions();
         options.pluggedIn = c.pluggedIn;
@@ -93,9 +102,10 @@ TEST(MainWindow, NotConnectedShowsOnlyTheRequestAndTheWaysToASavedDump) {
         QStringList texts = visibleTexts(&page);
         texts.removeOne(page.titleBar()->titleLabel()->text());
         texts.removeOne(page.titleBar()->versionLabel()->text());
-        EXPECT_EQ(texts, (QStringList{"Vexo Not detected", "No survey shown yet",
-                                      "Connect the Vexo to your computer",
-                                      "A saved .dmp file can also be dropped on the window"}))
+        EXPECT_EQ(texts,
+                  (QStringList{c.status, "No survey shown yet", "Connect the Vexo to your computer",
+                               "A saved .dmp file can also be dropped on the window"} +
+                   c.told))
             << c.what;
         EXPECT_EQ(page.notConnectedLabel()->alignment(), Qt::AlignCenter);
         EXPECT_FALSE(page.titleBar()->busyIndicator()->isVisibleTo(&page)) << c.what;

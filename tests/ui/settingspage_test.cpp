@@ -381,7 +381,7 @@ TEST_F(SettingsPageTest, CompassMinusOneMeansTheByte255) {
     EXPECT_TRUE(checkedLabels(lists[1]).empty()); // Y was never read
 }
 
-TEST_F(SettingsPageTest, PickedColourGoesToTheSwatchAtOnceAndToTheInstrument) {
+TEST_F(SettingsPageTest, PickedColourGoesToTheInstrumentAndThenToTheSwatch) {
     const Colour indigoA200 = 0xFF536DFE;
     const std::size_t from = rig.sim->commandsReceived().size();
     click(chip("Indigo"));
@@ -398,7 +398,7 @@ TEST_F(SettingsPageTest, PickedColourGoesToTheSwatchAtOnceAndToTheInstrument) {
     click(setReady);
     repaint();
     ASSERT_TRUE(rig.state->busy);
-    EXPECT_EQ(swatch->colour(), indigoA200);
+    EXPECT_EQ(swatch->colour(), 0u) << "not before the instrument took it";
 
     settle();
     EXPECT_EQ(commandsSince(from),

@@ -648,8 +648,11 @@ TEST(Console, TextCanBeCopiedEntryByEntryOrAll) {
 TEST(WindowSize, OpensWithinTheScreenAndKeepsAUsableMinimum) {
     WindowRig rig;
     const QRect available = rig.page->screen()->availableGeometry();
-    // WindowRig resizes; the window as built is what the user first sees.
-    MyHomePage fresh(std::make_unique<SimInstrument>(instantOptions()),
+    // WindowRig resizes; the window as built is what the user first sees. It gets an instrument
+    // of its own: a port serves one window at a time.
+    auto options = instantOptions();
+    options.portName = "/dev/ttyACM1";
+    MyHomePage fresh(std::make_unique<SimInstrument>(options),
                      std::make_unique<FixedClock>(kNow), std::make_unique<ScriptedSaveDialog>());
     EXPECT_LE(fresh.width(), available.width());
     EXPECT_LE(fresh.height(), available.height());
