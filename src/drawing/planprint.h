@@ -23,13 +23,8 @@ Paper localePaper();
 // and a 10 m grid. Needs a QGuiApplication.
 QByteArray planProfilePdf(const SectionList& list, const PrintOptions& options);
 
-// One section's plan as SVG at 1:`scale`, its size in millimetres the stations' extent at that
-// scale. Needs a QGuiApplication.
-QByteArray planSvg(const Section& section, int scale);
-
-// Write them whole or not at all (FileWriteError on failure).
+// Writes it whole or not at all (FileWriteError on failure).
 void writePlanProfilePdf(const SectionList& list, const PrintOptions& options,
                          const std::filesystem::path& path);
-void writePlanSvg(const Section& section, int scale, const std::filesystem::path& path);
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 
 #include "filewriter.h"
 #include "planprint.h"
+#include "plansvg.h"
 
 #include <QGuiApplication>
 
@@ -50,7 +51,6 @@ std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::
     std::filesystem::create_directories(dir, ec);
     if (ec)
         return "cannot create " + dir.string() + ": " + ec.message();
-    const auto app = guiApplication();
     for (std::size_t i = 0; i < list.sections.size(); ++i) {
         char fileName[48];
         std::snprintf(fileName, sizeof fileName, "plan-%03zu.svg", i + 1);

@@ -8,8 +8,9 @@
 
 namespace vexo {
 
-// vexo-convert's printed outputs, drawn by the window's own drawing code on Qt's offscreen
-// platform. Each returns "" or why it failed.
+// vexo-convert's printed outputs: the PDF drawn by the window's own drawing code on a Qt
+// platform without a display, the plan SVGs written by the core. Each returns "" or why it
+// failed.
 std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path, int scale,
                            Paper paper);
 std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace vexo {
+
+// Sine and cosine of `radians` from additions, multiplications and divisions alone, carried
+// in double-double precision and rounded once: the same bits on every system and library
+// (Windows' runtime rounds some of its own differently). For the plan's angles the results are
+// glibc's, bit for bit, so that plans stay as they were. Meant for the angles of a survey:
+// |radians| below a million.
+double sine(double radians);
+double cosine(double radians);
+
+} // namespace vexo
