@@ -4,6 +4,8 @@
 ; its shortcuts and the .dmp file type; the user's downloads and settings stay.
 
 Unicode true
+; A 64-bit installer: it runs where only 64-bit programs do (a 64-bit-only Wine, too).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

@@ -24,6 +24,10 @@ namespace {
 constexpr GUID kComPortInterface = {
     0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 
+// The product string a USB device reported (devpkey.h's DEVPKEY_Device_BusReportedDeviceDesc).
+constexpr DEVPROPKEY kBusReportedDeviceDesc = {
+    {0x540b947e, 0x8b40, 0x45bc, {0xa8, 0xa2, 0x6a, 0x0b, 0x89, 0x4c, 0xbd, 0xa2}}, 4};
+
 // libserialport's codes, which the link's callers know.
 constexpr int kOk = 0;
 constexpr int kFail = -2;
@@ -91,7 +95,7 @@ public:
             record.instanceId = usbDeviceId(info.DevInst);
             wchar_t description[512] = {};
             DEVPROPTYPE type = 0;
-            if (SetupDiGetDevicePropertyW(set, &info, &DEVPKEY_Device_BusReportedDeviceDesc, &type,
+            if (SetupDiGetDevicePropertyW(set, &info, &kBusReportedDeviceDesc, &type,
                                           reinterpret_cast<BYTE*>(description),
                                           sizeof description - sizeof(wchar_t), nullptr, 0) &&
                 type == DEVPROP_TYPE_STRING)

@@ -24,8 +24,12 @@ std::unique_ptr<QGuiApplication> guiApplication() {
     if (QGuiApplication::instance())
         return nullptr;
     qInstallMessageHandler(quietQt);
+    // On Windows the `windows` platform needs no display and has the system's fonts, which the
+    // offscreen one lacks there.
+#ifndef _WIN32
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     static int argc = 1;
     static char name[] = "vexo-convert";
     static char* argv[] = {name, nullptr};
