@@ -62,5 +62,19 @@ TEST(Win32SerialRoad, ConnectsDownloadsArchivesAndChangesASetting) {
     }
 }
 
+// The window's own settings go to the registry; the script reads them back with `reg query`.
+TEST(Win32Settings, DeclinationIsKeptInTheRegistry) {
+    if (!std::getenv("VEXO_PORT"))
+        GTEST_SKIP() << "needs the run of scripts/package-windows --test";
+    MyHomePageState state(std::make_unique<Win32SerialBackend>(), std::make_unique<SystemClock>(),
+                          std::make_unique<test::ScriptedSaveDialog>());
+    state.onDeclinationEntered(QStringLiteral("-2.5"));
+    EXPECT_EQ(state.surveyDeclination, -2.5);
+    const MyHomePageState again(std::make_unique<Win32SerialBackend>(),
+                                std::make_unique<SystemClock>(),
+                                std::make_unique<test::ScriptedSaveDialog>());
+    EXPECT_EQ(again.surveyDeclination, -2.5);
+}
+
 } // namespace
 } // namespace vexo
