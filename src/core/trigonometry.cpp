@@ -63,6 +63,24 @@ Wide divide(Wide a, double b) {
     return quickTwoSum(q1, q2);
 }
 
+Wide divide(Wide a, Wide b) {
+    const double q1 = a.hi / b.hi;
+    Wide rest = add(a, negate(multiply(b, {q1, 0.0})));
+    const double q2 = rest.hi / b.hi;
+    rest = add(rest, negate(multiply(b, {q2, 0.0})));
+    const double q3 = rest.hi / b.hi;
+    return add(quickTwoSum(q1, q2), {q3, 0.0});
+}
+
+// One Newton step from the double square root doubles its precision.
+Wide squareRoot(Wide a) {
+    if (!(a.hi > 0.0))
+        return {0.0, 0.0};
+    const double x = std::sqrt(a.hi);
+    const Wide rest = add(a, negate(twoProduct(x, x)));
+    return quickTwoSum(x, rest.hi / (2.0 * x));
+}
+
 // π/2 as three doubles: 159 bits, enough to reduce any survey angle exactly.
 constexpr double kHalfPi1 = 1.5707963267948966;
 constexpr double kHalfPi2 = 6.123233995736766e-17;
@@ -235,7 +253,68 @@ double evaluate(double x, bool wantSine) {
     return q >= 2 ? -(v.hi + v.lo) : v.hi + v.lo;
 }
 
+// atan t for 0 <= t <= 1: the angle halved (t / (1 + sqrt(1 + t²))) until t is below 0.03,
+// then the series t - t³/3 + t⁵/5 …, whose rest is then below 1e-34.
+Wide arcTangent(Wide t) {
+    int halvings = 0;
+    while (t.hi > 0.03) {
+        const Wide root = squareRoot(add({1.0, 0.0}, multiply(t, t)));
+        t = divide(t, add({1.0, 0.0}, root));
+        ++halvings;
+    }
+    constexpr int kOddTerms = 14;
+    const Wide t2 = multiply(t, t);
+    Wide sum = divide(Wide{1.0, 0.0}, 2.0 * kOddTerms - 1.0);
+    for (int n = kOddTerms - 2; n >= 0; --n) {
+        sum = add(divide(Wide{1.0, 0.0}, 2.0 * n + 1.0), negate(multiply(sum, t2)));
+    }
+    sum = multiply(sum, t);
+    const double scale = std::ldexp(1.0, halvings);
+    return {sum.hi * scale, sum.lo * scale};
+}
+
 } // namespace
+
+double angle(double y, double x) {
+    // Infinite and NaN arguments have exact answers (or NaN) in every library.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::atan2(y, x);
+    const Wide halfPi{kHalfPi1, kHalfPi2};
+    const Wide pi{2.0 * kHalfPi1, 2.0 * kHalfPi2};
+    Wide a{0.0, 0.0};
+    if (y == 0.0) {
+        a = std::signbit(x) ? pi : Wide{0.0, 0.0};
+    } else if (x == 0.0) {
+        a = halfPi;
+    } else {
+        const double ax = std::fabs(x);
+        const double ay = std::fabs(y);
+        const bool steep = ay > ax;
+        a = arcTangent(divide(Wide{steep ? ax : ay, 0.0}, Wide{steep ? ay : ax, 0.0}));
+        if (steep)
+            a = add(halfPi, negate(a));
+        if (x < 0.0)
+            a = add(pi, negate(a));
+    }
+    const double r = a.hi + a.lo;
+    return std::signbit(y) ? -r : r;
+}
+
+double hypotenuse(double x, double y) {
+    if (std::isinf(x) || std::isinf(y))
+        return INFINITY;
+    if (std::isnan(x) || std::isnan(y))
+        return x + y;
+    x = std::fabs(x);
+    y = std::fabs(y);
+    // Scaled by a power of two (exactly) where the squares would leave the double range.
+    const double big = std::fmax(x, y);
+    const int shift = big > 0x1p500 ? -600 : (big > 0.0 && big < 0x1p-500 ? 600 : 0);
+    x = std::ldexp(x, shift);
+    y = std::ldexp(y, shift);
+    const Wide r = squareRoot(add(twoProduct(x, x), twoProduct(y, y)));
+    return std::ldexp(r.hi + r.lo, -shift);
+}
 
 double sine(double radians) {
     return evaluate(radians, true);

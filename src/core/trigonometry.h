@@ -9,5 +9,8 @@ namespace vexo {
 // |radians| below a million.
 double sine(double radians);
 double cosine(double radians);
+// atan2(y, x) and hypot(x, y) made the same way.
+double angle(double y, double x);
+double hypotenuse(double x, double y);
 
 } // namespace vexo

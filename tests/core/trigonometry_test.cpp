@@ -71,5 +71,43 @@ TEST(Trigonometry, OtherAnglesAreRoundedFromTheExactValue) {
     }
 }
 
+// atan2 and hypot, for the Compass legs: the exact values (bc -l) rounded, in every quadrant.
+TEST(Trigonometry, AngleAndHypotenuseAreRoundedFromTheExactValue) {
+    const struct {
+        double y, x, angle;
+    } angles[] = {
+        {5.0, 7.0, 0.6202494859828215},
+        {7.0, 5.0, 0.9505468408120752},
+        {5.0, -7.0, 2.5213431676069717},
+        {-7.0, -5.0, -2.191045812777718},
+        {1.0, 1.0, 0.7853981633974483},
+        {2.0, 3.0, 0.5880026035475675},
+        {0.0, 1.0, 0.0},
+        {1.0, 0.0, 1.5707963267948966},
+        {0.0, -1.0, 3.141592653589793},
+        {-0.0, -1.0, -3.141592653589793},
+    };
+    for (const auto& c : angles)
+        EXPECT_EQ(angle(c.y, c.x), c.angle) << c.y << ", " << c.x;
+    EXPECT_TRUE(std::signbit(angle(-0.0, 1.0)));
+    EXPECT_TRUE(std::isnan(angle(NAN, 1.0)));
+
+    const struct {
+        double x, y, length;
+    } lengths[] = {
+        {3.0, 4.0, 5.0},
+        {-5.0, 12.0, 13.0},
+        {20.0, -21.0, 29.0},
+        {1.0, 1.0, 1.4142135623730951},
+        {1e300, 1e300, 1.4142135623730952e300},
+        {0.0, 0.0, 0.0},
+        {0.0, -2.5, 2.5},
+    };
+    for (const auto& c : lengths)
+        EXPECT_EQ(hypotenuse(c.x, c.y), c.length) << c.x << ", " << c.y;
+    EXPECT_EQ(hypotenuse(INFINITY, NAN), INFINITY);
+    EXPECT_TRUE(std::isnan(hypotenuse(NAN, 1.0)));
+}
+
 } // namespace
 } // namespace vexo
