@@ -3,6 +3,7 @@
 // pseudo-terminal that vexo-sim-pty serves, and VEXO_EXPECTED_DUMP the dump it holds.
 
 #include "dmpfile.h"
+#include "filewriter.h"
 #include "rig.h"
 #include "win32serialbackend.h"
 
@@ -44,6 +45,11 @@ TEST(Win32SerialRoad, ConnectsDownloadsArchivesAndChangesASetting) {
     const std::filesystem::path folder = state.archiveFolder();
     EXPECT_EQ(folder.filename(), "downloads");
     EXPECT_EQ(folder.parent_path().filename(), "vexo-link");
+    const char* localAppData = std::getenv("LOCALAPPDATA");
+    ASSERT_NE(localAppData, nullptr);
+    EXPECT_TRUE(
+        std::filesystem::equivalent(folder.parent_path().parent_path(), pathFromUtf8(localAppData)))
+        << folder;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files.push_back(entry.path());
