@@ -1,10 +1,22 @@
 #include "clock.h"
 #include "commandline.h"
-#include "libserialportbackend.h"
 #include "myapp.h"
+#ifdef _WIN32
+#include "win32serialbackend.h"
+#else
+#include "libserialportbackend.h"
+#endif
 
 #include <QApplication>
 #include <QIcon>
+
+namespace {
+#ifdef _WIN32
+using SystemSerialBackend = vexo::Win32SerialBackend;
+#else
+using SystemSerialBackend = vexo::LibSerialPortBackend;
+#endif
+} // namespace
 
 int main(int argc, char** argv) {
     const vexo::CommandLine command{
@@ -20,7 +32,7 @@ int main(int argc, char** argv) {
     if (const auto status = vexo::rejectUnknownOptions(command, QApplication::arguments()))
         return *status;
     const vexo::MyApp root(app);
-    auto home = root.createHome(std::make_unique<vexo::LibSerialPortBackend>(),
+    auto home = root.createHome(std::make_unique<SystemSerialBackend>(),
                                 std::make_unique<vexo::SystemClock>());
     home->show();
     // A saved dump named on the command line opens at once, as the desktop entry asks.

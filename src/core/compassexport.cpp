@@ -2,6 +2,7 @@
 
 #include "namebook.h"
 #include "text.h"
+#include "trigonometry.h"
 
 #include <charconv>
 #include <cmath>
@@ -40,9 +41,9 @@ struct WrittenLeg {
         const double metres = feet * kMetresPerFoot;
         const double bearingRad = (bearing + declination) * kPi / 180.0;
         const double inclinationRad = inclination * kPi / 180.0;
-        const double horizontal = metres * std::cos(inclinationRad);
-        return {horizontal * std::sin(bearingRad), horizontal * std::cos(bearingRad),
-                metres * std::sin(inclinationRad)};
+        const double horizontal = metres * cosine(inclinationRad);
+        return {horizontal * sine(bearingRad), horizontal * cosine(bearingRad),
+                metres * sine(inclinationRad)};
     }
 };
 
@@ -53,12 +54,12 @@ double round2(double value) {
 // The leg that best reaches `step` (true north), rounded as the file keeps it. A plumbed leg
 // gets bearing 0, as readers expect of a leg that has none.
 WrittenLeg writtenLeg(const Vector3& step, double declination) {
-    const double horizontal = std::hypot(step.east, step.north);
+    const double horizontal = hypotenuse(step.east, step.north);
     WrittenLeg leg;
-    leg.feet = round2(std::hypot(horizontal, step.up) / kMetresPerFoot);
-    leg.inclination = round2(std::atan2(step.up, horizontal) * 180.0 / kPi);
-    double bearing = round2(
-        std::fmod(std::atan2(step.east, step.north) * 180.0 / kPi - declination + 720.0, 360.0));
+    leg.feet = round2(hypotenuse(horizontal, step.up) / kMetresPerFoot);
+    leg.inclination = round2(angle(step.up, horizontal) * 180.0 / kPi);
+    double bearing =
+        round2(std::fmod(angle(step.east, step.north) * 180.0 / kPi - declination + 720.0, 360.0));
     if (bearing >= 360.0 || leg.feet == 0.0 || std::fabs(leg.inclination) == 90.0)
         bearing = 0.0;
     leg.bearing = bearing;
@@ -83,8 +84,8 @@ std::string legLines(const Centreline& c, const std::vector<std::string>& statio
         const double horizontal = leg.vertical ? 0.0 : std::sqrt(leg.tape * leg.tape - dz * dz);
         const double heading =
             (static_cast<double>(leg.compassTenths) / 10.0 + declination) * kPi / 180.0;
-        target.east += horizontal * std::sin(heading);
-        target.north += horizontal * std::cos(heading);
+        target.east += horizontal * sine(heading);
+        target.north += horizontal * cosine(heading);
         target.up -= dz;
         const WrittenLeg written = writtenLeg(
             {target.east - reached.east, target.north - reached.north, target.up - reached.up},

@@ -302,4 +302,8 @@ void writeFileReplacing(const fs::path& path, std::string_view text) {
                                  reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+std::filesystem::path pathFromUtf8(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 } // namespace vexo

@@ -23,4 +23,8 @@ public:
 void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void writeFileReplacing(const std::filesystem::path& path, std::string_view text);
 
+// A path named by UTF-8 text, such as a command-line argument: read as UTF-8 on every system (on
+// Windows a narrow path would be read in another code page).
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+
 } // namespace vexo

@@ -1,5 +1,7 @@
 #include "mapsurvey.h"
 
+#include "trigonometry.h"
+
 #include <cmath>
 
 namespace vexo {
@@ -20,8 +22,8 @@ void MapSurvey::buildMap(const Section& section) {
         // Negating after the conversion gives the same double and cannot overflow.
         const double ax = -static_cast<double>(shot.headingOut) / 3600.0 * 2.0 * kPi;
         const double ay = static_cast<double>(shot.headingOut) / 3600.0 * 2.0 * kPi;
-        const double stepX = h * std::sin(ax);
-        const double stepY = h * std::cos(ay);
+        const double stepX = h * sine(ax);
+        const double stepY = h * cosine(ay);
         points.push_back({previous.x + stepX, previous.y + stepY});
     }
 }

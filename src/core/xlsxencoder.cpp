@@ -52,48 +52,6 @@ template <typename T> void appendDecimal(std::string& out, T value) {
     out.append(buf, end);
 }
 
-} // namespace
-
-// Attribute text: markup characters as entities, white space as character references (a parser
-// would turn it into spaces), what XML cannot hold as U+FFFD.
-void appendXmlAttribute(std::string& out, std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t start = i;
-        const auto c = nextCodePoint(s, i);
-        if (!c || !isXmlChar(*c)) {
-            out += replacementCharacter;
-            continue;
-        }
-        switch (*c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            out.append(s.substr(start, i - start));
-        }
-    }
-}
-
-namespace {
-
 struct PartBuilder {
     std::string name;
     std::function<void(std::string&)> build;
@@ -505,6 +463,42 @@ std::optional<std::vector<std::uint8_t>> encodeXlsx(const Workbook& workbook) {
         return std::nullopt;
     archive.release();
     return readAll(buffer.get());
+}
+
+void appendXmlAttribute(std::string& out, std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        const auto c = nextCodePoint(s, i);
+        if (!c || !isXmlChar(*c)) {
+            out += replacementCharacter;
+            continue;
+        }
+        switch (*c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out.append(s.substr(start, i - start));
+        }
+    }
 }
 
 } // namespace vexo

@@ -16,7 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -503,37 +502,6 @@ QByteArray planProfilePdf(const SectionList& list, const PrintOptions& options) 
     return planProfileJob(list, options).pdf();
 }
 
-QByteArray planSvg(const Section& section, int scale) {
-    const SectionGeometry g = sectionGeometry(section);
-    const double perMetre = dotsPerMetre(scale);
-    const double width = (g.max.x - g.min.x) * perMetre;
-    const double height = (g.max.y - g.min.y) * perMetre;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setResolution(kDotsPerInch);
-        const QSize size(std::max(1, static_cast<int>(std::lround(width))),
-                         std::max(1, static_cast<int>(std::lround(height))));
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(shownSectionName(section.name));
-        generator.setDescription(
-            QStringLiteral("Plan at %1, north up").arg(QString::fromStdString(scaleText(scale))));
-        QPainter painter(&generator);
-        MapTransform t;
-        t.scale = perMetre;
-        t.origin = QPointF(-g.min.x * perMetre, g.max.y * perMetre);
-        // Station numbers near the edge may stand outside the page; an editor keeps them.
-        const double spare = 50 * kDotsPerMm;
-        PlanDrawing(g).paint(
-            painter, t, QRectF(-spare, -spare, size.width() + 2 * spare, size.height() + 2 * spare),
-            DrawingStyle::paper(&generator, kDotsPerInch));
-    }
-    return buffer.data();
-}
-
 bool writePrintJob(const PrintJob& job, const std::filesystem::path& path,
                    const PrintProgress& progress) {
     QBuffer buffer;
@@ -549,12 +517,6 @@ bool writePrintJob(const PrintJob& job, const std::filesystem::path& path,
 void writePlanProfilePdf(const SectionList& list, const PrintOptions& options,
                          const std::filesystem::path& path) {
     writePrintJob(planProfileJob(list, options), path);
-}
-
-void writePlanSvg(const Section& section, int scale, const std::filesystem::path& path) {
-    const QByteArray svg = planSvg(section, scale);
-    writeFileReplacing(path,
-                       std::string_view(svg.constData(), static_cast<std::size_t>(svg.size())));
 }
 
 } // namespace vexo

@@ -85,16 +85,11 @@ void addProfilePages(PrintJob& job, std::shared_ptr<const ProfileDrawing> profil
 PrintJob planProfileJob(const SectionList& list, const PrintOptions& options);
 QByteArray planProfilePdf(const SectionList& list, const PrintOptions& options);
 
-// One section's plan as SVG at 1:`scale`, its size in millimetres the stations' extent at that
-// scale. Needs a QGuiApplication.
-QByteArray planSvg(const Section& section, int scale);
-
 // Write them whole or not at all (FileWriteError on failure). A job stopped by `progress`
 // writes nothing and returns false.
 bool writePrintJob(const PrintJob& job, const std::filesystem::path& path,
                    const PrintProgress& progress = {});
 void writePlanProfilePdf(const SectionList& list, const PrintOptions& options,
                          const std::filesystem::path& path);
-void writePlanSvg(const Section& section, int scale, const std::filesystem::path& path);
 
 } // namespace vexo

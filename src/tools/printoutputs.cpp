@@ -2,6 +2,7 @@
 
 #include "filewriter.h"
 #include "planprint.h"
+#include "plansvg.h"
 
 #include <QGuiApplication>
 
@@ -23,8 +24,12 @@ std::unique_ptr<QGuiApplication> guiApplication() {
     if (QGuiApplication::instance())
         return nullptr;
     qInstallMessageHandler(quietQt);
+    // On Windows the `windows` platform needs no display and has the system's fonts, which the
+    // offscreen one lacks there.
+#ifndef _WIN32
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     static int argc = 1;
     static char name[] = "vexo-convert";
     static char* argv[] = {name, nullptr};
@@ -57,7 +62,6 @@ std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::
     std::filesystem::create_directories(dir, ec);
     if (ec)
         return "cannot create " + dir.string() + ": " + ec.message();
-    const auto app = guiApplication();
     for (std::size_t i = 0; i < list.sections.size(); ++i) {
         char fileName[48];
         std::snprintf(fileName, sizeof fileName, "plan-%03zu.svg", i + 1);

@@ -9,9 +9,10 @@
 
 namespace vexo {
 
-// vexo-convert's printed outputs, drawn by the window's own drawing code on Qt's offscreen
-// platform. Each returns "" or why it failed. A PDF of more than 50 pages says its page count
-// on standard error before it is written.
+// vexo-convert's printed outputs: the PDF drawn by the window's own drawing code on a Qt
+// platform without a display, the plan SVGs written by the core. Each returns "" or why it
+// failed. A PDF of more than 50 pages says its page count on standard error before it is
+// written.
 std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path,
                            const PrintOptions& options);
 std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,

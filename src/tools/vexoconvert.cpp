@@ -120,7 +120,7 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 fail("only one INPUT may be given");
                 return std::nullopt;
             }
-            o.input = std::filesystem::path(argv[i]);
+            o.input = pathFromUtf8(argv[i]);
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -140,22 +140,22 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             const char* v = once(o.xlsx.has_value()) ? value() : nullptr;
             if (!v)
                 return std::nullopt;
-            o.xlsx = std::filesystem::path(v);
+            o.xlsx = pathFromUtf8(v);
         } else if (arg == "--svg-dir") {
             const char* v = once(o.svgDir.has_value()) ? value() : nullptr;
             if (!v)
                 return std::nullopt;
-            o.svgDir = std::filesystem::path(v);
+            o.svgDir = pathFromUtf8(v);
         } else if (arg == "--svx") {
             const char* v = once(o.svx.has_value()) ? value() : nullptr;
             if (!v)
                 return std::nullopt;
-            o.svx = std::filesystem::path(v);
+            o.svx = pathFromUtf8(v);
         } else if (arg == "--th") {
             const char* v = once(o.th.has_value()) ? value() : nullptr;
             if (!v)
                 return std::nullopt;
-            o.th = std::filesystem::path(v);
+            o.th = pathFromUtf8(v);
         } else if (arg == "--csv") {
             const char* v = once(o.csv.has_value()) ? value() : nullptr;
             if (!v)
@@ -181,7 +181,7 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             const char* v = once(target.has_value()) ? value() : nullptr;
             if (!v)
                 return std::nullopt;
-            target = std::filesystem::path(v);
+            target = pathFromUtf8(v);
         } else if (arg == "--scale") {
             const char* v = once(o.scale.has_value()) ? value() : nullptr;
             if (!v)
@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
         if (options->json) {
             const std::string json = sectionsToJson(list, stop) + "\n";
             if (*options->json == "-" ? !writeStandardOutput(json)
-                                      : !writeOutput(std::filesystem::path(*options->json), json))
+                                      : !writeOutput(pathFromUtf8(*options->json), json))
                 return kExitUsage;
         }
         if (options->xlsx && !writeWorkbook(*options->xlsx, list))

@@ -70,7 +70,8 @@ SectionCard::SectionCard(const Section& section)
     : m_fingerprint(sectionFingerprint(section))
     , m_mapSurvey(planView(section))
     , m_svgText(buildSVG(m_mapSurvey.buildDisplayMap()))
-    , m_thumbnail(renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize))) {}
+    , m_thumbnail(
+          renderSvgPicture(m_svgText, QSizeF(thumbnailSize, thumbnailSize), SvgTurn::half)) {}
 
 const QPixmap& SectionCard::thumbnailPixmap(qreal dpr) const {
     if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != dpr) {

@@ -16,12 +16,13 @@ class QRect;
 
 namespace vexo {
 
-// The Data tab's card for one section: plan-view thumbnail, name, "#" with the shots minus one,
-// and the survey date. An object holds what is costly to make, the map, the SVG text and the
-// picture, built in the constructor; the list makes one when a section is first shown and keeps
-// it while the section stays the same. The picture is turned into pixels once for the screen:
-// played back at every repaint, it made up much of the list's repaint. The texts and the painting
-// read the section itself, which stays in the page state's list.
+// The Data tab's card for one section: plan-view thumbnail (north up, east right: the card's
+// SVG text has them the other way round, so its drawing is turned by half a turn), name, "#" with
+// the shots minus one, and the survey date. An object holds what is costly to make, the map, the
+// SVG text and the picture, built in the constructor; the list makes one when a section is first
+// shown and keeps it while the section stays the same. The picture is turned into pixels once for
+// the screen: played back at every repaint, it made up much of the list's repaint. The texts and
+// the painting read the section itself, which stays in the page state's list.
 class SectionCard {
 public:
     static constexpr int thumbnailSize = 200;

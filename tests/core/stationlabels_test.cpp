@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <string>
 
@@ -44,7 +45,8 @@ bool labelled(const std::vector<StationLabel>& labels, std::size_t station) {
 std::vector<Point> loop(std::size_t count, double scale) {
     std::vector<Point> at;
     for (std::size_t i = 0; i < count; ++i) {
-        const double angle = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(count - 1);
+        const double angle =
+            2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count - 1);
         at.push_back({400.0 + scale * std::cos(angle), 300.0 + scale * std::sin(angle)});
     }
     return at;

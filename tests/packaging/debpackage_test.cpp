@@ -187,11 +187,13 @@ TEST_F(DebPackageTest, ControlFieldsDescribeThePackage) {
     ASSERT_GE(description.size(), 3u);
     EXPECT_EQ(description[1].front(), ' ');
     // Worked out by dpkg-shlibdeps from what the binaries link, with the minimum versions the
-    // libraries declare (libserialport declares none).
+    // libraries declare (libserialport declares none). Qt SVG is not needed: our own code draws
+    // the thumbnails and writes the plan SVGs.
     const std::string depends = field("Depends");
     for (const char* library :
-         {"libc6 (>= ", "libqt6widgets6 (>= ", "libqt6svg6 (>= ", "libzip4 (>= ", "libserialport0"})
+         {"libc6 (>= ", "libqt6widgets6 (>= ", "libqt6gui6 (>= ", "libzip4 (>= ", "libserialport0"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+    EXPECT_EQ(depends.find("libqt6svg"), std::string::npos) << depends;
 }
 
 TEST_F(DebPackageTest, InstalledBinariesRunAndConvertAsTheBuildDoes) {

@@ -239,6 +239,67 @@ TEST(SectionCard, ComparesEveryFieldOfItsSection) {
     EXPECT_TRUE(card.shows(copy));
 }
 
+// The sections of the reference thumbnails in data/: each drawn by QtSvg from the card's SVG
+// text, which has east left and north down, then turned by half a turn.
+std::vector<Section> referenceSections() {
+    Section spiral;
+    for (int i = 0; i < 40; ++i)
+        spiral.shots.push_back(leg(1.0 + (i % 7) * 0.8, (i * 977) % 3600, i * 0.1, i * 0.1 + 0.3));
+    return {
+        section({leg(5, 0), leg(2, 900), leg(3, 1800)}),
+        spiral,
+        // The third leg falls more than it is long: the plan stops there.
+        section({leg(4, 450), leg(3, 1350), leg(1, 0, 2, 6), leg(2, 2700)}),
+        section({leg(6, 900), leg(6, 900), leg(1, 0)}),
+    };
+}
+
+TEST(SectionCard, ThumbnailIsTheCardSvgNorthUpAsQtSvgDrewIt) {
+    const std::vector<Section> sections = referenceSections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const QString file = QStringLiteral(VEXO_UI_TEST_DATA_DIR "/thumbnail-%1.png").arg(i + 1);
+        const QImage reference(file);
+        ASSERT_EQ(reference.size(), QSize(200, 200)) << file.toStdString();
+        const QImage image = draw(SectionCard(sections[i]).thumbnail(), {200, 200});
+        int largest = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QColor a = reference.pixelColor(x, y), b = image.pixelColor(x, y);
+                largest =
+                    std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+            }
+        // Anti-aliasing of an edge turned by half a turn rounds a few levels differently.
+        EXPECT_LE(largest, 6) << file.toStdString();
+    }
+}
+
+// North up and east right, as the section view draws: a line going east starts on the left,
+// one going north at the bottom.
+TEST(SectionCard, ThumbnailHasNorthUpAndEastRight) {
+    const struct {
+        std::int64_t heading;
+        int x, y; // -1 left (top), 1 right (bottom), 0 the middle
+    } cases[] = {{900, -1, 0}, {2700, 1, 0}, {0, 0, 1}, {1800, 0, -1}};
+    for (const auto& c : cases) {
+        const QImage image =
+            draw(SectionCard(section({leg(5, c.heading)})).thumbnail(), {200, 200});
+        QPoint sum;
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (isYellow(image.pixelColor(x, y))) {
+                    sum += QPoint(x, y);
+                    ++n;
+                }
+        ASSERT_GT(n, 0) << c.heading;
+        const QPoint start = sum / n;
+        const auto side = [](int at) { return at < 70 ? -1 : at > 130 ? 1 : 0; };
+        EXPECT_EQ(side(start.x()), c.x) << c.heading << ": " << start.x();
+        EXPECT_EQ(side(start.y()), c.y) << c.heading << ": " << start.y();
+    }
+}
+
 TEST(SvgThumbnail, KeepsTheRatioCentresAndClipsToTheViewBox) {
     // A view box filled black, and a red disc half outside it on the right.
     const std::string svg = R"(<svg viewBox="0 0 100 100" xmlns="http://www.w3.org/2000/svg">)"
