@@ -2,6 +2,7 @@
 
 #include "decoder.h"
 #include "dmpfile.h"
+#include "dumpreader.h"
 #include "filewriter.h"
 
 #include <algorithm>
@@ -142,13 +143,10 @@ std::vector<ArchivedDump> listArchiveCounted(const fs::path& folder, std::size_t
     if (dumps.size() > limit)
         dumps.resize(limit);
     for (ArchivedDump& dump : dumps) {
-        const auto text = readWhole(dump.path);
-        if (!text)
-            continue;
-        const auto bytes = readDmpText(*text);
-        if (const auto* read = std::get_if<std::vector<std::uint8_t>>(&bytes)) {
+        const auto read = readDumpFile(dump.path, DumpReadRules{DumpFormat::Text, 0, false});
+        if (const auto* saved = std::get_if<SavedDump>(&read)) {
             SectionList list;
-            analyzeTransferBuffer(*read, list, clock);
+            analyzeTransferBuffer(saved->bytes, list, clock);
             dump.sections = list.sections.size();
         }
     }

@@ -26,13 +26,44 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 [[noreturn]] void fail() {
-    throw FileWriteError(std::system_category().message(static_cast<int>(GetLastError())));
+    const std::error_code code(static_cast<int>(GetLastError()), std::system_category());
+    throw FileWriteError(code.message(), code);
 }
 #else
 [[noreturn]] void fail(int error = errno) {
-    throw FileWriteError(std::system_category().message(error));
+    const std::error_code code(error, std::system_category());
+    throw FileWriteError(code.message(), code);
 }
 #endif
+
+// A folder that takes no new entry because of who we are, not because it is full: the one case
+// in which writing over the file where it stands is worth the risk.
+bool refusedByPermission(const std::error_code& code) {
+#ifdef _WIN32
+    return code.value() == ERROR_ACCESS_DENIED;
+#else
+    return code.value() == EACCES || code.value() == EPERM;
+#endif
+}
+
+// Whether this user may write the file, as the system decides it (owner, group, ACLs), not only
+// its mode bits: a file of someone else's in a shared folder is not taken over.
+bool mayWrite(const fs::path& file) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+#else
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
 
 // Follows symbolic links, so that the file they name is replaced and the links stay.
 fs::path followLinks(fs::path path) {
@@ -276,19 +307,32 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (fs::exists(existing) && (existing.permissions() & anyWrite) == fs::perms::none)
         throw FileWriteError("the file is read-only");
+    if (fs::exists(existing) && !mayWrite(target))
+        throw FileWriteError("you may not write this file");
 
     std::optional<TemporaryFile> temporary;
     try {
         temporary.emplace(folder, target);
-    } catch (const FileWriteError&) {
+    } catch (const FileWriteError& e) {
+        if (fs::exists(existing) && refusedByPermission(e.code())) {
+            writeInPlace(target, bytes);
+            return;
+        }
         if (!fs::exists(existing))
             throw;
-        writeInPlace(target, bytes);
-        return;
+        throw FileWriteError(std::string("no new file can be made beside it (") + e.what() +
+                                 "); the old file is unchanged",
+                             e.code());
     }
-    temporary->write(bytes);
-    temporary->syncAndClose();
-    temporary->renameOver(target);
+    try {
+        temporary->write(bytes);
+        temporary->syncAndClose();
+        temporary->renameOver(target);
+    } catch (const FileWriteError& e) {
+        if (!fs::exists(existing))
+            throw;
+        throw FileWriteError(std::string(e.what()) + "; the old file is unchanged", e.code());
+    }
     // The new content is in place: a folder that cannot be synced leaves the rename as durable
     // as the file system makes it, which is no reason to call the save failed.
     try {

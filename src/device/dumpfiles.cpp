@@ -1,6 +1,7 @@
 #include "dumpfiles.h"
 
 #include "dmpfile.h"
+#include "dumpreader.h"
 #include "filewriter.h"
 
 #include <QFile>
@@ -29,28 +30,6 @@ private:
 
 QString withExtension(const QString& path, const QString& extension) {
     return path.toLower().endsWith(extension) ? path : path + extension;
-}
-
-QString notADump(const QString& reason) {
-    return QStringLiteral("is not a Vexo dump: ") + reason;
-}
-
-// Why the file at `path` is not read at all, or "" when it may be: only a regular file of a
-// dump's size. Asked before opening it, so that a FIFO or a device never blocks the read.
-QString unreadable(const QString& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(toFsPath(path), ec);
-    if (ec)
-        return QStringLiteral("cannot be read: ") + QString::fromStdString(ec.message());
-    if (fs::is_directory(status))
-        return notADump(QStringLiteral("it is a folder"));
-    if (!fs::is_regular_file(status))
-        return notADump(QStringLiteral("it is not a regular file"));
-    const std::uintmax_t size = fs::file_size(toFsPath(path), ec);
-    if (!ec && size > DumpFiles::kMaxDumpFileSize)
-        return notADump(QStringLiteral("it is %1, larger than any instrument's memory")
-                            .arg(QLocale::c().formattedDataSize(static_cast<qint64>(size))));
-    return {};
 }
 
 } // namespace
@@ -126,51 +105,24 @@ QFuture<QString> DumpFiles::writeOnWorker(std::function<void()> write) {
 std::shared_ptr<OpenedDump> DumpFiles::readAndDecode(const QString& path, LocalDateTime now) {
     auto result = std::make_shared<OpenedDump>();
     OpenedDump& opened = *result;
-    if (opened.refusal = unreadable(path); !opened.refusal.isEmpty())
-        return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
-        return result;
-    }
-    const QByteArray content = file.read(static_cast<qint64>(kMaxDumpFileSize) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
+    auto read = readDumpFile(toFsPath(path), DumpReadRules{DumpFormat::Detect, now.year, false});
+    if (const auto* refusal = std::get_if<DumpRefusal>(&read)) {
+        opened.refusal = (refusal->kind == DumpRefusal::Kind::Unreadable
+                              ? QStringLiteral("cannot be read: ")
+                              : QStringLiteral("is not a Vexo dump: ")) +
+                         QString::fromStdString(refusal->reason);
         return result;
     }
-    if (content.isEmpty()) {
-        opened.refusal = notADump(QStringLiteral("it is empty"));
-        return result;
-    }
-    std::vector<std::uint8_t> bytes(content.begin(), content.end());
-    std::optional<DecodeStop> cut;
-    if (isDmpText(bytes)) {
-        const std::string_view text(content.constData(), static_cast<std::size_t>(content.size()));
-        auto read = readDmpText(text);
-        if (const auto* error = std::get_if<DmpError>(&read)) {
-            if (!error->cut) {
-                opened.refusal = notADump(QString::fromStdString(error->message));
-                return result;
-            }
-            // A file cut short: the entries before the cut are whole.
-            cut = DecodeStop{error->offset, error->message};
-            read = readDmpText(text.substr(0, error->offset));
-        }
-        opened.bytes = std::get<std::vector<std::uint8_t>>(std::move(read));
-    } else {
-        if (const auto problem = rawDumpProblem(bytes, now.year)) {
-            opened.refusal = notADump(QString::fromStdString(*problem));
-            return result;
-        }
-        opened.bytes = std::move(bytes);
-    }
+    SavedDump& dump = std::get<SavedDump>(read);
+    opened.bytes = std::move(dump.bytes);
     const FrozenClock clock(now);
     opened.stop = vexo::analyzeTransferBuffer(opened.bytes, opened.list, clock);
-    if (cut)
-        opened.stop = cut;
+    if (dump.cut)
+        opened.stop = dump.cut;
     if (opened.list.sections.empty())
-        opened.refusal = notADump(opened.stop ? QString::fromStdString(opened.stop->message)
-                                              : QStringLiteral("it holds no whole section"));
+        opened.refusal = QStringLiteral("is not a Vexo dump: ") +
+                         (opened.stop ? QString::fromStdString(opened.stop->message)
+                                      : QStringLiteral("it holds no whole section"));
     return result;
 }
 

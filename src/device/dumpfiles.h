@@ -40,9 +40,6 @@ struct ArchiveResult {
 // writing away from the event loop, reading saved dumps, and the archive of downloads.
 class DumpFiles {
 public:
-    // Files larger than this hold no dump: several times any instrument's memory as .dmp text.
-    static constexpr std::uintmax_t kMaxDumpFileSize = 64u * 1024u * 1024u;
-
     DumpFiles(std::unique_ptr<SaveDialog> dialog, std::filesystem::path archiveFolder);
     ~DumpFiles();
 
