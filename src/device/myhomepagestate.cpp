@@ -781,6 +781,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         sectionIsNew = previous ? newSince(decoded, *previous)
                                 : std::vector<bool>(decoded.sections.size(), true);
         sectionList = std::move(decoded);
+        emit sectionsChanged();
         m_shownDump = transferBuffer;
         openedDump.clear();
         downloadedAt = m_clock->now();
@@ -908,6 +909,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         sectionList = std::move(opened.list);
         m_shownDump = transferBuffer;
         sectionIsNew.clear();
+        emit sectionsChanged();
         openedDump = name;
         const auto count = sectionList.sections.size();
         dataNotice = QStringLiteral("Opened %1: %2 section%3")

@@ -198,6 +198,9 @@ public:
 
 signals:
     void refreshRequested();
+    // `sectionList` or `sectionIsNew` changed: emitted at once, before any notice or repaint, so
+    // that a view over them never reads sections that are gone.
+    void sectionsChanged();
     // An outcome to show where the user acted: a file saved, or the error line the console got.
     void notice(const QString& text);
 

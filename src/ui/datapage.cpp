@@ -93,6 +93,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     connect(&m_progressTimer, &QTimer::timeout, this, &DataPage::showProgress);
 
     m_notice = new QLabel(this);
+    // A file name or a message from the instrument is text, never markup.
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_notice->setContentsMargins(16, 8, 16, 8);
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -101,6 +103,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_model = new SectionListModel(m_state.sectionList, m_state.sectionIsNew, this);
     m_list = new SectionListView(this);
     m_list->setModel(m_model);
+    // At once, not at the next repaint: a notice shown first may paint the list.
+    connect(&m_state, &MyHomePageState::sectionsChanged, this, &DataPage::syncSections);
     connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
         showSection(static_cast<std::size_t>(index.row()));
     });
@@ -170,7 +174,7 @@ void DataPage::refreshFromState() {
         announceText(m_notice, m_state.dataNotice);
     }
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
-    const std::size_t kept = m_model->sync();
+    syncSections();
     // The ways to a survey take the list's place while it has nothing to show. The list gets
     // its size at once, so that its first frame and its scroll range are drawn at that size.
     const bool nothingShown = m_state.sectionList.sections.empty();
@@ -181,6 +185,10 @@ void DataPage::refreshFromState() {
         layout()->activate();
     m_empty->refreshFromState();
     m_list->settle();
+}
+
+void DataPage::syncSections() {
+    const std::size_t kept = m_model->sync();
     // The section in detail belongs to the list being replaced.
     if (m_sectionView && m_shownSection >= kept)
         showList();

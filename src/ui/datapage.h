@@ -50,6 +50,10 @@ public:
     void showList();
 
 private:
+    // Brings the list in line with the page state's sections, and leaves a section shown in
+    // detail that is no longer among them.
+    void syncSections();
+
     // Asks for the declination of the survey exports, showing the one in use.
     void askDeclination();
     void showProgress();

@@ -150,6 +150,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_openSaved->setShortcut(QKeySequence::Open);
     m_recentDownloads = m_notConnectedArea->recentButton();
     m_notConnectedNotice = new QLabel(m_notConnectedArea);
+    m_notConnectedNotice->setTextFormat(Qt::PlainText);
     m_notConnectedNotice->setAlignment(Qt::AlignCenter);
     m_notConnectedNotice->setWordWrap(true);
     m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);

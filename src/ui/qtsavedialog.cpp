@@ -44,6 +44,8 @@ QCoro::Task<bool> QtSaveDialog::confirmReplace(QString title, QStringList existi
                                     : QStringLiteral("These files already exist: %1. Replace them?")
                                           .arg(names.join(QStringLiteral(", "))),
                                 QMessageBox::Yes | QMessageBox::No, m_parent);
+    // File names are text, never markup.
+    box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
     box->button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));

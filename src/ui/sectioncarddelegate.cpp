@@ -10,9 +10,9 @@ namespace vexo {
 void SectionCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const auto* model = qobject_cast<const SectionListModel*>(index.model());
-    if (!model)
-        return;
     const int row = index.row();
+    if (!model || !model->has(row))
+        return;
     const QRect card = option.rect.adjusted(sideMargin, halfGap, -sideMargin, -halfGap);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     SectionCard::paint(*painter, card, option.font, model->section(row),
