@@ -213,6 +213,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<bool> confirmReplace(QString, QStringList) override { co_return true; }
+    QCoro::Task<bool> confirm(QString, QString, QString) override { co_return true; }
 
 private:
     QString m_path;

@@ -15,6 +15,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<bool> confirmReplace(QString, QStringList) override { co_return false; }
+    QCoro::Task<bool> confirm(QString, QString, QString) override { co_return false; }
 };
 
 } // namespace vexo::bench

@@ -98,7 +98,7 @@ fs::path temporaryName() {
 // The temporary file beside the target; removed again unless it was renamed over the target.
 class TemporaryFile {
 public:
-    TemporaryFile(const fs::path& folder, const fs::path& target) {
+    TemporaryFile(const fs::path& folder, const fs::path& target, FileAccess access) {
         // A fresh name each try: another save may be writing beside us.
         for (int attempt = 0;; ++attempt) {
             m_path = folder / temporaryName();
@@ -110,7 +110,8 @@ public:
             if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
                 fail();
 #else
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          access == FileAccess::OwnerOnly ? 0600 : 0666);
             if (m_fd >= 0)
                 break;
             if (errno != EEXIST || attempt == 100)
@@ -128,11 +129,13 @@ public:
                 // Neither is this user's to give: the new file is theirs, in their group.
             }
             // After the change of owner, which may clear the set-id bits.
-            if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+            const mode_t kept = access == FileAccess::OwnerOnly ? old.st_mode & 0700 : old.st_mode;
+            if (::fchmod(m_fd, kept & 07777) != 0)
                 failRemoving();
         }
 #else
         (void)target;
+        (void)access;
 #endif
     }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -293,7 +296,8 @@ void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes,
+                        FileAccess access) {
     const fs::path target = followLinks(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -312,7 +316,7 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
 
     std::optional<TemporaryFile> temporary;
     try {
-        temporary.emplace(folder, target);
+        temporary.emplace(folder, target, access);
     } catch (const FileWriteError& e) {
         if (fs::exists(existing) && refusedByPermission(e.code())) {
             writeInPlace(target, bytes);
@@ -341,9 +345,11 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     }
 }
 
-void writeFileReplacing(const fs::path& path, std::string_view text) {
-    writeFileReplacing(path, std::span<const std::uint8_t>(
-                                 reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+void writeFileReplacing(const fs::path& path, std::string_view text, FileAccess access) {
+    writeFileReplacing(path,
+                       std::span<const std::uint8_t>(
+                           reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                       access);
 }
 
 } // namespace vexo

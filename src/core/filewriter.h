@@ -31,7 +31,13 @@ private:
 // stays behind after an error. Only where the folder refuses new files by permission while the
 // file itself may be written is the file written in place; on every other failure (a full disk,
 // no inodes left, a quota) the old file stays as it was. Missing parent folders are created.
-void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-void writeFileReplacing(const std::filesystem::path& path, std::string_view text);
+// Who may read a file written anew: as the user's defaults say, or the user alone (files of the
+// download archive, which hold every survey).
+enum class FileAccess { Default, OwnerOnly };
+
+void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                        FileAccess access = FileAccess::Default);
+void writeFileReplacing(const std::filesystem::path& path, std::string_view text,
+                        FileAccess access = FileAccess::Default);
 
 } // namespace vexo

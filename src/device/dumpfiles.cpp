@@ -3,6 +3,9 @@
 #include "dmpfile.h"
 #include "dumpreader.h"
 #include "filewriter.h"
+#include "futuresections.h"
+#include "logging.h"
+#include "simulatedrun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace vexo {
@@ -50,15 +55,24 @@ QString fromFsPath(const fs::path& path) {
 #endif
 }
 
+// Section counts of archived files, made on a worker and read by the menu; an archived file never
+// changes, so a count is made once per run.
+struct DumpFiles::Counts {
+    std::mutex mutex;
+    std::map<fs::path, std::size_t> sections;
+    bool counting = false;
+};
+
 DumpFiles::DumpFiles(std::unique_ptr<SaveDialog> dialog, fs::path archiveFolder)
     : m_dialog(std::move(dialog))
-    , m_archiveFolder(std::move(archiveFolder)) {}
+    , m_archiveFolder(std::move(archiveFolder))
+    , m_counts(std::make_shared<Counts>()) {}
 
 DumpFiles::~DumpFiles() = default;
 
 fs::path DumpFiles::defaultArchiveFolder() {
     return toFsPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) /
-           "vexo-link" / "downloads";
+           (isSimulatedRun() ? "vexo-link-demo" : "vexo-link") / "downloads";
 }
 
 QCoro::Task<std::optional<QString>>
@@ -117,6 +131,7 @@ std::shared_ptr<OpenedDump> DumpFiles::readAndDecode(const QString& path, LocalD
     opened.bytes = std::move(dump.bytes);
     const FrozenClock clock(now);
     opened.stop = vexo::analyzeTransferBuffer(opened.bytes, opened.list, clock);
+    opened.sectionsAfterYear = countSectionsAfterYear(opened.bytes, clock);
     if (dump.cut)
         opened.stop = dump.cut;
     if (opened.list.sections.empty())
@@ -126,11 +141,13 @@ std::shared_ptr<OpenedDump> DumpFiles::readAndDecode(const QString& path, LocalD
     return result;
 }
 
-ArchiveResult DumpFiles::archive(std::span<const std::uint8_t> bytes, const LocalDateTime& when,
-                                 const QString& serial) const {
+ArchiveResult DumpFiles::archive(std::span<const std::uint8_t> bytes, const LocalDateTime& utc,
+                                 const QString& serial, std::size_t sections) const {
     ArchiveResult result;
     try {
-        result.outcome = archiveDownload(m_archiveFolder, bytes, when, serial.toStdString());
+        result.outcome = archiveDownload(m_archiveFolder, bytes, utc, serial.toStdString());
+        const std::lock_guard lock(m_counts->mutex);
+        m_counts->sections[result.outcome.path] = sections;
     } catch (const std::exception& e) {
         result.failure = QString::fromUtf8(e.what());
     }
@@ -139,19 +156,73 @@ ArchiveResult DumpFiles::archive(std::span<const std::uint8_t> bytes, const Loca
 
 std::optional<SectionList> DumpFiles::latestDownload(const QString& serial,
                                                      const Clock& clock) const {
-    const auto latest = latestOf(m_archiveFolder, serial.toStdString());
-    if (!latest)
-        return std::nullopt;
-    const auto opened = readAndDecode(fromFsPath(latest->path), clock.now());
-    if (!opened->refusal.isEmpty())
-        return std::nullopt;
-    return std::move(opened->list);
+    return latestWholeDownload(m_archiveFolder, serial.toStdString(), FrozenClock(clock.now()));
 }
 
 std::vector<ArchivedDump> DumpFiles::recentDownloads(const Clock& clock) const {
-    // A menu's worth; older downloads stay in the folder.
-    constexpr std::size_t kShown = 20;
-    return listArchiveCounted(m_archiveFolder, kShown, clock);
+    std::vector<ArchivedDump> dumps = listArchive(m_archiveFolder);
+    if (dumps.size() > kRecentShown)
+        dumps.resize(kRecentShown);
+    std::vector<fs::path> uncounted;
+    {
+        const std::lock_guard lock(m_counts->mutex);
+        for (ArchivedDump& dump : dumps) {
+            if (const auto found = m_counts->sections.find(dump.path);
+                found != m_counts->sections.end()) {
+                dump.sections = found->second;
+                dump.counted = true;
+            } else {
+                uncounted.push_back(dump.path);
+            }
+        }
+        if (uncounted.empty() || m_counts->counting)
+            return dumps;
+        m_counts->counting = true;
+    }
+    (void)QtConcurrent::run([counts = m_counts, uncounted, now = clock.now()] {
+        const FrozenClock frozen(now);
+        for (const fs::path& path : uncounted) {
+            std::size_t sections = 0;
+            const auto read = readDumpFile(path, DumpReadRules{DumpFormat::Text, 0, false});
+            if (const auto* saved = std::get_if<SavedDump>(&read)) {
+                SectionList list;
+                analyzeTransferBuffer(saved->bytes, list, frozen);
+                sections = list.sections.size();
+            }
+            const std::lock_guard lock(counts->mutex);
+            counts->sections[path] = sections;
+        }
+        const std::lock_guard lock(counts->mutex);
+        counts->counting = false;
+    });
+    return dumps;
+}
+
+QString DumpFiles::recoverDownloads(const LocalDateTime& utcNow) const {
+    QStringList kept;
+    for (const RecoveredDownload& download : recoverArchive(m_archiveFolder, utcNow)) {
+        qCInfo(exportLog) << "recovered" << download.bytes << "bytes as"
+                          << fromFsPath(download.outcome.path);
+        if (download.fromJournal)
+            kept << QStringLiteral("A download that was under way when Vexo Link last stopped "
+                                   "was kept: %1 bytes, in \u201CRecent downloads\u201D")
+                        .arg(download.bytes);
+        else if (download.outcome.added)
+            kept << QStringLiteral("A download that was being archived when Vexo Link last "
+                                   "stopped was kept: %1 bytes, in \u201CRecent downloads\u201D")
+                        .arg(download.bytes);
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
+QCoro::Task<bool> DumpFiles::mayReplaceUnarchived(QString title) {
+    if (!shownIsUnarchived)
+        co_return true;
+    co_return co_await m_dialog->confirm(
+        title,
+        QStringLiteral("The download shown could not be archived and is in no file. Show "
+                       "another dump and lose it?"),
+        QStringLiteral("Lose it"));
 }
 
 } // namespace vexo

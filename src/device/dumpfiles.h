@@ -27,7 +27,8 @@ struct OpenedDump {
     std::vector<std::uint8_t> bytes;
     SectionList list;
     std::optional<DecodeStop> stop;
-    QString refusal; // why the file is not opened; empty when it is
+    QString refusal;                   // why the file is not opened; empty when it is
+    std::size_t sectionsAfterYear = 0; // left out for a date after this year
 };
 
 // What archiving a download came to: `failure` is "" when its bytes are in the archive.
@@ -43,7 +44,8 @@ public:
     DumpFiles(std::unique_ptr<SaveDialog> dialog, std::filesystem::path archiveFolder);
     ~DumpFiles();
 
-    // The folder of the archived downloads: vexo-link/downloads under the user's data folder.
+    // The folder of the archived downloads: vexo-link/downloads under the user's data folder, or
+    // vexo-link-demo/downloads on the simulated instrument.
     static std::filesystem::path defaultArchiveFolder();
     const std::filesystem::path& archiveFolder() const { return m_archiveFolder; }
 
@@ -62,17 +64,36 @@ public:
     // one whole section. Safe to run on a worker.
     static std::shared_ptr<OpenedDump> readAndDecode(const QString& path, LocalDateTime now);
 
-    // Keeps the download's bytes in the archive, unless they are there already.
-    ArchiveResult archive(std::span<const std::uint8_t> bytes, const LocalDateTime& when,
-                          const QString& serial) const;
-    // The sections of the newest archived download of this instrument, or nothing.
+    // Keeps the download's bytes in the archive, unless they are there already; `utc` names it.
+    // Its count of `sections` is kept for the menu, which then reads nothing.
+    ArchiveResult archive(std::span<const std::uint8_t> bytes, const LocalDateTime& utc,
+                          const QString& serial, std::size_t sections) const;
+    // The sections of the newest archived download of this instrument that decoded whole, the
+    // baseline of the "New" marks, or nothing.
     std::optional<SectionList> latestDownload(const QString& serial, const Clock& clock) const;
-    // The newest archived downloads with their section counts.
+    // How many downloads the menu lists; the folder holds them all.
+    static constexpr std::size_t kRecentShown = 20;
+    // The newest archived downloads, listed from their names alone: nothing is read here. The
+    // section counts are those made so far; the others are made on a worker, for the next look.
     std::vector<ArchivedDump> recentDownloads(const Clock& clock) const;
+    // Turns what a crash or a kill left in the archive folder (a download's journal, a temporary
+    // file not yet renamed) into archived downloads; what to tell the user of it, or "".
+    QString recoverDownloads(const LocalDateTime& utcNow) const;
+
+    // Whether to go on showing something else while the download shown is in no file: the
+    // user is asked when it could not be archived.
+    QCoro::Task<bool> mayReplaceUnarchived(QString title);
+    // Set when the download shown could not be archived, cleared when it is replaced.
+    bool shownIsUnarchived = false;
+
+    SaveDialog& dialog() { return *m_dialog; }
 
 private:
+    struct Counts;
+
     std::unique_ptr<SaveDialog> m_dialog;
     std::filesystem::path m_archiveFolder;
+    std::shared_ptr<Counts> m_counts;
 };
 
 // A path of the file system for a path in Qt's terms.

@@ -1,6 +1,7 @@
 #include "myhomepagestate.h"
 
 #include "commandchannel.h"
+#include "downloadrecorder.h"
 
 #include "logging.h"
 #include "pause.h"
@@ -10,6 +11,7 @@
 #include "downloadnotice.h"
 #include "excelexport.h"
 #include "filewriter.h"
+#include "futuresections.h"
 #include "text.h"
 
 #include <QFile>
@@ -120,7 +122,15 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
+    , m_recorder(std::make_unique<DownloadRecorder>(m_files->archiveFolder()))
     , m_channel(std::make_unique<CommandChannel>(*m_serial, *m_clock)) {
+    // What the last run left unarchived (a download under way, a rename not made) is kept now.
+    if (const QString kept = m_files->recoverDownloads(m_clock->utcNow()); !kept.isEmpty()) {
+        consoleLines.append(kept);
+        dataNotice = kept;
+    }
+    // The menu's counts of earlier downloads are made now, on a worker.
+    m_files->recentDownloads(*m_clock);
     const QVariant declination =
         QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
@@ -369,6 +379,7 @@ QCoro::Task<MyHomePageState::Exchange> MyHomePageState::exchange(QString command
             if (keyword == "getdata") {
                 m_bufferBeforeDownload = transferBuffer;
                 m_downloading = true;
+                m_recorder->begin(transferBuffer, m_clock->utcNow(), usbSerialNumber());
                 const auto downloadEnded = qScopeGuard([this] { m_downloading = false; });
                 result = co_await collectDownload(shown);
                 scrollToEnd = true;
@@ -748,12 +759,18 @@ MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer() {
 
 void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop) {
     const QString serial = usbSerialNumber();
+    const std::size_t afterYear = countSectionsAfterYear(transferBuffer, *m_clock);
     // Compared with the download before this one, so read before this one is archived.
     std::optional<SectionList> previous;
     if (!decoded.sections.empty())
         previous = m_files->latestDownload(serial, *m_clock);
     if (!transferBuffer.empty()) {
-        const ArchiveResult kept = m_files->archive(transferBuffer, m_clock->now(), serial);
+        const ArchiveResult kept =
+            m_files->archive(transferBuffer, m_clock->utcNow(), serial, decoded.sections.size());
+        // Unarchived, the journal keeps the bytes for the next start.
+        m_recorder->end(kept.failure.isEmpty());
+        if (!decoded.sections.empty())
+            m_files->shownIsUnarchived = !kept.failure.isEmpty();
         if (!kept.failure.isEmpty()) {
             qCWarning(exportLog) << "download not archived:" << kept.failure;
             consoleLines.append(QStringLiteral("Not archived: ") + kept.failure);
@@ -790,6 +807,7 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         dataNotice =
             QString::fromStdString(downloadNotice(sectionList.sections.size(), fresh, stop));
     }
+    noteSectionsAfterYear(afterYear);
     m_bufferBeforeDownload.clear();
     refresh();
 }
@@ -884,11 +902,13 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     const QString name = QFileInfo(path).fileName();
     // A file named on the command line arrives while the start-up exchange runs: it opens
     // once that has ended.
+    QPointer<MyHomePageState> self(this);
+    if (!co_await m_files->mayReplaceUnarchived(QStringLiteral("Open DMP")) || !self)
+        co_return;
     while (busy)
         co_await Pause(this, kBusyPollPause);
     busy = true;
     refresh();
-    QPointer<MyHomePageState> self(this);
     std::shared_ptr<OpenedDump> result;
     try {
         result = co_await QtConcurrent::run(&DumpFiles::readAndDecode, path, m_clock->now());
@@ -919,9 +939,21 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         if (opened.stop)
             dataNotice += QStringLiteral("; the dump stopped early: ") +
                           QString::fromStdString(opened.stop->message);
+        m_files->shownIsUnarchived = false;
     }
+    noteSectionsAfterYear(opened.sectionsAfterYear);
     busy = false;
     refresh();
+}
+
+void MyHomePageState::noteSectionsAfterYear(std::size_t count) {
+    const std::string note = sectionsAfterYearNotice(count, m_clock->now().year);
+    if (note.empty())
+        return;
+    const QString text = QString::fromStdString(note);
+    qCWarning(decoderLog) << text;
+    consoleLines.append(text);
+    dataNotice += (dataNotice.isEmpty() ? QString() : QStringLiteral("; ")) + text;
 }
 
 std::vector<ArchivedDump> MyHomePageState::recentDownloads() const {

@@ -28,6 +28,8 @@
 
 namespace vexo {
 
+class DownloadRecorder;
+
 // A 32-bit ARGB colour, alpha in the top byte.
 using Colour = quint32;
 
@@ -177,6 +179,7 @@ public:
     // The newest archived downloads, with their section counts; each opens with openDumpFile.
     std::vector<ArchivedDump> recentDownloads() const;
     const std::filesystem::path& archiveFolder() const { return m_files->archiveFolder(); }
+    DumpFiles& files() { return *m_files; }
     // Takes the declination as typed, degrees east: empty text makes it unknown, text that is
     // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
     // run, and `notice` says what it is now.
@@ -231,6 +234,9 @@ private:
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
     void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
+    // Says in the notice and the console how many sections the decoder left out for a date
+    // after this year.
+    void noteSectionsAfterYear(std::size_t count);
     QCoro::Task<> readSetting(QString command, qint64& field);
     QCoro::Task<> writeSetting(QString command, qint64 value,
                                QCoro::Task<> (MyHomePageState::*read)(), bool awaitRead = false);
@@ -243,6 +249,7 @@ private:
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<DumpFiles> m_files;
+    std::unique_ptr<DownloadRecorder> m_recorder;
     // What the transfer buffer held before a download, back in place when it yields no section.
     std::vector<std::uint8_t> m_bufferBeforeDownload;
     // The bytes the shown sections were decoded from: later answers replace transferBuffer.

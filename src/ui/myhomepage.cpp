@@ -8,11 +8,13 @@
 #include "qtsavedialog.h"
 #include "recentdownloadsmenu.h"
 #include "settingspage.h"
+#include "simulatedrun.h"
 #include "snackbar.h"
 #include "theme.h"
 #include "titlebar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -70,10 +72,11 @@ protected:
 
 // Names what the Data page shows, the opened file or the download by its time of day, before
 // the application's name; the name alone while nothing is shown.
-QString windowTitleFor(const MyHomePageState& state, const QString& title) {
+QString windowTitleFor(const MyHomePageState& state, const QString& name) {
+    const QString dash = QStringLiteral(" \u2014 ");
+    const QString title = isSimulatedRun() ? name + dash + QStringLiteral("simulated Vexo") : name;
     if (state.sectionList.sections.empty())
         return title;
-    const QString dash = QStringLiteral(" \u2014 ");
     if (!state.openedDump.isEmpty())
         return state.openedDump + dash + title;
     if (const auto& at = state.downloadedAt)
@@ -122,7 +125,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
         saveDialog = std::make_unique<QtSaveDialog>(this);
     m_state = std::make_unique<MyHomePageState>(std::move(serial), std::move(clock),
                                                 std::move(saveDialog));
-    setWindowTitle(title);
+    setWindowTitle(windowTitleFor(*m_state, title));
     fitToScreen();
 
     m_repaintTimer.setSingleShot(true);
@@ -251,7 +254,39 @@ void MyHomePage::scheduleRepaint() {
     m_repaintTimer.start(static_cast<int>(std::max<qint64>(0, frameMs - since)));
 }
 
+void MyHomePage::closeEvent(QCloseEvent* event) {
+    if (!m_state->downloading()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!m_askingToClose)
+        m_state->launch(askToStopDownload());
+}
+
+QCoro::Task<> MyHomePage::askToStopDownload() {
+    m_askingToClose = true;
+    QPointer<MyHomePage> self(this);
+    const bool stop = co_await m_state->files().dialog().confirm(
+        QStringLiteral("Close Vexo Link"),
+        QStringLiteral("A download is under way. Stop it and keep what arrived?"),
+        QStringLiteral("Stop and keep"));
+    if (!self)
+        co_return;
+    m_askingToClose = false;
+    if (!stop)
+        co_return;
+    m_closeWhenDownloadEnds = true;
+    m_state->onCancelDownload();
+    // It may have ended while the question was open.
+    scheduleRepaint();
+}
+
 void MyHomePage::updateFromState() {
+    if (m_closeWhenDownloadEnds && !m_state->downloading()) {
+        m_closeWhenDownloadEnds = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
     m_repaintTimer.stop();
     m_sinceRepaint.start();
     ++m_repaints;

@@ -78,8 +78,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // During a download the window asks first, and closes once what arrived is kept.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QCoro::Task<> askToStopDownload();
     void scheduleRepaint();
     void buildTabs(bool withInstrument);
     // Adds or takes away the Settings and CLI tabs; the Data tab, with what it shows (a section
@@ -96,6 +99,8 @@ private:
     void restoreFocusAfterCommand();
 
     std::unique_ptr<MyHomePageState> m_state;
+    bool m_askingToClose = false;
+    bool m_closeWhenDownloadEnds = false;
     int m_selectedTab = 0;
 
     QTimer m_repaintTimer;

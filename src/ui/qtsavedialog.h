@@ -20,6 +20,8 @@ public:
     QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override;
     // A window-modal message box naming each file, "Replace" or "No", No by default.
     QCoro::Task<bool> confirmReplace(QString title, QStringList existing) override;
+    // A window-modal message box, `yes` or "Cancel", Cancel by default.
+    QCoro::Task<bool> confirm(QString title, QString question, QString yes) override;
 
 private:
     QCoro::Task<std::optional<QString>> run(QFileDialog* dialog);

@@ -3,6 +3,7 @@
 #include "busyindicator.h"
 #include "elidedlabel.h"
 #include "myhomepagestate.h"
+#include "simulatedrun.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -80,8 +81,10 @@ void TitleBar::refreshFromState(const MyHomePageState& state) {
     m_notDetected->setVisible(!connected);
     if (!connected)
         return;
-    setTextIfChanged(m_connection, u'[' + state.deviceName + QStringLiteral("] Connected on ") +
-                                       state.portAddress);
+    setTextIfChanged(m_connection,
+                     u'[' + state.deviceName + QStringLiteral("] Connected on ") +
+                         state.portAddress +
+                         (isSimulatedRun() ? QStringLiteral(", a simulated Vexo") : QString()));
     setTextIfChanged(m_serial, QStringLiteral(" SN ") + state.usbSerialNumber());
 }
 

@@ -1,5 +1,7 @@
 #include "filewriter.h"
 
+#include "testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -20,21 +22,9 @@ namespace vexo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeRaw(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-unsigned modeOf(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::stat(p.c_str(), &st), 0);
-    return st.st_mode & 07777;
-}
+using testing::modeOf;
+using testing::readAll;
+using testing::writeRaw;
 
 // A fresh folder per test; every test ends by checking that only the expected names are in it,
 // so a temporary file left behind on any path shows up.

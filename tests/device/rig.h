@@ -51,8 +51,20 @@ public:
         }
         co_return replace;
     }
+    // Answered from confirmAnswers, yes when none is left.
+    QCoro::Task<bool> confirm(QString, QString question, QString) override {
+        asked.push_back(question);
+        bool yes = true;
+        if (!confirmAnswers.empty()) {
+            yes = confirmAnswers.front();
+            confirmAnswers.pop_front();
+        }
+        co_return yes;
+    }
     std::deque<std::optional<QString>> answers;
     std::deque<bool> replaceAnswers;
+    std::deque<bool> confirmAnswers;
+    std::vector<QString> asked;         // the other questions
     std::vector<QStringList> questions; // the files each replace question named
     std::vector<QString> titles;
     std::vector<QString> suffixes; // of the save dialogs

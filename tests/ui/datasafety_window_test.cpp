@@ -9,6 +9,17 @@
 #include <QLabel>
 #include <QTest>
 
+#include "downloadarchive.h"
+#include "recentdownloadsmenu.h"
+#include "simulatedrun.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <QUrl>
+
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace vexo::test {
@@ -104,6 +115,98 @@ TEST_F(DataSafetyWindow, FileNamesAreShownAsText) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
     EXPECT_GE(shown, 1);
+}
+
+// Closing the window during a download asks first; "no" leaves the download running, "yes"
+// stops it, keeps what arrived (shown and archived) and then closes.
+TEST_F(DataSafetyWindow, ClosingDuringADownloadAsksAndKeepsWhatArrived) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const auto dump = rig.sim->dump();
+    rig.sim->setTiming({.chunkSize = 32, .bytesPerSecond = static_cast<double>(dump.size()) / 4});
+    rig.state().onReadData();
+    ASSERT_TRUE(processUntil([&] { return rig.state().transferBuffer.size() > dump.size() / 2; }));
+
+    rig.dialog->confirmAnswers = {false, true};
+    EXPECT_FALSE(rig.page->close());
+    ASSERT_TRUE(processUntil([&] { return rig.dialog->asked.size() == 1; }));
+    EXPECT_EQ(rig.dialog->asked[0], "A download is under way. Stop it and keep what arrived?");
+    QTest::qWait(50);
+    EXPECT_TRUE(rig.page->isVisible());
+    EXPECT_TRUE(rig.state().downloading());
+
+    EXPECT_FALSE(rig.page->close());
+    ASSERT_TRUE(processUntil([&] { return !rig.page->isVisible(); }));
+    EXPECT_FALSE(rig.state().downloading());
+    const auto& kept = rig.state().transferBuffer;
+    EXPECT_LT(kept.size(), dump.size());
+    EXPECT_FALSE(rig.state().sectionList.sections.empty());
+    const auto archived = listArchive(rig.state().archiveFolder());
+    ASSERT_EQ(archived.size(), 1u);
+    std::ifstream in(archived[0].path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), toDmpText(kept));
+}
+
+// The menu lists the newest twenty from the file names alone, with "Show all downloads…" last:
+// nothing is read or decoded when it opens. Counts it lacks are made on a worker for the next
+// look.
+TEST_F(DataSafetyWindow, RecentDownloadsOpensWithoutReadingTheFiles) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const std::filesystem::path folder = rig.state().archiveFolder();
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 25; ++i) {
+        const auto name =
+            archiveFileName(LocalDateTime::fromComponents(2024, 5, 1 + i, 8, 0, 0), "77");
+        std::ofstream(folder / name) << toDmpText(sampleDump(1 + i % 3));
+    }
+    auto* menu = qobject_cast<RecentDownloadsMenu*>(rig.page->dataPage()->recentButton()->menu());
+    ASSERT_NE(menu, nullptr);
+    menu->fill();
+    QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 22);
+    EXPECT_TRUE(actions[20]->isSeparator());
+    EXPECT_EQ(actions[21]->text(), QString::fromUtf8("Show all downloads\u2026"));
+    EXPECT_EQ(actions[21]->data().toUrl(), QUrl::fromLocalFile(QString::fromStdString(folder)));
+    EXPECT_TRUE(actions[0]->text().startsWith("2024-05-25 08:00, SN 77"))
+        << actions[0]->text().toStdString();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(actions[i]->text().endsWith("sections not counted yet"))
+            << actions[i]->text().toStdString();
+
+    ASSERT_TRUE(processUntil([&] {
+        menu->fill();
+        return !menu->actions()[19]->text().endsWith("not counted yet");
+    }));
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith(", 1 section")) // the 25th: 1 + 24 % 3
+        << menu->actions()[0]->text().toStdString();
+    EXPECT_TRUE(menu->actions()[1]->text().endsWith(", 3 sections"))
+        << menu->actions()[1]->text().toStdString();
+}
+
+// The demo's downloads are no surveys: they go to an archive of their own, and the window says
+// the Vexo is simulated, in its title and its connection line.
+TEST_F(DataSafetyWindow, TheDemoKeepsItsOwnArchiveAndSaysItIsSimulated) {
+    struct Simulated {
+        Simulated() { setSimulatedRun(true); }
+        ~Simulated() { setSimulatedRun(false); }
+    } simulated;
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const std::filesystem::path folder = rig.state().archiveFolder();
+    EXPECT_EQ(folder.parent_path().filename(), "vexo-link-demo");
+    EXPECT_TRUE(
+        rig.page->windowTitle().endsWith(QString::fromUtf8("Vexo Link \u2014 simulated Vexo")))
+        << rig.page->windowTitle().toStdString();
+    EXPECT_TRUE(visibleTexts(rig.page.get())
+                    .filter(QStringLiteral("Connected on /dev/ttyACM0, a simulated Vexo"))
+                    .size() == 1)
+        << visibleTexts(rig.page.get()).join(" | ").toStdString();
+    rig.state().onReadData();
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(listArchive(folder).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path().parent_path() / "vexo-link"));
+    EXPECT_TRUE(rig.page->windowTitle().endsWith(QString::fromUtf8("simulated Vexo")));
 }
 
 } // namespace
