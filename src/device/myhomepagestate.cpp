@@ -821,6 +821,8 @@ void MyHomePageState::analyzeTransferBuffer() {
 }
 
 void MyHomePageState::onCancelDownload() {
+    if (exportProgress)
+        exportProgress->cancelled = true;
     if (m_downloading || m_waitingForDownload)
         m_channel->cancel();
 }
@@ -882,9 +884,25 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
                                                        QStringLiteral(".xlsx"));
     if (!path)
         co_return;
-    const QFuture<QString> written = DumpFiles::writeOnWorker(
-        [sections = sectionList, target = toFsPath(*path)] { exportAsExcel(sections, target); });
-    reportSave(*path, co_await written,
+    // Busy while it runs, with its progress shown and a way to stop it.
+    const auto progress = std::make_shared<ExportProgress>();
+    exportProgress = progress;
+    busy = true;
+    refresh();
+    const QFuture<QString> written =
+        DumpFiles::writeOnWorker([sections = sectionList, target = toFsPath(*path), progress] {
+            exportAsExcel(sections, target, progress.get());
+        });
+    const QString failure = co_await written;
+    exportProgress.reset();
+    busy = false;
+    // The controls are back before the outcome is told.
+    refresh();
+    if (progress->cancelled) {
+        emit notice(QStringLiteral("Export cancelled; nothing was written"));
+        co_return;
+    }
+    reportSave(*path, failure,
                QStringLiteral("Exported %1 sections to %2")
                    .arg(QString::number(sectionList.sections.size()), QFileInfo(*path).fileName()));
 }

@@ -29,6 +29,7 @@
 namespace vexo {
 
 class DownloadRecorder;
+struct ExportProgress;
 
 // A 32-bit ARGB colour, alpha in the top byte.
 using Colour = quint32;
@@ -180,6 +181,9 @@ public:
     std::vector<ArchivedDump> recentDownloads() const;
     const std::filesystem::path& archiveFolder() const { return m_files->archiveFolder(); }
     DumpFiles& files() { return *m_files; }
+    // The workbook export under way, for its progress; null when none runs. onCancelDownload
+    // stops it too.
+    std::shared_ptr<ExportProgress> exportProgress;
     // Takes the declination as typed, degrees east: empty text makes it unknown, text that is
     // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
     // run, and `notice` says what it is now.

@@ -1,6 +1,7 @@
 #include "datapage.h"
 
 #include "emptystate.h"
+#include "excelexport.h"
 #include "liveregion.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
@@ -163,7 +164,7 @@ void DataPage::refreshFromState() {
     // the CLI tab): the channel adds nothing else until the answer is complete.
     const bool downloadStarted = m_state.busy && !m_state.consoleLines.isEmpty() &&
                                  m_state.consoleLines.back() == QLatin1String("getdata");
-    if (downloadStarted && !m_progressTimer.isActive()) {
+    if ((downloadStarted || m_state.exportProgress) && !m_progressTimer.isActive()) {
         m_downloadClock.start();
         m_progressTimer.start();
     }
@@ -198,13 +199,31 @@ void DataPage::syncSections() {
 }
 
 void DataPage::showProgress() {
-    const bool cancellable = m_state.downloading() || m_state.waitingForDownload();
+    const bool cancellable =
+        m_state.downloading() || m_state.waitingForDownload() || m_state.exportProgress;
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
+    const QString cancelText = m_state.exportProgress ? QStringLiteral("Cancel export")
+                                                      : QStringLiteral("Cancel download");
+    if (m_cancel->text() != cancelText) {
+        m_cancel->setText(cancelText);
+        m_cancel->setAccessibleName(cancelText);
+        m_cancel->setToolTip(cancelText + QStringLiteral(" (Esc)"));
+    }
     m_cancelKey->setEnabled(cancellable);
     if (!m_state.busy || !m_progressTimer.isActive()) {
         m_progressTimer.stop();
         m_progress->hide();
+        return;
+    }
+    if (const auto& exporting = m_state.exportProgress) {
+        const std::size_t sheets = m_state.sectionList.sections.size();
+        const std::size_t done = exporting->sheetsDone;
+        m_progress->setText(done < sheets ? QStringLiteral("Exporting section %1 of %2")
+                                                .arg(QLocale().toString(qulonglong(done + 1)),
+                                                     QLocale().toString(qulonglong(sheets)))
+                                          : QStringLiteral("Writing the workbook"));
+        m_progress->show();
         return;
     }
     const auto received = static_cast<qint64>(m_state.transferBuffer.size());

@@ -243,8 +243,8 @@ void MyHomePage::fitToScreen() {
 
 void MyHomePage::scheduleRepaint() {
     // When an exchange starts, its controls are disabled at once: a second click within the
-    // frame must not find them enabled.
-    if (m_state->busy && !m_drawnBusy && m_state->isConnected && m_tabBar) {
+    // frame must not find them enabled; when it ends they are back before its outcome is told.
+    if (m_state->busy != m_drawnBusy && m_state->isConnected && m_tabBar) {
         updateFromState();
         return;
     }

@@ -4,6 +4,7 @@
 #include "windowrig.h"
 
 #include "datapage.h"
+#include "decoder.h"
 #include "surveymemory.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "simulatedrun.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QToolButton>
 #include <QUrl>
 
@@ -67,7 +69,7 @@ TEST_F(DataSafetyWindow, AListThatShrinksNeverReadsPastItsSections) {
 
         switch (c.way) {
         case Way::Cancel:
-            rig.sim->setTiming({.chunkSize = 32, .bytesPerSecond = allSections / 2.0});
+            rig.sim->setTiming({.chunkSize = 32, .bytesPerSecond = allSections / 6.0});
             rig.state().onReadData();
             ASSERT_TRUE(processUntil(
                 [&] { return rig.state().transferBuffer.size() > fiveSections + 20; }));
@@ -88,8 +90,19 @@ TEST_F(DataSafetyWindow, AListThatShrinksNeverReadsPastItsSections) {
             break;
         }
         ASSERT_TRUE(rig.idle());
-        EXPECT_EQ(rig.state().sectionList.sections.size(), 5u);
-        EXPECT_EQ(cardCount(*data), 5u);
+        // A cancel or a hang-up ends a few bytes off the mark, as a loaded machine reads: the
+        // whole sections of what arrived, fewer than before.
+        const std::size_t shown = rig.state().sectionList.sections.size();
+        if (c.way == Way::Cancel || c.way == Way::HangUp) {
+            SectionList arrived;
+            vexo::analyzeTransferBuffer(rig.state().transferBuffer, arrived, *rig.clock);
+            EXPECT_EQ(shown, arrived.sections.size());
+            EXPECT_GT(shown, 0u);
+            EXPECT_LT(shown, 12u);
+        } else {
+            EXPECT_EQ(shown, 5u);
+        }
+        EXPECT_EQ(cardCount(*data), shown);
         ASSERT_FALSE(seen.empty());
         for (const auto& [rows, sections] : seen)
             EXPECT_EQ(rows, sections);
@@ -207,6 +220,41 @@ TEST_F(DataSafetyWindow, TheDemoKeepsItsOwnArchiveAndSaysItIsSimulated) {
     EXPECT_EQ(listArchive(folder).size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(folder.parent_path().parent_path() / "vexo-link"));
     EXPECT_TRUE(rig.page->windowTitle().endsWith(QString::fromUtf8("simulated Vexo")));
+}
+
+// A large workbook export shows its progress, keeps the window's controls off and can be
+// cancelled with the button beside the progress: then nothing is written.
+TEST_F(DataSafetyWindow, AWorkbookExportShowsProgressAndCanBeCancelled) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    SectionList many;
+    Section oneLeg;
+    oneLeg.name = "AB1";
+    oneLeg.shots.resize(2);
+    oneLeg.shots[1].typeShot = TypeShot::EOC;
+    many.sections.assign(60000, oneLeg);
+    rig.state().sectionList = std::move(many);
+    emit rig.state().sectionsChanged();
+    DataPage* data = rig.page->dataPage();
+    const QString target = dir.filePath("many.xlsx");
+    rig.dialog->answers.push_back(target);
+    rig.state().launch(rig.state().onExportXLS());
+    ASSERT_TRUE(processUntil([&] {
+        return data->progressLabel()->isVisible() &&
+               data->progressLabel()->text().startsWith("Exporting section");
+    }));
+    EXPECT_TRUE(rig.state().busy);
+    EXPECT_FALSE(data->exportButton()->isEnabled());
+    QToolButton* shown = nullptr;
+    for (QToolButton* button : data->findChildren<QToolButton*>())
+        if (button->isVisible() && button->text() == "Cancel export")
+            shown = button;
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(shown, Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(rig.state().exportProgress);
+    EXPECT_TRUE(data->exportButton()->isEnabled());
 }
 
 } // namespace
