@@ -795,13 +795,9 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         if (!sectionList.sections.empty())
             dataNotice += QStringLiteral("; the sections shown are kept");
     } else {
-        sectionIsNew = previous ? newSince(decoded, *previous)
-                                : std::vector<bool>(decoded.sections.size(), true);
-        sectionList = std::move(decoded);
-        emit sectionsChanged();
-        m_shownDump = transferBuffer;
-        openedDump.clear();
-        downloadedAt = m_clock->now();
+        std::vector<bool> isNew = previous ? newSince(decoded, *previous)
+                                           : std::vector<bool>(decoded.sections.size(), true);
+        showDump(std::move(transferBuffer), std::move(decoded), std::move(isNew), QString());
         const auto fresh =
             static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
         dataNotice =
@@ -943,12 +939,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         dataNotice = name + QLatin1Char(' ') + opened.refusal;
     } else {
         qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
-        transferBuffer = std::move(opened.bytes);
-        sectionList = std::move(opened.list);
-        m_shownDump = transferBuffer;
-        sectionIsNew.clear();
-        emit sectionsChanged();
-        openedDump = name;
+        showDump(std::move(opened.bytes), std::move(opened.list), {}, name);
         const auto count = sectionList.sections.size();
         dataNotice = QStringLiteral("Opened %1: %2 section%3")
                          .arg(name)
@@ -962,6 +953,18 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     noteSectionsAfterYear(opened.sectionsAfterYear);
     busy = false;
     refresh();
+}
+
+void MyHomePageState::showDump(std::vector<std::uint8_t> bytes, SectionList sections,
+                               std::vector<bool> isNew, QString openedName) {
+    transferBuffer = std::move(bytes);
+    m_shownDump = transferBuffer;
+    sectionList = std::move(sections);
+    sectionIsNew = std::move(isNew);
+    openedDump = std::move(openedName);
+    if (openedDump.isEmpty())
+        downloadedAt = m_clock->now();
+    emit sectionsChanged();
 }
 
 void MyHomePageState::noteSectionsAfterYear(std::size_t count) {

@@ -238,6 +238,10 @@ private:
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
     void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
+    // The one step that shows a dump, downloaded (`openedName` empty) or opened from a file:
+    // its bytes, its sections and their "New" marks, told to the views at once.
+    void showDump(std::vector<std::uint8_t> bytes, SectionList sections, std::vector<bool> isNew,
+                  QString openedName);
     // Says in the notice and the console how many sections the decoder left out for a date
     // after this year.
     void noteSectionsAfterYear(std::size_t count);
