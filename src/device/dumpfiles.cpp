@@ -141,22 +141,32 @@ std::shared_ptr<OpenedDump> DumpFiles::readAndDecode(const QString& path, LocalD
     return result;
 }
 
-ArchiveResult DumpFiles::archive(std::span<const std::uint8_t> bytes, const LocalDateTime& utc,
-                                 const QString& serial, std::size_t sections) const {
-    ArchiveResult result;
-    try {
-        result.outcome = archiveDownload(m_archiveFolder, bytes, utc, serial.toStdString());
-        const std::lock_guard lock(m_counts->mutex);
-        m_counts->sections[result.outcome.path] = sections;
-    } catch (const std::exception& e) {
-        result.failure = QString::fromUtf8(e.what());
-    }
-    return result;
-}
-
-std::optional<SectionList> DumpFiles::latestDownload(const QString& serial,
-                                                     const Clock& clock) const {
-    return latestWholeDownload(m_archiveFolder, serial.toStdString(), FrozenClock(clock.now()));
+QFuture<FinishedDownload> DumpFiles::finishOnWorker(std::vector<std::uint8_t> bytes, QString serial,
+                                                    LocalDateTime now, LocalDateTime utc) const {
+    // Copies only: the page state may go on, or go, while this runs.
+    return QtConcurrent::run([folder = m_archiveFolder, counts = m_counts, bytes = std::move(bytes),
+                              serial = serial.toStdString(), now, utc] {
+        const FrozenClock clock(now);
+        FinishedDownload finished;
+        finished.stop = vexo::analyzeTransferBuffer(bytes, finished.list, clock);
+        finished.sectionsAfterYear = countSectionsAfterYear(bytes, clock);
+        if (!finished.list.sections.empty()) {
+            const auto baseline = latestWholeDownload(folder, serial, clock);
+            finished.isNew = baseline ? newSince(finished.list, *baseline)
+                                      : std::vector<bool>(finished.list.sections.size(), true);
+        }
+        if (!bytes.empty()) {
+            ArchiveResult& archived = finished.archived.emplace();
+            try {
+                archived.outcome = archiveDownload(folder, bytes, utc, serial);
+                const std::lock_guard lock(counts->mutex);
+                counts->sections[archived.outcome.path] = finished.list.sections.size();
+            } catch (const std::exception& e) {
+                archived.failure = QString::fromUtf8(e.what());
+            }
+        }
+        return finished;
+    });
 }
 
 std::vector<ArchivedDump> DumpFiles::recentDownloads(const Clock& clock) const {

@@ -37,6 +37,18 @@ struct ArchiveResult {
     QString failure;
 };
 
+// A download decoded, compared with the instrument's baseline and archived, away from the page
+// state.
+struct FinishedDownload {
+    SectionList list;
+    std::optional<DecodeStop> stop;
+    std::size_t sectionsAfterYear = 0; // left out for a date after this year
+    // Parallel to the sections: new since the baseline; all new without one.
+    std::vector<bool> isNew;
+    // Nothing when no byte arrived, so there was nothing to archive.
+    std::optional<ArchiveResult> archived;
+};
+
 // The files of the Data page: asking where to save under the one rule for replacing files,
 // writing away from the event loop, reading saved dumps, and the archive of downloads.
 class DumpFiles {
@@ -64,13 +76,12 @@ public:
     // one whole section. Safe to run on a worker.
     static std::shared_ptr<OpenedDump> readAndDecode(const QString& path, LocalDateTime now);
 
-    // Keeps the download's bytes in the archive, unless they are there already; `utc` names it.
-    // Its count of `sections` is kept for the menu, which then reads nothing.
-    ArchiveResult archive(std::span<const std::uint8_t> bytes, const LocalDateTime& utc,
-                          const QString& serial, std::size_t sections) const;
-    // The sections of the newest archived download of this instrument that decoded whole, the
-    // baseline of the "New" marks, or nothing.
-    std::optional<SectionList> latestDownload(const QString& serial, const Clock& clock) const;
+    // On the worker that opening a file uses: decodes the download's bytes as the clock read
+    // `now` says, marks the sections the newest whole archived download of this instrument
+    // lacks (read before this one is archived), and keeps the bytes in the archive, named by
+    // `utc` and with their section count for the menu, unless they are there already.
+    QFuture<FinishedDownload> finishOnWorker(std::vector<std::uint8_t> bytes, QString serial,
+                                             LocalDateTime now, LocalDateTime utc) const;
     // How many downloads the menu lists; the folder holds them all.
     static constexpr std::size_t kRecentShown = 20;
     // The newest archived downloads, listed from their names alone: nothing is read here. The

@@ -466,29 +466,33 @@ void MyHomePageState::reportIncompleteAnswer(const QString& shown) {
 }
 
 QCoro::Task<MyHomePageState::Exchange> MyHomePageState::collectDownload(const QString& shown) {
+    std::exception_ptr linkFault;
     try {
         co_await collectInto(CommandChannel::Kind::Dump);
     } catch (...) {
+        linkFault = std::current_exception();
+    }
+    if (linkFault) {
         // The link failed mid-download; the exchange reports the fault itself.
-        keepIncompleteDownload();
-        throw;
+        co_await keepIncompleteDownload();
+        std::rethrow_exception(linkFault);
     }
     if (m_answerEnd == CommandChannel::End::Terminator) {
-        analyzeTransferBuffer();
+        co_await analyzeTransferBuffer();
         co_return Exchange::Complete;
     }
     if (m_answerEnd != CommandChannel::End::Cancelled)
         reportIncompleteAnswer(shown);
-    keepIncompleteDownload();
+    co_await keepIncompleteDownload();
     co_return Exchange::Incomplete;
 }
 
-void MyHomePageState::keepIncompleteDownload() {
+QCoro::Task<> MyHomePageState::keepIncompleteDownload() {
     // Cut short, failed or cancelled, one way: the sections that arrived whole are shown and the
     // bytes stay for "Save as DMP"; the section being received when it ended is not an error.
     // Without a whole section what was shown stays, and the notice already says why.
     const std::size_t arrived = transferBuffer.size();
-    const DecodedDownload kept = decodeTransferBuffer();
+    const DecodedDownload kept = co_await decodeTransferBuffer();
     if (kept.stop)
         qCInfo(decoderLog) << "the incomplete download breaks off at byte" << kept.stop->offset;
     const std::size_t whole = kept.shown ? sectionList.sections.size() : 0;
@@ -747,36 +751,29 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 // --- survey data and files ---
 
-MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer() {
-    SectionList decoded;
-    const auto stop = vexo::analyzeTransferBuffer(transferBuffer, decoded, *m_clock);
-    qCInfo(decoderLog) << decoded.sections.size() << "sections from" << transferBuffer.size()
+QCoro::Task<MyHomePageState::DecodedDownload> MyHomePageState::decodeTransferBuffer() {
+    FinishedDownload finished = co_await m_files->finishOnWorker(transferBuffer, usbSerialNumber(),
+                                                                 m_clock->now(), m_clock->utcNow());
+    qCInfo(decoderLog) << finished.list.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
-    const bool shown = !decoded.sections.empty();
-    keepDownload(std::move(decoded), stop);
-    return {shown, stop};
+    const DecodedDownload decoded{!finished.list.sections.empty(), finished.stop};
+    keepDownload(std::move(finished));
+    co_return decoded;
 }
 
-void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop) {
-    const QString serial = usbSerialNumber();
-    const std::size_t afterYear = countSectionsAfterYear(transferBuffer, *m_clock);
-    // Compared with the download before this one, so read before this one is archived.
-    std::optional<SectionList> previous;
-    if (!decoded.sections.empty())
-        previous = m_files->latestDownload(serial, *m_clock);
-    if (!transferBuffer.empty()) {
-        const ArchiveResult kept =
-            m_files->archive(transferBuffer, m_clock->utcNow(), serial, decoded.sections.size());
-        // Unarchived, the journal keeps the bytes for the next start.
-        m_recorder->end(kept.failure.isEmpty());
+void MyHomePageState::keepDownload(FinishedDownload finished) {
+    SectionList& decoded = finished.list;
+    // Unarchived, the journal keeps the bytes for the next start.
+    m_recorder->end(!finished.archived || finished.archived->failure.isEmpty());
+    if (const auto& kept = finished.archived) {
         if (!decoded.sections.empty())
-            m_files->shownIsUnarchived = !kept.failure.isEmpty();
-        if (!kept.failure.isEmpty()) {
-            qCWarning(exportLog) << "download not archived:" << kept.failure;
-            consoleLines.append(QStringLiteral("Not archived: ") + kept.failure);
+            m_files->shownIsUnarchived = !kept->failure.isEmpty();
+        if (!kept->failure.isEmpty()) {
+            qCWarning(exportLog) << "download not archived:" << kept->failure;
+            consoleLines.append(QStringLiteral("Not archived: ") + kept->failure);
             emit notice(consoleLines.back());
-        } else if (kept.outcome.added) {
-            qCInfo(exportLog) << "download archived as" << fromFsPath(kept.outcome.path);
+        } else if (kept->outcome.added) {
+            qCInfo(exportLog) << "download archived as" << fromFsPath(kept->outcome.path);
         }
     }
     if (decoded.sections.empty()) {
@@ -795,21 +792,20 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         if (!sectionList.sections.empty())
             dataNotice += QStringLiteral("; the sections shown are kept");
     } else {
-        std::vector<bool> isNew = previous ? newSince(decoded, *previous)
-                                           : std::vector<bool>(decoded.sections.size(), true);
-        showDump(std::move(transferBuffer), std::move(decoded), std::move(isNew), QString());
+        showDump(std::move(transferBuffer), std::move(decoded), std::move(finished.isNew),
+                 QString());
         const auto fresh =
             static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
-        dataNotice =
-            QString::fromStdString(downloadNotice(sectionList.sections.size(), fresh, stop));
+        dataNotice = QString::fromStdString(
+            downloadNotice(sectionList.sections.size(), fresh, finished.stop));
     }
-    noteSectionsAfterYear(afterYear);
+    noteSectionsAfterYear(finished.sectionsAfterYear);
     m_bufferBeforeDownload.clear();
     refresh();
 }
 
-void MyHomePageState::analyzeTransferBuffer() {
-    if (const auto stop = decodeTransferBuffer().stop) {
+QCoro::Task<> MyHomePageState::analyzeTransferBuffer() {
+    if (const auto stop = (co_await decodeTransferBuffer()).stop) {
         qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
                               << stop->message.c_str();
         throw DecodeError(stop->message);

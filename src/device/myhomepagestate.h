@@ -151,7 +151,9 @@ public:
     QCoro::Task<> onSyncDateTime();
 
     // --- survey data and files ---
-    void analyzeTransferBuffer();
+    // Decodes, shows and archives the download in transferBuffer; throws when decoding stopped
+    // early.
+    QCoro::Task<> analyzeTransferBuffer();
     void onReadData(); // starts the download, does not wait
     // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
     // download does, keeping the sections that arrived whole.
@@ -229,15 +231,16 @@ private:
     QCoro::Task<Exchange> collectAnswer(const QString& shown, CommandChannel::Kind kind);
     void reportIncompleteAnswer(const QString& shown);
     QCoro::Task<Exchange> collectDownload(const QString& shown);
-    void keepIncompleteDownload();
+    QCoro::Task<> keepIncompleteDownload();
     struct DecodedDownload {
         bool shown; // the download's sections replaced the shown ones
         std::optional<DecodeStop> stop;
     };
-    DecodedDownload decodeTransferBuffer();
+    // Decoded and archived on a worker, then kept.
+    QCoro::Task<DecodedDownload> decodeTransferBuffer();
     // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
     // what the instrument's previous download lacked.
-    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop);
+    void keepDownload(FinishedDownload finished);
     // The one step that shows a dump, downloaded (`openedName` empty) or opened from a file:
     // its bytes, its sections and their "New" marks, told to the views at once.
     void showDump(std::vector<std::uint8_t> bytes, SectionList sections, std::vector<bool> isNew,
