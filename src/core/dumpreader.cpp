@@ -25,7 +25,11 @@ DumpRefusal unreadable(std::string reason) {
 
 std::string sizeText(std::uintmax_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    if (mib < 1024.0)
+        std::snprintf(text, sizeof text, "%.1f MiB", mib);
+    else
+        std::snprintf(text, sizeof text, "%.1f GiB", mib / 1024.0);
     return text;
 }
 
