@@ -263,6 +263,13 @@ LocalDateTime modifiedUtc(const fs::path& path, const LocalDateTime& fallback) {
 std::vector<RecoveredDownload> recoverArchive(const fs::path& folder, const LocalDateTime& utcNow) {
     std::vector<fs::path> found;
     std::error_code ec;
+    // An archive others could read since an earlier version made it is tightened at start.
+    if (fs::is_directory(folder, ec)) {
+        try {
+            makePrivateFolder(folder);
+        } catch (const FileWriteError&) {
+        }
+    }
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = fileNameOf(it->path());
         if (it->is_regular_file(ec) && (isTemporaryName(name) || name.ends_with(kJournalExtension)))

@@ -81,7 +81,8 @@ struct RecoveredDownload {
 
 // Turns every such file into an archived download (or removes it when an archived file holds
 // the same bytes, or it holds none). `utcNow` names a temporary file's download, whose name
-// says nothing of it. A file that cannot be read as .dmp text is left where it is.
+// says nothing of it. A file that cannot be read as .dmp text is left where it is. An existing
+// folder is made private (makePrivateFolder) first.
 std::vector<RecoveredDownload> recoverArchive(const std::filesystem::path& folder,
                                               const LocalDateTime& utcNow);
 

@@ -253,6 +253,13 @@ TEST_F(DownloadArchiveTest, TheArchiveIsPrivate) {
     archiveDownload(folder, dumpOf({"AB2"}), kNoon, "1");
     EXPECT_EQ(modeOf(folder), 0750u);
 
+    // An archive left open by an earlier version is tightened at start, without a download.
+    const fs::path earlier = folder / "earlier";
+    fs::create_directories(earlier);
+    ASSERT_EQ(::chmod(earlier.c_str(), 0755), 0);
+    EXPECT_TRUE(recoverArchive(earlier, kNoon).empty());
+    EXPECT_EQ(modeOf(earlier), 0700u);
+
     const fs::path fresh = folder / "fresh";
     archiveDownload(fresh, dumpOf({"AB1"}), kMorning, "1");
     EXPECT_EQ(modeOf(fresh), 0700u);
