@@ -9,7 +9,9 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +43,11 @@ DownloadJournal::DownloadJournal(const std::filesystem::path& folder, const Loca
     for (int n = 2; std::filesystem::exists(m_path, ec); ++n)
         m_path = folder / (name.substr(0, name.size() - 8) + "-" + std::to_string(n) + ".journal");
 #ifdef _WIN32
-    m_file = _wfopen(m_path.c_str(), L"wbx");
+    const int fd =
+        _wopen(m_path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    m_file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (fd >= 0 && !m_file)
+        _close(fd);
 #else
     const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     m_file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
