@@ -8,7 +8,11 @@
 #include "downloadarchive.h"
 #include "downloadjournal.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,71 @@ TEST(DataSafety, AnUnfinishedJournalIsArchivedAtTheNextStart) {
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent[0].serial, "E6614C311B4A7D29");
     EXPECT_EQ(readAll(recent[0].path), toDmpText(half));
+}
+
+// The other half of the test below: in a process of its own, a download slow enough to be
+// killed in the middle. It does nothing unless that test started it.
+TEST(DataSafety, ChildDownloadingUntilKilled) {
+    const QByteArray home = qgetenv("VEXO_TEST_KILLED_DATA_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "started only by AKilledDownloadKeepsWhatArrived";
+    qputenv("XDG_DATA_HOME", home);
+    auto simulator = std::make_unique<SimInstrument>(instantOptions());
+    SimInstrument& sim = *simulator;
+    MyHomePageState state(std::move(simulator), std::make_unique<FixedClock>(kNow),
+                          std::make_unique<ScriptedSaveDialog>());
+    state.initState();
+    ASSERT_TRUE(processUntil([&] { return !state.busy; }));
+    sim.setTiming({.chunkSize = 32, .bytesPerSecond = sim.dump().size() / 60.0});
+    state.onReadData();
+    processUntil([] { return false; }, 120000);
+}
+
+// A kill in the middle of a download, as a crash or a power cut would end it: the next start
+// archives every byte that had arrived a second before the kill.
+TEST(DataSafety, AKilledDownloadKeepsWhatArrived) {
+    QTemporaryDir home;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEXO_TEST_KILLED_DATA_HOME", home.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=DataSafety.ChildDownloadingUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted());
+    const fs::path folder = fs::path(home.path().toStdString()) / "vexo-link" / "downloads";
+    // Some of a one-minute download on disk, then a second more; then the kill.
+    ASSERT_TRUE(processUntil(
+        [&] {
+            const auto open = journals(folder);
+            return open.size() == 1 && readAll(open[0]).size() > 400;
+        },
+        20000));
+    QTest::qWait(1000);
+    ASSERT_EQ(child.state(), QProcess::Running);
+    const auto before = readDmpText(readAll(journals(folder).at(0)));
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(before));
+    const std::size_t arrivedBeforeKill = std::get<std::vector<std::uint8_t>>(before).size();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    const QByteArray ownHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    MyHomePageState next(std::make_unique<SimInstrument>(instantOptions()),
+                         std::make_unique<FixedClock>(kNow),
+                         std::make_unique<ScriptedSaveDialog>());
+    qputenv("XDG_DATA_HOME", ownHome);
+    EXPECT_TRUE(next.dataNotice.startsWith("A download that was under way"))
+        << next.dataNotice.toStdString();
+    const auto archived = listArchive(folder);
+    ASSERT_EQ(archived.size(), 1u);
+    const auto kept = readDmpText(readAll(archived[0].path));
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(kept));
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(kept);
+    const auto dump = SimInstrument(instantOptions()).dump();
+    EXPECT_GE(bytes.size(), arrivedBeforeKill);
+    EXPECT_LT(bytes.size(), dump.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), dump.begin()));
+    EXPECT_TRUE(journals(folder).empty());
 }
 
 // Sections dated after the computer's year are still left out, but no longer without a word:
