@@ -9,7 +9,6 @@
 #include "decodearena.h"
 #include "decoder.h"
 #include "dmpfile.h"
-#include "dumpreader.h"
 #include "excelexport.h"
 #include "filewriter.h"
 #include "mapsurvey.h"
@@ -245,23 +244,12 @@ std::optional<Options> parseArguments(int argc, char** argv) {
 // The dump's bytes, or nothing after reporting why the input is refused. A pipe is read up to
 // the size limit, so a huge input is refused before it fills the memory.
 std::optional<std::vector<std::uint8_t>> loadDump(const Options& o) {
-    const DumpReadRules rules{o.raw ? DumpFormat::Raw : DumpFormat::Text, SystemClock().now().year,
-                              true};
-    auto read = readDumpFile(*o.input, rules);
-    if (const auto* refusal = std::get_if<DumpRefusal>(&read)) {
-        if (refusal->kind == DumpRefusal::Kind::Unreadable)
-            fail("cannot read " + o.input->string() + ": " + refusal->reason);
-        else
-            fail(o.input->string() + ": " + refusal->reason);
+    auto read = readSavedDump(*o.input, o.raw);
+    if (const auto* error = std::get_if<std::string>(&read)) {
+        fail(*error);
         return std::nullopt;
     }
-    SavedDump& dump = std::get<SavedDump>(read);
-    // A converter's output must be the whole file's: text cut short is refused, not decoded.
-    if (dump.cut) {
-        fail(o.input->string() + ": " + dump.cut->message);
-        return std::nullopt;
-    }
-    return std::move(dump.bytes);
+    return std::get<std::vector<std::uint8_t>>(std::move(read));
 }
 
 // "section-001.svg", "plan-001.svg", ...: the numbered files of an output folder.
@@ -416,9 +404,8 @@ bool writePrinted(const Options& o, const SectionList& list) {
     constexpr int kSvgScale = 500;
     std::string failure;
     if (o.pdf)
-        failure = writePdfOutput(list, *o.pdf,
-                                 {o.scale.value_or(0), o.paper.value_or(defaultPaper()),
-                                  o.declination});
+        failure = writePdfOutput(
+            list, *o.pdf, {o.scale.value_or(0), o.paper.value_or(defaultPaper()), o.declination});
     if (failure.empty() && o.planSvg)
         failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale), o.force);
     if (!failure.empty())
