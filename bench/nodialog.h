@@ -16,7 +16,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<bool> confirmReplace(QString, QStringList) override { co_return false; }
-    QCoro::Task<bool> confirm(QString, QString, QString) override { co_return true; }
+    QCoro::Task<bool> confirm(QString, QString, QString) override { co_return false; }
 };
 
 } // namespace vexo::bench

@@ -17,14 +17,19 @@
 // after; peak 69 MB before, 71 after. Dragging: 2.3 ms a frame on average before (longest 4.0
 // to 9.2), 3.4 to 3.6 ms after in two columns (longest 8.0 to 14.5), 2.2 ms in the reference
 // column. The filter: 15 ms a change.
+// "Recent downloads" over twenty 16 MiB archived downloads: the menu opens under 0.5 s, beside
+// counting their sections as it opens (the reference).
 #include "benchdump.h"
 #include "clipage.h"
 #include "clock.h"
 #include "datapage.h"
+#include "dmpfile.h"
+#include "downloadarchive.h"
 #include "dumpbuilder.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
 #include "planview.h"
+#include "recentdownloadsmenu.h"
 #include "sectioncard.h"
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
@@ -45,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -526,6 +532,48 @@ void BM_SectionView_PanRepaint10000Shots(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_SectionView_PanRepaint10000Shots)->Unit(benchmark::kMillisecond);
+
+// Twenty archived 16 MiB downloads (one .dmp text of the bench dump, linked under twenty
+// archive names): opening "Recent downloads" (goal: under 0.5 s however large the files),
+// beside the reference of listing them with their sections counted, as the menu once did.
+struct TwentyLargeDownloads {
+    TwentyLargeDownloads() {
+        page = window();
+        folder = page->state().archiveFolder();
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path first =
+            folder / archiveFileName(LocalDateTime::fromComponents(2025, 12, 1, 8, 0, 0), "1");
+        std::ofstream(first, std::ios::binary) << toDmpText(bench::makeDump());
+        for (int i = 2; i <= 20; ++i)
+            std::filesystem::create_hard_link(
+                first,
+                folder / archiveFileName(LocalDateTime::fromComponents(2025, 12, i, 8, 0, 0), "1"));
+    }
+    std::unique_ptr<MyHomePage> page;
+    std::filesystem::path folder;
+};
+
+TwentyLargeDownloads& twentyLargeDownloads() {
+    static TwentyLargeDownloads downloads;
+    return downloads;
+}
+
+void BM_RecentDownloads_OpenMenu20x16MiB(benchmark::State& st) {
+    TwentyLargeDownloads& downloads = twentyLargeDownloads();
+    RecentDownloadsMenu menu(downloads.page->state());
+    for (auto _ : st)
+        menu.fill();
+    st.counters["entries"] = double(menu.actions().size());
+}
+BENCHMARK(BM_RecentDownloads_OpenMenu20x16MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_RecentDownloads_CountingAll_Reference(benchmark::State& st) {
+    TwentyLargeDownloads& downloads = twentyLargeDownloads();
+    const FixedClock clock;
+    for (auto _ : st)
+        benchmark::DoNotOptimize(listArchiveCounted(downloads.folder, 20, clock));
+}
+BENCHMARK(BM_RecentDownloads_CountingAll_Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

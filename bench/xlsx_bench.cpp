@@ -1,5 +1,7 @@
-// Spreadsheet export of 100,000 shots in 200 sections: our writer (exportAsExcel, workbook model
-// + XML + libzip) against libxlsxwriter writing the same cells to the same kind of file.
+// Spreadsheet export: our writer (exportAsExcel, workbook model + XML + libzip) against
+// libxlsxwriter writing the same cells to the same kind of file, on three surveys: 100,000 shots
+// in 200 sections, 100,000 one-leg sections (as many sheets), and the decoding benchmarks'
+// 16 MiB dump. The writer must be linear in sheets and cells: within 3x of libxlsxwriter.
 //
 // Time: Google Benchmark's real time per export, file written included.
 // Memory: each export runs once more in a new process of this program (--peak-of=...), which
@@ -7,6 +9,8 @@
 // prints VmHWM minus the resident size it started from. libxlsxwriter keeps its sheet XML in
 // temporary files on disk, which is outside the resident size by design.
 
+#include "benchdump.h"
+#include "decoder.h"
 #include "excelexport.h"
 #include "text.h"
 
@@ -21,55 +25,102 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 using namespace vexo;
+using vexo::bench::makeDump;
 
 namespace {
 
 constexpr int kSections = 200;
 constexpr int kShotsPerSection = 500;
+constexpr int kOneLegSections = 100000;
 
-// A download as the decoder would leave it: three-character names, values of the dump's ranges.
-const SectionList& surveyData() {
-    static const SectionList list = [] {
+std::uint32_t g_seed = 12345;
+int nextValue(int range) {
+    g_seed = g_seed * 1664525u + 1013904223u;
+    return static_cast<int>((g_seed >> 8) % static_cast<std::uint32_t>(range));
+}
+
+Shot randomShot(int i, bool last) {
+    Shot shot;
+    shot.typeShot = last ? TypeShot::EOC : static_cast<TypeShot>(nextValue(3));
+    shot.length = nextValue(5000) / 100.0;
+    shot.depthIn = (nextValue(20000) - 10000) / 100.0;
+    shot.depthOut = (nextValue(20000) - 10000) / 100.0;
+    shot.headingIn = nextValue(3600);
+    shot.headingOut = nextValue(3600);
+    shot.pitchIn = nextValue(1800) - 900;
+    shot.pitchOut = nextValue(1800) - 900;
+    shot.temperature = nextValue(300);
+    shot.hr = 9 + i / 120;
+    shot.min = (i / 2) % 60;
+    shot.sec = nextValue(60);
+    shot.marker = nextValue(256);
+    return shot;
+}
+
+SectionList randomSurvey(int sections, int shotsPerSection, const char* nameFormat) {
+    SectionList l;
+    for (int s = 0; s < sections; ++s) {
+        Section section;
+        char name[16];
+        std::snprintf(name, sizeof name, nameFormat, s);
+        section.name = name;
+        section.direction = s % 2 ? SurveyDirection::SURVEY_OUT : SurveyDirection::SURVEY_IN;
+        section.dateSurvey = LocalDateTime::fromComponents(2023, 1 + s % 12, 1 + s % 28, 9, 0);
+        for (int i = 0; i < shotsPerSection; ++i)
+            section.shots.push_back(randomShot(i, i + 1 == shotsPerSection));
+        l.sections.push_back(std::move(section));
+    }
+    return l;
+}
+
+enum class Survey { Long, OneLeg, LargeDump };
+constexpr const char* kSurveyNames[] = {"200x500", "100000x1", "16MiB"};
+
+// A download as the decoder would leave it: three-character names, values of the dump's ranges;
+// one-leg sections numbered, so every sheet name is the section's; the shared 16 MiB dump as
+// decoded.
+const SectionList& surveyData(Survey survey) {
+    static const SectionList longSections = randomSurvey(kSections, kShotsPerSection, "%03d");
+    static const SectionList oneLeg = randomSurvey(kOneLegSections, 2, "%05d");
+    static const SectionList largeDump = [] {
         SectionList l;
-        std::uint32_t seed = 12345;
-        const auto next = [&](int range) {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
-        };
-        for (int s = 0; s < kSections; ++s) {
-            Section section;
-            char name[4];
-            std::snprintf(name, sizeof name, "%03d", s);
-            section.name = name;
-            section.direction = s % 2 ? SurveyDirection::SURVEY_OUT : SurveyDirection::SURVEY_IN;
-            section.dateSurvey = LocalDateTime::fromComponents(2023, 1 + s % 12, 1 + s % 28, 9, 0);
-            for (int i = 0; i < kShotsPerSection; ++i) {
-                Shot shot;
-                shot.typeShot =
-                    i + 1 == kShotsPerSection ? TypeShot::EOC : static_cast<TypeShot>(next(3));
-                shot.length = next(5000) / 100.0;
-                shot.depthIn = (next(20000) - 10000) / 100.0;
-                shot.depthOut = (next(20000) - 10000) / 100.0;
-                shot.headingIn = next(3600);
-                shot.headingOut = next(3600);
-                shot.pitchIn = next(1800) - 900;
-                shot.pitchOut = next(1800) - 900;
-                shot.temperature = next(300);
-                shot.hr = 9 + i / 120;
-                shot.min = (i / 2) % 60;
-                shot.sec = next(60);
-                shot.marker = next(256);
-                section.shots.push_back(shot);
-            }
-            l.sections.push_back(std::move(section));
-        }
+        const testing::FixedClock clock(LocalDateTime::fromComponents(2026, 1, 1));
+        analyzeTransferBuffer(makeDump(), l, clock);
         return l;
     }();
-    return list;
+    switch (survey) {
+    case Survey::Long:
+        return longSections;
+    case Survey::OneLeg:
+        return oneLeg;
+    case Survey::LargeDump:
+        break;
+    }
+    return largeDump;
+}
+
+std::size_t shotCount(const SectionList& list) {
+    std::size_t n = 0;
+    for (const Section& s : list.sections)
+        n += s.shots.size();
+    return n;
+}
+
+// Sheet names as our writer makes them of these names (letters and digits, no case clash): the
+// name, then "(2)", "(3)", ... for later sections of the same name.
+std::vector<std::string> sheetNames(const SectionList& list) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> names;
+    for (const Section& s : list.sections) {
+        const int n = ++seen[s.name];
+        names.push_back(n == 1 ? s.name : s.name + "(" + std::to_string(n) + ")");
+    }
+    return names;
 }
 
 std::filesystem::path outputFile(const char* name) {
@@ -77,8 +128,10 @@ std::filesystem::path outputFile(const char* name) {
            (std::string("vexo-xlsx-bench-") + std::to_string(::getpid()) + "-" + name + ".xlsx");
 }
 
+Survey g_survey = Survey::Long;
+
 void exportOurs(const std::filesystem::path& file) {
-    exportAsExcel(surveyData(), file);
+    exportAsExcel(surveyData(g_survey), file);
 }
 
 // The same cells, the same texts made the same way; libxlsxwriter has only one number type.
@@ -87,8 +140,11 @@ void exportLibxlsxwriter(const std::filesystem::path& file) {
                                     "Heading IN",  "Heading OUT", "Pitch IN", "Pitch OUT",
                                     "Temperature", "Time",        "Marker"};
     lxw_workbook* book = workbook_new(file.c_str());
-    for (const Section& section : surveyData().sections) {
-        lxw_worksheet* sheet = workbook_add_worksheet(book, section.name.c_str());
+    const SectionList& list = surveyData(g_survey);
+    const std::vector<std::string> names = sheetNames(list);
+    for (std::size_t i = 0; i < list.sections.size(); ++i) {
+        const Section& section = list.sections[i];
+        lxw_worksheet* sheet = workbook_add_worksheet(book, names[i].c_str());
         worksheet_write_string(sheet, 0, 0, section.name.c_str(), nullptr);
         worksheet_write_string(
             sheet, 1, 0, ("Direction: " + std::string(name(section.direction))).c_str(), nullptr);
@@ -132,7 +188,7 @@ long statusKiB(const char* field) {
 
 // Runs `work` with a fresh peak and prints how far the resident size grew, in KiB.
 int printPeakGrowth(void (*work)(const std::filesystem::path&), const char* label) {
-    surveyData();
+    surveyData(g_survey);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long base = statusKiB("VmRSS:");
     const auto file = outputFile(label);
@@ -144,7 +200,7 @@ int printPeakGrowth(void (*work)(const std::filesystem::path&), const char* labe
 
 // Peak resident growth of one export in a new process of this program, in MiB: a process that
 // has already exported would reuse heap pages it still holds and hide the growth.
-double peakGrowthMiB(const char* label) {
+double peakGrowthMiB(const std::string& label) {
     const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --peak-of=" + label;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -158,17 +214,21 @@ double peakGrowthMiB(const char* label) {
 
 std::map<std::string, double> g_peakMiB;
 
-void runExport(benchmark::State& state, const char* label,
+void runExport(benchmark::State& state, const char* side,
                void (*exporter)(const std::filesystem::path&)) {
-    surveyData();
-    const auto file = outputFile(label);
+    g_survey = static_cast<Survey>(state.range(0));
+    const SectionList& list = surveyData(g_survey);
+    const std::string label = std::string(side) + "-" + kSurveyNames[state.range(0)];
+    const auto file = outputFile(label.c_str());
     if (!g_peakMiB.count(label))
         g_peakMiB[label] = peakGrowthMiB(label);
     for (auto _ : state)
         exporter(file);
+    state.SetLabel(kSurveyNames[state.range(0)]);
     state.counters["peak_MiB"] = g_peakMiB[label];
     state.counters["file_KiB"] = static_cast<double>(std::filesystem::file_size(file)) / 1024.0;
-    state.counters["shots"] = kSections * kShotsPerSection;
+    state.counters["sheets"] = static_cast<double>(list.sections.size());
+    state.counters["shots"] = static_cast<double>(shotCount(list));
     std::filesystem::remove(file);
 }
 
@@ -179,8 +239,17 @@ void BM_ExportLibxlsxwriter(benchmark::State& state) {
     runExport(state, "libxlsxwriter", exportLibxlsxwriter);
 }
 
-BENCHMARK(BM_ExportOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_ExportLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+// One pair per survey, side by side.
+BENCHMARK(BM_ExportOurs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DenseRange(0, 2);
+BENCHMARK(BM_ExportLibxlsxwriter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DenseRange(0, 2);
 
 // Prints the ratios from the fastest repetition of each side. On a shared machine CPU time is
 // the steadier figure; wall time includes waiting for the disk and for other processes.
@@ -190,27 +259,34 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            keepBest(m_bestRealMs[run.run_name.function_name], run.GetAdjustedRealTime());
-            keepBest(m_bestCpuMs[run.run_name.function_name], run.GetAdjustedCPUTime());
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            keepBest(m_bestRealMs[key], run.GetAdjustedRealTime());
+            keepBest(m_bestCpuMs[key], run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        printRatio("wall time", m_bestRealMs);
-        printRatio("CPU time", m_bestCpuMs);
-        std::printf("peak ours/libxlsxwriter: %.2f (%.1f MiB / %.1f MiB, goal <= 2)\n",
-                    g_peakMiB["ours"] / g_peakMiB["libxlsxwriter"], g_peakMiB["ours"],
-                    g_peakMiB["libxlsxwriter"]);
+        for (int survey = 0; survey < 3; ++survey) {
+            const std::string args = std::to_string(survey);
+            std::printf("%s:\n", kSurveyNames[survey]);
+            printRatio("  wall time", m_bestRealMs, args);
+            printRatio("  CPU time", m_bestCpuMs, args);
+            const double ours = g_peakMiB[std::string("ours-") + kSurveyNames[survey]];
+            const double anchor = g_peakMiB[std::string("libxlsxwriter-") + kSurveyNames[survey]];
+            std::printf("  peak ours/libxlsxwriter: %.2f (%.1f MiB / %.1f MiB)\n", ours / anchor,
+                        ours, anchor);
+        }
     }
 
 private:
     static void keepBest(double& best, double ms) { best = best == 0 ? ms : std::min(best, ms); }
-    static void printRatio(const char* what, std::map<std::string, double>& best) {
-        const double ours = best["BM_ExportOurs"];
-        const double anchor = best["BM_ExportLibxlsxwriter"];
+    static void printRatio(const char* what, std::map<std::string, double>& best,
+                           const std::string& args) {
+        const double ours = best["BM_ExportOurs/" + args];
+        const double anchor = best["BM_ExportLibxlsxwriter/" + args];
         if (ours > 0 && anchor > 0)
-            std::printf("%s ours/libxlsxwriter: %.2f (%.0f ms / %.0f ms, goal <= 1.5)\n", what,
+            std::printf("%s ours/libxlsxwriter: %.2f (%.0f ms / %.0f ms, goal <= 3)\n", what,
                         ours / anchor, ours, anchor);
     }
 
@@ -221,10 +297,18 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--peak-of=ours")
-        return printPeakGrowth(exportOurs, "ours");
-    if (argc == 2 && std::string(argv[1]) == "--peak-of=libxlsxwriter")
-        return printPeakGrowth(exportLibxlsxwriter, "libxlsxwriter");
+    // --peak-of=SIDE-SURVEY: one export in this fresh process, for its peak.
+    if (argc == 2 && std::string(argv[1]).rfind("--peak-of=", 0) == 0) {
+        const std::string label = std::string(argv[1]).substr(10);
+        for (int survey = 0; survey < 3; ++survey) {
+            g_survey = static_cast<Survey>(survey);
+            if (label == std::string("ours-") + kSurveyNames[survey])
+                return printPeakGrowth(exportOurs, label.c_str());
+            if (label == std::string("libxlsxwriter-") + kSurveyNames[survey])
+                return printPeakGrowth(exportLibxlsxwriter, label.c_str());
+        }
+        return 2;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "myapp.h"
 #include "siminstrument.h"
+#include "simulatedrun.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     if (const auto status = vexo::rejectUnknownOptions(command, QApplication::arguments()))
         return *status;
     const vexo::MyApp root(app);
+    // Its downloads are no surveys: they go to an archive of their own.
+    vexo::setSimulatedRun(true);
 
     vexo::SimInstrument::Options options;
     options.timing = vexo::SimTiming::usb();

@@ -18,10 +18,14 @@ namespace vexo {
 // One download kept in the archive folder, as its file name tells it.
 struct ArchivedDump {
     std::filesystem::path path;
-    LocalDateTime when;   // local time of the download, to the second
+    LocalDateTime when;   // time of the download, to the second
     std::string serial;   // the instrument's USB serial number; "" when it had none
     std::size_t sections; // whole sections in it; 0 when not counted
     int sequence = 1;     // 2, 3, ... for later downloads within the same second
+    // `when` is coordinated universal time ("Z" in the name); names of earlier versions hold
+    // the local time.
+    bool utc = false;
+    bool counted = false; // `sections` was counted
 };
 
 // What archiving a download came to.
@@ -30,11 +34,13 @@ struct ArchiveOutcome {
     bool added = false;         // false when an archived file already held the same bytes
 };
 
-// "2026-12-16_103012_SN1234.dmp": the download's local date-time and the instrument's serial
-// number, so that names sort by time; letters and digits of the serial only.
-std::string archiveFileName(const LocalDateTime& when, std::string_view serial);
+// "2026-12-16_093012Z_SN1234.dmp": the download's date-time in coordinated universal time and
+// the instrument's serial number, so that names sort by time whatever the time zone; letters and
+// digits of the serial only.
+std::string archiveFileName(const LocalDateTime& utc, std::string_view serial);
 
-// The date-time and serial an archive name holds, or nothing for any other file.
+// The date-time and serial an archive name holds (with or without the "Z" of UTC), or nothing for
+// any other file.
 std::optional<ArchivedDump> parseArchiveFileName(const std::filesystem::path& path);
 
 // The archived downloads in `folder`, newest first, without section counts. A missing folder
@@ -48,11 +54,37 @@ std::vector<ArchivedDump> listArchiveCounted(const std::filesystem::path& folder
 // The newest archived download of the instrument with this serial, or nothing.
 std::optional<ArchivedDump> latestOf(const std::filesystem::path& folder, std::string_view serial);
 
-// Writes the download's bytes as .dmp text into `folder` (created when missing), durably, unless
-// an archived file already holds the same text. Throws FileWriteError when it cannot.
+// The sections of the newest archived download of the instrument with this serial that decoded
+// whole (a download cut short, or one that held nothing, is no baseline), or nothing.
+std::optional<SectionList> latestWholeDownload(const std::filesystem::path& folder,
+                                               std::string_view serial, const Clock& clock);
+
+// Creates the archive folder for the user alone; an existing folder that others may read is
+// tightened once (a mark in it remembers that), so that a mode the user sets later is kept.
+// Throws FileWriteError when it cannot be made.
+void makePrivateFolder(const std::filesystem::path& folder);
+
+// Writes the download's bytes as .dmp text into `folder` (created when missing), durably and
+// for the user alone, unless an archived file already holds the same text. Throws
+// FileWriteError when it cannot.
 ArchiveOutcome archiveDownload(const std::filesystem::path& folder,
-                               std::span<const std::uint8_t> bytes, const LocalDateTime& when,
+                               std::span<const std::uint8_t> bytes, const LocalDateTime& utc,
                                std::string_view serial);
+
+// A download found in the folder at start-up that had not become an archived file: the journal
+// of a download that never ended, or the temporary file of one that was not renamed.
+struct RecoveredDownload {
+    ArchiveOutcome outcome;
+    std::size_t bytes = 0;
+    bool fromJournal = false;
+};
+
+// Turns every such file into an archived download (or removes it when an archived file holds
+// the same bytes, or it holds none). `utcNow` names a temporary file's download, whose name
+// says nothing of it. A file that cannot be read as .dmp text is left where it is. An existing
+// folder is made private (makePrivateFolder) first.
+std::vector<RecoveredDownload> recoverArchive(const std::filesystem::path& folder,
+                                              const LocalDateTime& utcNow);
 
 // For each section of `current`, whether `previous` lacks a section with the same name, date
 // and shots.

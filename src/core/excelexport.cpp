@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vexo {
 namespace {
@@ -67,11 +68,15 @@ std::string sheetNameBase(std::string_view sectionName) {
 }
 
 // The base name, followed by "(2)", "(3)", … until the workbook has no sheet of that name.
-std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName) {
+// `nextSuffix` remembers where each base got to, so that a thousand sections of one name cost
+// a thousand looks, not half a million.
+std::string chooseSheetName(const Workbook& workbook, std::string_view sectionName,
+                            std::unordered_map<std::string, int>& nextSuffix) {
     const std::string base = sheetNameBase(sectionName);
+    int& counter = nextSuffix.try_emplace(base, 2).first->second;
     std::string name = base;
-    for (int counter = 2; workbook.hasSheet(name); ++counter)
-        name = base + "(" + std::to_string(counter) + ")";
+    while (workbook.hasSheet(name))
+        name = base + "(" + std::to_string(counter++) + ")";
     return name;
 }
 
@@ -124,15 +129,24 @@ void writeRowOnSheet(const Section& section, const Shot& shot, Sheet& sheet, int
     }
 }
 
-void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file) {
+void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file,
+                   ExportShare* progress) {
+    const auto goOn = [progress] {
+        if (progress && progress->cancel)
+            throw ExportCancelled();
+    };
     Workbook workbook;
+    std::unordered_map<std::string, int> nextSuffix;
     for (const Section& section : sectionList.sections) {
-        Sheet& sheet = workbook.createSheet(chooseSheetName(workbook, section.name));
+        goOn();
+        Sheet& sheet = workbook.createSheet(chooseSheetName(workbook, section.name, nextSuffix));
         writeTitleOnSheet(sheet, section);
         writeHeaderOnSheet(sheet, 5);
         int row = 6;
         for (const Shot& shot : section.shots)
             writeRowOnSheet(section, shot, sheet, row++);
+        if (progress)
+            ++progress->done;
     }
     if (workbook.sheetCount() > 1)
         workbook.deleteSheet("Sheet1");
@@ -140,6 +154,7 @@ void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& 
     // Saying nothing here would pass a lost export off as a saved one.
     if (!bytes)
         throw std::runtime_error("the workbook could not be encoded");
+    goOn();
     writeFileReplacing(file, *bytes);
 }
 

@@ -1,21 +1,33 @@
 #pragma once
 
+#include "exportshare.h"
 #include "sectionlist.h"
 #include "workbook.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace vexo {
 
-// Writes every section to a new .xlsx workbook at `file`, one sheet per section. The file is
-// replaced only once the whole workbook is written; failures raise FileWriteError (or another
-// std::exception when the workbook cannot be made).
-void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file);
+// An export stopped by the user; nothing was written.
+class ExportCancelled : public std::runtime_error {
+public:
+    ExportCancelled()
+        : std::runtime_error("the export was cancelled") {}
+};
+
+// Writes every section to a new .xlsx workbook at `file`, one sheet per section, in time linear
+// in the sheets and cells. The file is replaced only once the whole workbook is written;
+// failures raise FileWriteError (or another std::exception when the workbook cannot be made).
+// With `progress`, each sheet made is counted there, and a cancel raises ExportCancelled before
+// anything is written.
+void exportAsExcel(const SectionList& sectionList, const std::filesystem::path& file,
+                   ExportShare* progress = nullptr);
 
 // A1: the name, A2: "Direction: …", B2: "Unit: METRIC", A3: "Date: yyyy-MM-dd".
 void writeTitleOnSheet(Sheet& sheet, const Section& section);

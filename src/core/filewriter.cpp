@@ -26,13 +26,44 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 [[noreturn]] void fail() {
-    throw FileWriteError(std::system_category().message(static_cast<int>(GetLastError())));
+    const std::error_code code(static_cast<int>(GetLastError()), std::system_category());
+    throw FileWriteError(code.message(), code);
 }
 #else
 [[noreturn]] void fail(int error = errno) {
-    throw FileWriteError(std::system_category().message(error));
+    const std::error_code code(error, std::system_category());
+    throw FileWriteError(code.message(), code);
 }
 #endif
+
+// A folder that takes no new entry because of who we are, not because it is full: the one case
+// in which writing over the file where it stands is worth the risk.
+bool refusedByPermission(const std::error_code& code) {
+#ifdef _WIN32
+    return code.value() == ERROR_ACCESS_DENIED;
+#else
+    return code.value() == EACCES || code.value() == EPERM;
+#endif
+}
+
+// Whether this user may write the file, as the system decides it (owner, group, ACLs), not only
+// its mode bits: a file of someone else's in a shared folder is not taken over.
+bool mayWrite(const fs::path& file) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+#else
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
 
 // Follows symbolic links, so that the file they name is replaced and the links stay.
 fs::path followLinks(fs::path path) {
@@ -67,7 +98,7 @@ fs::path temporaryName() {
 // The temporary file beside the target; removed again unless it was renamed over the target.
 class TemporaryFile {
 public:
-    TemporaryFile(const fs::path& folder, const fs::path& target) {
+    TemporaryFile(const fs::path& folder, const fs::path& target, FileAccess access) {
         // A fresh name each try: another save may be writing beside us.
         for (int attempt = 0;; ++attempt) {
             m_path = folder / temporaryName();
@@ -79,7 +110,8 @@ public:
             if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
                 fail();
 #else
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          access == FileAccess::OwnerOnly ? 0600 : 0666);
             if (m_fd >= 0)
                 break;
             if (errno != EEXIST || attempt == 100)
@@ -97,11 +129,13 @@ public:
                 // Neither is this user's to give: the new file is theirs, in their group.
             }
             // After the change of owner, which may clear the set-id bits.
-            if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+            const mode_t kept = access == FileAccess::OwnerOnly ? old.st_mode & 0700 : old.st_mode;
+            if (::fchmod(m_fd, kept & 07777) != 0)
                 failRemoving();
         }
 #else
         (void)target;
+        (void)access;
 #endif
     }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -262,7 +296,8 @@ void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes,
+                        FileAccess access) {
     const fs::path target = followLinks(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -276,19 +311,32 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (fs::exists(existing) && (existing.permissions() & anyWrite) == fs::perms::none)
         throw FileWriteError("the file is read-only");
+    if (fs::exists(existing) && !mayWrite(target))
+        throw FileWriteError("you may not write this file");
 
     std::optional<TemporaryFile> temporary;
     try {
-        temporary.emplace(folder, target);
-    } catch (const FileWriteError&) {
+        temporary.emplace(folder, target, access);
+    } catch (const FileWriteError& e) {
+        if (fs::exists(existing) && refusedByPermission(e.code())) {
+            writeInPlace(target, bytes);
+            return;
+        }
         if (!fs::exists(existing))
             throw;
-        writeInPlace(target, bytes);
-        return;
+        throw FileWriteError(std::string("no new file can be made beside it (") + e.what() +
+                                 "); the old file is unchanged",
+                             e.code());
     }
-    temporary->write(bytes);
-    temporary->syncAndClose();
-    temporary->renameOver(target);
+    try {
+        temporary->write(bytes);
+        temporary->syncAndClose();
+        temporary->renameOver(target);
+    } catch (const FileWriteError& e) {
+        if (!fs::exists(existing))
+            throw;
+        throw FileWriteError(std::string(e.what()) + "; the old file is unchanged", e.code());
+    }
     // The new content is in place: a folder that cannot be synced leaves the rename as durable
     // as the file system makes it, which is no reason to call the save failed.
     try {
@@ -297,9 +345,11 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     }
 }
 
-void writeFileReplacing(const fs::path& path, std::string_view text) {
-    writeFileReplacing(path, std::span<const std::uint8_t>(
-                                 reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+void writeFileReplacing(const fs::path& path, std::string_view text, FileAccess access) {
+    writeFileReplacing(path,
+                       std::span<const std::uint8_t>(
+                           reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                       access);
 }
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {

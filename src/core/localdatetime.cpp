@@ -63,16 +63,24 @@ LocalDateTime LocalDateTime::fromComponents(std::int64_t year, std::int64_t mont
     return t;
 }
 
-LocalDateTime LocalDateTime::now() {
+namespace {
+
+LocalDateTime fromSystemTime(bool utc) {
     using namespace std::chrono;
     const auto tp = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(tp);
     const auto micros = duration_cast<microseconds>(tp.time_since_epoch()).count() % 1000000;
     std::tm tm{};
 #ifdef _WIN32
-    localtime_s(&tm, &secs);
+    if (utc)
+        gmtime_s(&tm, &secs);
+    else
+        localtime_s(&tm, &secs);
 #else
-    localtime_r(&secs, &tm);
+    if (utc)
+        gmtime_r(&secs, &tm);
+    else
+        localtime_r(&secs, &tm);
 #endif
     LocalDateTime t;
     t.year = tm.tm_year + 1900;
@@ -84,6 +92,16 @@ LocalDateTime LocalDateTime::now() {
     t.millisecond = static_cast<int>(micros / 1000);
     t.microsecond = static_cast<int>(micros % 1000);
     return t;
+}
+
+} // namespace
+
+LocalDateTime LocalDateTime::now() {
+    return fromSystemTime(false);
+}
+
+LocalDateTime LocalDateTime::utcNow() {
+    return fromSystemTime(true);
 }
 
 std::string formatDate(const LocalDateTime& t) {

@@ -25,6 +25,8 @@ struct LocalDateTime {
                                         std::int64_t microsecond = 0);
     // The computer's local time now.
     static LocalDateTime now();
+    // Coordinated universal time now, for names that must not depend on the time zone.
+    static LocalDateTime utcNow();
 
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };

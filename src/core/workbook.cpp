@@ -54,6 +54,14 @@ bool sameSheetName(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
+std::u32string foldedName(std::string_view name) {
+    std::u32string folded;
+    folded.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();)
+        folded += foldedAt(name, i);
+    return folded;
+}
+
 } // namespace
 
 std::optional<CellPosition> parseCellReference(std::string_view reference) {
@@ -172,7 +180,7 @@ std::vector<std::unique_ptr<Sheet>>::const_iterator Workbook::find(std::string_v
 }
 
 bool Workbook::hasSheet(std::string_view name) const {
-    return find(name) != m_sheets.end();
+    return m_foldedNames.contains(foldedName(name));
 }
 
 Sheet& Workbook::createSheet(std::string_view name) {
@@ -180,14 +188,17 @@ Sheet& Workbook::createSheet(std::string_view name) {
         throw std::invalid_argument("the workbook already has a sheet named \"" +
                                     std::string(name) + "\"");
     m_sheets.push_back(std::make_unique<Sheet>(std::string(name), *m_strings));
+    m_foldedNames.insert(foldedName(name));
     return *m_sheets.back();
 }
 
 void Workbook::deleteSheet(std::string_view name) {
     if (m_sheets.size() < 2)
         return;
-    if (const auto at = find(name); at != m_sheets.end())
+    if (const auto at = find(name); at != m_sheets.end()) {
+        m_foldedNames.erase(foldedName((*at)->name()));
         m_sheets.erase(at);
+    }
 }
 
 std::optional<std::vector<std::uint8_t>> Workbook::encode() const {

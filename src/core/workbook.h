@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vexo {
@@ -107,6 +108,9 @@ private:
 
     std::unique_ptr<StringPool> m_strings;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
+    // The sheets' names with letter case folded, so that a name is checked in constant time
+    // however many sheets there are.
+    std::unordered_set<std::u32string> m_foldedNames;
 };
 
 } // namespace vexo

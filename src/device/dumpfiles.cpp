@@ -1,7 +1,11 @@
 #include "dumpfiles.h"
 
 #include "dmpfile.h"
+#include "dumpreader.h"
 #include "filewriter.h"
+#include "futuresections.h"
+#include "logging.h"
+#include "simulatedrun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +13,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace vexo {
@@ -31,28 +37,6 @@ QString withExtension(const QString& path, const QString& extension) {
     return path.toLower().endsWith(extension) ? path : path + extension;
 }
 
-QString notADump(const QString& reason) {
-    return QStringLiteral("is not a Vexo dump: ") + reason;
-}
-
-// Why the file at `path` is not read at all, or "" when it may be: only a regular file of a
-// dump's size. Asked before opening it, so that a FIFO or a device never blocks the read.
-QString unreadable(const QString& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(toFsPath(path), ec);
-    if (ec)
-        return QStringLiteral("cannot be read: ") + QString::fromStdString(ec.message());
-    if (fs::is_directory(status))
-        return notADump(QStringLiteral("it is a folder"));
-    if (!fs::is_regular_file(status))
-        return notADump(QStringLiteral("it is not a regular file"));
-    const std::uintmax_t size = fs::file_size(toFsPath(path), ec);
-    if (!ec && size > DumpFiles::kMaxDumpFileSize)
-        return notADump(QStringLiteral("it is %1, larger than any instrument's memory")
-                            .arg(QLocale::c().formattedDataSize(static_cast<qint64>(size))));
-    return {};
-}
-
 } // namespace
 
 fs::path toFsPath(const QString& path) {
@@ -71,15 +55,24 @@ QString fromFsPath(const fs::path& path) {
 #endif
 }
 
+// Section counts of archived files, made on a worker and read by the menu; an archived file never
+// changes, so a count is made once per run.
+struct DumpFiles::Counts {
+    std::mutex mutex;
+    std::map<fs::path, std::size_t> sections;
+    bool counting = false;
+};
+
 DumpFiles::DumpFiles(std::unique_ptr<SaveDialog> dialog, fs::path archiveFolder)
     : m_dialog(std::move(dialog))
-    , m_archiveFolder(std::move(archiveFolder)) {}
+    , m_archiveFolder(std::move(archiveFolder))
+    , m_counts(std::make_shared<Counts>()) {}
 
 DumpFiles::~DumpFiles() = default;
 
 fs::path DumpFiles::defaultArchiveFolder() {
     return toFsPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) /
-           "vexo-link" / "downloads";
+           (isSimulatedRun() ? "vexo-link-demo" : "vexo-link") / "downloads";
 }
 
 QCoro::Task<std::optional<QString>>
@@ -130,80 +123,120 @@ QFuture<QString> DumpFiles::writeOnWorker(std::function<void()> write) {
 std::shared_ptr<OpenedDump> DumpFiles::readAndDecode(const QString& path, LocalDateTime now) {
     auto result = std::make_shared<OpenedDump>();
     OpenedDump& opened = *result;
-    if (opened.refusal = unreadable(path); !opened.refusal.isEmpty())
-        return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
-        return result;
-    }
-    const QByteArray content = file.read(static_cast<qint64>(kMaxDumpFileSize) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        opened.refusal = QStringLiteral("cannot be read: ") + file.errorString();
+    auto read = readDumpFile(toFsPath(path), DumpReadRules{DumpFormat::Detect, now.year, false});
+    if (const auto* refusal = std::get_if<DumpRefusal>(&read)) {
+        opened.refusal = (refusal->kind == DumpRefusal::Kind::Unreadable
+                              ? QStringLiteral("cannot be read: ")
+                              : QStringLiteral("is not a Vexo dump: ")) +
+                         QString::fromStdString(refusal->reason);
         return result;
     }
-    if (content.isEmpty()) {
-        opened.refusal = notADump(QStringLiteral("it is empty"));
-        return result;
-    }
-    std::vector<std::uint8_t> bytes(content.begin(), content.end());
-    std::optional<DecodeStop> cut;
-    if (isDmpText(bytes)) {
-        const std::string_view text(content.constData(), static_cast<std::size_t>(content.size()));
-        auto read = readDmpText(text);
-        if (const auto* error = std::get_if<DmpError>(&read)) {
-            if (!error->cut) {
-                opened.refusal = notADump(QString::fromStdString(error->message));
-                return result;
-            }
-            // A file cut short: the entries before the cut are whole.
-            cut = DecodeStop{error->offset, error->message};
-            read = readDmpText(text.substr(0, error->offset));
-        }
-        opened.bytes = std::get<std::vector<std::uint8_t>>(std::move(read));
-    } else {
-        if (const auto problem = rawDumpProblem(bytes, now.year)) {
-            opened.refusal = notADump(QString::fromStdString(*problem));
-            return result;
-        }
-        opened.bytes = std::move(bytes);
-    }
+    SavedDump& dump = std::get<SavedDump>(read);
+    opened.bytes = std::move(dump.bytes);
     const FrozenClock clock(now);
     opened.stop = vexo::analyzeTransferBuffer(opened.bytes, opened.list, clock);
-    if (cut)
-        opened.stop = cut;
+    opened.sectionsAfterYear = countSectionsAfterYear(opened.bytes, clock);
+    if (dump.cut)
+        opened.stop = dump.cut;
     if (opened.list.sections.empty())
-        opened.refusal = notADump(opened.stop ? QString::fromStdString(opened.stop->message)
-                                              : QStringLiteral("it holds no whole section"));
+        opened.refusal = QStringLiteral("is not a Vexo dump: ") +
+                         (opened.stop ? QString::fromStdString(opened.stop->message)
+                                      : QStringLiteral("it holds no whole section"));
     return result;
 }
 
-ArchiveResult DumpFiles::archive(std::span<const std::uint8_t> bytes, const LocalDateTime& when,
-                                 const QString& serial) const {
-    ArchiveResult result;
-    try {
-        result.outcome = archiveDownload(m_archiveFolder, bytes, when, serial.toStdString());
-    } catch (const std::exception& e) {
-        result.failure = QString::fromUtf8(e.what());
-    }
-    return result;
-}
-
-std::optional<SectionList> DumpFiles::latestDownload(const QString& serial,
-                                                     const Clock& clock) const {
-    const auto latest = latestOf(m_archiveFolder, serial.toStdString());
-    if (!latest)
-        return std::nullopt;
-    const auto opened = readAndDecode(fromFsPath(latest->path), clock.now());
-    if (!opened->refusal.isEmpty())
-        return std::nullopt;
-    return std::move(opened->list);
+QFuture<FinishedDownload> DumpFiles::finishOnWorker(std::vector<std::uint8_t> bytes, QString serial,
+                                                    LocalDateTime now, LocalDateTime utc) const {
+    // Copies only: the page state may go on, or go, while this runs.
+    return QtConcurrent::run([folder = m_archiveFolder, counts = m_counts, bytes = std::move(bytes),
+                              serial = serial.toStdString(), now, utc] {
+        const FrozenClock clock(now);
+        FinishedDownload finished;
+        finished.stop = vexo::analyzeTransferBuffer(bytes, finished.list, clock);
+        finished.sectionsAfterYear = countSectionsAfterYear(bytes, clock);
+        if (!finished.list.sections.empty()) {
+            const auto baseline = latestWholeDownload(folder, serial, clock);
+            finished.isNew = baseline ? newSince(finished.list, *baseline)
+                                      : std::vector<bool>(finished.list.sections.size(), true);
+        }
+        if (!bytes.empty()) {
+            ArchiveResult& archived = finished.archived.emplace();
+            try {
+                archived.outcome = archiveDownload(folder, bytes, utc, serial);
+                const std::lock_guard lock(counts->mutex);
+                counts->sections[archived.outcome.path] = finished.list.sections.size();
+            } catch (const std::exception& e) {
+                archived.failure = QString::fromUtf8(e.what());
+            }
+        }
+        return finished;
+    });
 }
 
 std::vector<ArchivedDump> DumpFiles::recentDownloads(const Clock& clock) const {
-    // A menu's worth; older downloads stay in the folder.
-    constexpr std::size_t kShown = 20;
-    return listArchiveCounted(m_archiveFolder, kShown, clock);
+    std::vector<ArchivedDump> dumps = listArchive(m_archiveFolder);
+    if (dumps.size() > kRecentShown)
+        dumps.resize(kRecentShown);
+    std::vector<fs::path> uncounted;
+    {
+        const std::lock_guard lock(m_counts->mutex);
+        for (ArchivedDump& dump : dumps) {
+            if (const auto found = m_counts->sections.find(dump.path);
+                found != m_counts->sections.end()) {
+                dump.sections = found->second;
+                dump.counted = true;
+            } else {
+                uncounted.push_back(dump.path);
+            }
+        }
+        if (uncounted.empty() || m_counts->counting)
+            return dumps;
+        m_counts->counting = true;
+    }
+    (void)QtConcurrent::run([counts = m_counts, uncounted, now = clock.now()] {
+        const FrozenClock frozen(now);
+        for (const fs::path& path : uncounted) {
+            std::size_t sections = 0;
+            const auto read = readDumpFile(path, DumpReadRules{DumpFormat::Text, 0, false});
+            if (const auto* saved = std::get_if<SavedDump>(&read)) {
+                SectionList list;
+                analyzeTransferBuffer(saved->bytes, list, frozen);
+                sections = list.sections.size();
+            }
+            const std::lock_guard lock(counts->mutex);
+            counts->sections[path] = sections;
+        }
+        const std::lock_guard lock(counts->mutex);
+        counts->counting = false;
+    });
+    return dumps;
+}
+
+QString DumpFiles::recoverDownloads(const LocalDateTime& utcNow) const {
+    QStringList kept;
+    for (const RecoveredDownload& download : recoverArchive(m_archiveFolder, utcNow)) {
+        qCInfo(exportLog) << "recovered" << download.bytes << "bytes as"
+                          << fromFsPath(download.outcome.path);
+        if (download.fromJournal)
+            kept << QStringLiteral("A download that was under way when Vexo Link last stopped "
+                                   "was kept: %1 bytes, in \u201CRecent downloads\u201D")
+                        .arg(download.bytes);
+        else if (download.outcome.added)
+            kept << QStringLiteral("A download that was being archived when Vexo Link last "
+                                   "stopped was kept: %1 bytes, in \u201CRecent downloads\u201D")
+                        .arg(download.bytes);
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
+QCoro::Task<bool> DumpFiles::mayReplaceUnarchived(QString title) {
+    if (!shownIsUnarchived)
+        co_return true;
+    co_return co_await m_dialog->confirm(
+        title,
+        QStringLiteral("The download shown could not be archived and is in no file. Show "
+                       "another dump and lose it?"),
+        QStringLiteral("Lose it"));
 }
 
 } // namespace vexo

@@ -27,7 +27,8 @@ struct OpenedDump {
     std::vector<std::uint8_t> bytes;
     SectionList list;
     std::optional<DecodeStop> stop;
-    QString refusal; // why the file is not opened; empty when it is
+    QString refusal;                   // why the file is not opened; empty when it is
+    std::size_t sectionsAfterYear = 0; // left out for a date after this year
 };
 
 // What archiving a download came to: `failure` is "" when its bytes are in the archive.
@@ -36,17 +37,27 @@ struct ArchiveResult {
     QString failure;
 };
 
+// A download decoded, compared with the instrument's baseline and archived, away from the page
+// state.
+struct FinishedDownload {
+    SectionList list;
+    std::optional<DecodeStop> stop;
+    std::size_t sectionsAfterYear = 0; // left out for a date after this year
+    // Parallel to the sections: new since the baseline; all new without one.
+    std::vector<bool> isNew;
+    // Nothing when no byte arrived, so there was nothing to archive.
+    std::optional<ArchiveResult> archived;
+};
+
 // The files of the Data page: asking where to save under the one rule for replacing files,
 // writing away from the event loop, reading saved dumps, and the archive of downloads.
 class DumpFiles {
 public:
-    // Files larger than this hold no dump: several times any instrument's memory as .dmp text.
-    static constexpr std::uintmax_t kMaxDumpFileSize = 64u * 1024u * 1024u;
-
     DumpFiles(std::unique_ptr<SaveDialog> dialog, std::filesystem::path archiveFolder);
     ~DumpFiles();
 
-    // The folder of the archived downloads: vexo-link/downloads under the user's data folder.
+    // The folder of the archived downloads: vexo-link/downloads under the user's data folder, or
+    // vexo-link-demo/downloads on the simulated instrument.
     static std::filesystem::path defaultArchiveFolder();
     const std::filesystem::path& archiveFolder() const { return m_archiveFolder; }
 
@@ -67,17 +78,35 @@ public:
     // one whole section. Safe to run on a worker.
     static std::shared_ptr<OpenedDump> readAndDecode(const QString& path, LocalDateTime now);
 
-    // Keeps the download's bytes in the archive, unless they are there already.
-    ArchiveResult archive(std::span<const std::uint8_t> bytes, const LocalDateTime& when,
-                          const QString& serial) const;
-    // The sections of the newest archived download of this instrument, or nothing.
-    std::optional<SectionList> latestDownload(const QString& serial, const Clock& clock) const;
-    // The newest archived downloads with their section counts.
+    // On the worker that opening a file uses: decodes the download's bytes as the clock read
+    // `now` says, marks the sections the newest whole archived download of this instrument
+    // lacks (read before this one is archived), and keeps the bytes in the archive, named by
+    // `utc` and with their section count for the menu, unless they are there already.
+    QFuture<FinishedDownload> finishOnWorker(std::vector<std::uint8_t> bytes, QString serial,
+                                             LocalDateTime now, LocalDateTime utc) const;
+    // How many downloads the menu lists; the folder holds them all.
+    static constexpr std::size_t kRecentShown = 20;
+    // The newest archived downloads, listed from their names alone: nothing is read here. The
+    // section counts are those made so far; the others are made on a worker, for the next look.
     std::vector<ArchivedDump> recentDownloads(const Clock& clock) const;
+    // Turns what a crash or a kill left in the archive folder (a download's journal, a temporary
+    // file not yet renamed) into archived downloads; what to tell the user of it, or "".
+    QString recoverDownloads(const LocalDateTime& utcNow) const;
+
+    // Whether to go on showing something else while the download shown is in no file: the
+    // user is asked when it could not be archived.
+    QCoro::Task<bool> mayReplaceUnarchived(QString title);
+    // Set when the download shown could not be archived, cleared when it is replaced.
+    bool shownIsUnarchived = false;
+
+    SaveDialog& dialog() { return *m_dialog; }
 
 private:
+    struct Counts;
+
     std::unique_ptr<SaveDialog> m_dialog;
     std::filesystem::path m_archiveFolder;
+    std::shared_ptr<Counts> m_counts;
 };
 
 // A path of the file system for a path in Qt's terms.

@@ -1,5 +1,7 @@
 #include "myhomepagestate.h"
 
+#include "downloadrecorder.h"
+
 #include "logging.h"
 #include "pause.h"
 
@@ -7,7 +9,9 @@
 #include "dmpfile.h"
 #include "downloadnotice.h"
 #include "excelexport.h"
+#include "exportshare.h"
 #include "filewriter.h"
+#include "futuresections.h"
 #include "text.h"
 
 #include <QFile>
@@ -97,10 +101,18 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
+    , m_recorder(std::make_unique<DownloadRecorder>(m_files->archiveFolder()))
     , m_watch(std::make_unique<InstrumentWatch>(*m_serial))
     , m_link(std::make_unique<InstrumentLink>(
           *m_serial, *m_clock, busy,
           [this](const QString& text, Where where) { tell(text, where); })) {
+    // What the last run left unarchived (a download under way, a rename not made) is kept now.
+    if (const QString kept = m_files->recoverDownloads(m_clock->utcNow()); !kept.isEmpty()) {
+        consoleLines.append(kept);
+        dataNotice = kept;
+    }
+    // The menu's counts of earlier downloads are made now, on a worker.
+    m_files->recentDownloads(*m_clock);
     const QVariant declination =
         QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
@@ -300,6 +312,9 @@ QCoro::Task<Answer> MyHomePageState::exchange(QString command) {
         if (followUp == FollowUp::Dump)
             m_bufferBeforeDownload = transferBuffer;
         transferBuffer.clear();
+        // On disk as it arrives, so that a crash or a power cut loses at most a moment of it.
+        if (followUp == FollowUp::Dump)
+            m_recorder->begin(transferBuffer, m_clock->utcNow(), usbSerialNumber());
     };
     hooks.arrived = [this](std::span<const std::uint8_t> bytes) {
         transferBuffer.insert(transferBuffer.end(), bytes.begin(), bytes.end());
@@ -391,21 +406,21 @@ void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString
 
 QCoro::Task<> MyHomePageState::collectDownload(const Answer& answer, const QString& shown) {
     if (answer.complete()) {
-        analyzeTransferBuffer();
+        co_await analyzeTransferBuffer();
         co_return;
     }
     // A failed link is reported by the exchange itself.
     if (answer.end != Answer::End::Cancelled && answer.end != Answer::End::Failed)
         reportIncompleteAnswer(answer, shown);
-    keepIncompleteDownload(answer.end);
+    co_await keepIncompleteDownload(answer.end);
 }
 
-void MyHomePageState::keepIncompleteDownload(Answer::End end) {
+QCoro::Task<> MyHomePageState::keepIncompleteDownload(Answer::End end) {
     // Cut short, failed or cancelled, one way: the sections that arrived whole are shown and the
     // bytes stay for "Save as DMP"; the section being received when it ended is not an error.
     // Without a whole section what was shown stays, and the notice already says why.
     const std::size_t arrived = transferBuffer.size();
-    const DecodedDownload kept = decodeTransferBuffer(end);
+    const DecodedDownload kept = co_await decodeTransferBuffer(end);
     if (kept.stop)
         qCInfo(decoderLog) << "the incomplete download breaks off at byte" << kept.stop->offset;
     const std::size_t whole = kept.shown ? sectionList.sections.size() : 0;
@@ -650,30 +665,29 @@ QCoro::Task<> MyHomePageState::onSyncDateTime() {
 
 // --- survey data and files ---
 
-MyHomePageState::DecodedDownload MyHomePageState::decodeTransferBuffer(Answer::End end) {
-    SectionList decoded;
-    const auto stop = vexo::analyzeTransferBuffer(transferBuffer, decoded, *m_clock);
-    qCInfo(decoderLog) << decoded.sections.size() << "sections from" << transferBuffer.size()
+QCoro::Task<MyHomePageState::DecodedDownload>
+MyHomePageState::decodeTransferBuffer(Answer::End end) {
+    FinishedDownload finished = co_await m_files->finishOnWorker(transferBuffer, usbSerialNumber(),
+                                                                 m_clock->now(), m_clock->utcNow());
+    qCInfo(decoderLog) << finished.list.sections.size() << "sections from" << transferBuffer.size()
                        << "bytes";
-    const bool shown = !decoded.sections.empty();
-    keepDownload(std::move(decoded), stop, end);
-    return {shown, stop};
+    const DecodedDownload decoded{!finished.list.sections.empty(), finished.stop};
+    keepDownload(std::move(finished), end);
+    co_return decoded;
 }
 
-void MyHomePageState::keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop,
-                                   Answer::End end) {
-    const QString serial = usbSerialNumber();
-    // Compared with the download before this one, so read before this one is archived.
-    std::optional<SectionList> previous;
-    if (!decoded.sections.empty())
-        previous = m_files->latestDownload(serial, *m_clock);
-    if (!transferBuffer.empty()) {
-        const ArchiveResult kept = m_files->archive(transferBuffer, m_clock->now(), serial);
-        if (!kept.failure.isEmpty()) {
-            qCWarning(exportLog) << "download not archived:" << kept.failure;
-            tell(QStringLiteral("Not archived: ") + kept.failure, Where::Console | Where::Notice);
-        } else if (kept.outcome.added) {
-            qCInfo(exportLog) << "download archived as" << fromFsPath(kept.outcome.path);
+void MyHomePageState::keepDownload(FinishedDownload finished, Answer::End end) {
+    SectionList& decoded = finished.list;
+    // Unarchived, the journal keeps the bytes for the next start.
+    m_recorder->end(!finished.archived || finished.archived->failure.isEmpty());
+    if (const auto& kept = finished.archived) {
+        if (!decoded.sections.empty())
+            m_files->shownIsUnarchived = !kept->failure.isEmpty();
+        if (!kept->failure.isEmpty()) {
+            qCWarning(exportLog) << "download not archived:" << kept->failure;
+            tell(QStringLiteral("Not archived: ") + kept->failure, Where::Console | Where::Notice);
+        } else if (kept->outcome.added) {
+            qCInfo(exportLog) << "download archived as" << fromFsPath(kept->outcome.path);
         }
     }
     if (decoded.sections.empty()) {
@@ -692,23 +706,20 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
         if (!sectionList.sections.empty())
             dataNotice += QStringLiteral("; the sections shown are kept");
     } else {
-        sectionIsNew = previous ? newSince(decoded, *previous)
-                                : std::vector<bool>(decoded.sections.size(), true);
-        sectionList = std::move(decoded);
-        m_shownDump = transferBuffer;
-        openedDump.clear();
-        downloadedAt = m_clock->now();
+        showDump(std::move(transferBuffer), std::move(decoded), std::move(finished.isNew),
+                 QString());
         const auto fresh =
             static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
-        dataNotice =
-            QString::fromStdString(downloadNotice(sectionList.sections.size(), fresh, stop));
+        dataNotice = QString::fromStdString(
+            downloadNotice(sectionList.sections.size(), fresh, finished.stop));
     }
+    noteSectionsAfterYear(finished.sectionsAfterYear);
     m_bufferBeforeDownload.clear();
     refresh();
 }
 
-void MyHomePageState::analyzeTransferBuffer() {
-    if (const auto stop = decodeTransferBuffer(Answer::End::Complete).stop) {
+QCoro::Task<> MyHomePageState::analyzeTransferBuffer() {
+    if (const auto stop = (co_await decodeTransferBuffer(Answer::End::Complete)).stop) {
         qCWarning(decoderLog) << "decoding stopped at byte" << stop->offset << ":"
                               << stop->message.c_str();
         throw DecodeError(stop->message);
@@ -783,9 +794,36 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
                                                        QStringLiteral(".xlsx"));
     if (!path)
         co_return;
-    const QFuture<QString> written = DumpFiles::writeOnWorker(
-        [sections = sectionList, target = toFsPath(*path)] { exportAsExcel(sections, target); });
-    reportSave(*path, co_await written,
+    const auto share = beginExport(QStringLiteral("section"), QStringLiteral("workbook"));
+    if (!share)
+        co_return;
+    // Busy while it runs, with its progress shown and a way to stop it.
+    busy = true;
+    exportProgress->total = sectionList.sections.size();
+    exportProgress->writing = true;
+    m_exportPoll.start(100);
+    refresh();
+    // Nothing for a cancelled export, else why it failed ("" after success).
+    const QFuture<std::optional<QString>> written = QtConcurrent::run(
+        [sections = sectionList, target = toFsPath(*path), share]() -> std::optional<QString> {
+            try {
+                exportAsExcel(sections, target, share.get());
+                return QString();
+            } catch (const ExportCancelled&) {
+                return std::nullopt;
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+    const std::optional<QString> outcome = co_await written;
+    busy = false;
+    // The controls are back before the outcome is told.
+    endExport(share);
+    if (!outcome) {
+        emit notice(QStringLiteral("Export cancelled: nothing written"));
+        co_return;
+    }
+    reportSave(*path, *outcome,
                QStringLiteral("Exported %1 sections to %2")
                    .arg(QString::number(sectionList.sections.size()), QFileInfo(*path).fileName()));
 }
@@ -803,11 +841,13 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
     const QString name = QFileInfo(path).fileName();
     // A file named on the command line arrives while the start-up exchange runs: it opens
     // once that has ended.
+    QPointer<MyHomePageState> self(this);
+    if (!co_await m_files->mayReplaceUnarchived(QStringLiteral("Open DMP")) || !self)
+        co_return;
     while (busy)
         co_await Pause(this, kBusyPollPause);
     busy = true;
     refresh();
-    QPointer<MyHomePageState> self(this);
     std::shared_ptr<OpenedDump> result;
     try {
         result = co_await QtConcurrent::run(&DumpFiles::readAndDecode, path, m_clock->now());
@@ -824,11 +864,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         dataNotice = name + QLatin1Char(' ') + opened.refusal;
     } else {
         qCInfo(decoderLog) << opened.list.sections.size() << "sections from" << path;
-        transferBuffer = std::move(opened.bytes);
-        sectionList = std::move(opened.list);
-        m_shownDump = transferBuffer;
-        sectionIsNew.clear();
-        openedDump = name;
+        showDump(std::move(opened.bytes), std::move(opened.list), {}, name);
         const auto count = sectionList.sections.size();
         dataNotice = QStringLiteral("Opened %1: %2 section%3")
                          .arg(name)
@@ -837,9 +873,33 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         if (opened.stop)
             dataNotice += QStringLiteral("; the dump stopped early: ") +
                           QString::fromStdString(opened.stop->message);
+        m_files->shownIsUnarchived = false;
     }
+    noteSectionsAfterYear(opened.sectionsAfterYear);
     busy = false;
     refresh();
+}
+
+void MyHomePageState::showDump(std::vector<std::uint8_t> bytes, SectionList sections,
+                               std::vector<bool> isNew, QString openedName) {
+    transferBuffer = std::move(bytes);
+    m_shownDump = transferBuffer;
+    sectionList = std::move(sections);
+    sectionIsNew = std::move(isNew);
+    openedDump = std::move(openedName);
+    if (openedDump.isEmpty())
+        downloadedAt = m_clock->now();
+    emit sectionsChanged();
+}
+
+void MyHomePageState::noteSectionsAfterYear(std::size_t count) {
+    const std::string note = sectionsAfterYearNotice(count, m_clock->now().year);
+    if (note.empty())
+        return;
+    const QString text = QString::fromStdString(note);
+    qCWarning(decoderLog) << text;
+    consoleLines.append(text);
+    dataNotice += (dataNotice.isEmpty() ? QString() : QStringLiteral("; ")) + text;
 }
 
 std::vector<ArchivedDump> MyHomePageState::recentDownloads() const {
@@ -938,22 +998,10 @@ MyHomePageState::onExportDrawn(QString title, QString nameFilter, QString suffix
 
 QCoro::Task<> MyHomePageState::onExportPaged(QString title, QString nameFilter, QString suffix,
                                              std::function<PagedExport()> layOut) {
-    if (exportProgress) {
-        emit notice(QStringLiteral("Another export is under way"));
+    const auto share = beginExport(QStringLiteral("page"), QStringLiteral("PDF"));
+    if (!share)
         co_return;
-    }
-    exportProgress = ExportProgress{};
-    refresh();
-    const auto share = std::make_shared<ExportShare>();
-    m_export = share;
-    const auto finished = qScopeGuard([this, share] {
-        if (m_export != share)
-            return;
-        m_export.reset();
-        m_exportPoll.stop();
-        exportProgress.reset();
-        refresh();
-    });
+    const auto finished = qScopeGuard([this, share] { endExport(share); });
     // Laying out thousands of sections' pages is work too: off the event loop.
     // Futures named, not temporaries in the co_await: GCC 12 destroys such temporaries twice.
     const QFuture<PagedExport> laidOut = QtConcurrent::run(std::move(layOut));
@@ -995,6 +1043,26 @@ QCoro::Task<> MyHomePageState::onExportPaged(QString title, QString nameFilter, 
         co_return;
     }
     reportSave(*path, *outcome, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
+}
+
+std::shared_ptr<ExportShare> MyHomePageState::beginExport(QString counted, QString document) {
+    if (exportProgress) {
+        emit notice(QStringLiteral("Another export is under way"));
+        return nullptr;
+    }
+    exportProgress = ExportProgress{std::move(counted), std::move(document)};
+    m_export = std::make_shared<ExportShare>();
+    refresh();
+    return m_export;
+}
+
+void MyHomePageState::endExport(const std::shared_ptr<ExportShare>& share) {
+    if (m_export != share)
+        return;
+    m_export.reset();
+    m_exportPoll.stop();
+    exportProgress.reset();
+    refresh();
 }
 
 void MyHomePageState::onCancelExport() {

@@ -23,7 +23,6 @@
 #include <QtGlobal>
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +31,9 @@
 #include <vector>
 
 namespace vexo {
+
+class DownloadRecorder;
+struct ExportShare;
 
 // A 32-bit ARGB colour, alpha in the top byte.
 using Colour = quint32;
@@ -97,11 +99,14 @@ public:
     // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
     // between runs.
     std::optional<double> surveyDeclination;
-    // A document of many pages being laid out, asked about or written: how far the writing is.
+    // The export under way, one at a time (a workbook, or a document of many pages being laid
+    // out, asked about or written): how far the writing is. onCancelExport stops it.
     struct ExportProgress {
+        QString counted;  // what `done` counts: "section", "page"
+        QString document; // what is written once all are done: "workbook", "PDF"
         std::size_t done = 0;
-        std::size_t total = 0; // 0 until the pages are counted
-        bool writing = false;  // the pages are being drawn (after the questions)
+        std::size_t total = 0; // 0 until they are counted
+        bool writing = false;  // being written (after the questions)
     };
     std::optional<ExportProgress> exportProgress;
 
@@ -164,7 +169,9 @@ public:
     QCoro::Task<> onSyncDateTime();
 
     // --- survey data and files ---
-    void analyzeTransferBuffer();
+    // Decodes, shows and archives the download in transferBuffer; throws when decoding stopped
+    // early.
+    QCoro::Task<> analyzeTransferBuffer();
     void onReadData(); // starts the download, does not wait
     // Whether a download is under way, and the request to stop it: it ends at once as a cut-short
     // download does, keeping the sections that arrived whole.
@@ -196,6 +203,7 @@ public:
     // The newest archived downloads, with their section counts; each opens with openDumpFile.
     std::vector<ArchivedDump> recentDownloads() const;
     const std::filesystem::path& archiveFolder() const { return m_files->archiveFolder(); }
+    DumpFiles& files() { return *m_files; }
     // Takes the declination as typed, degrees east: empty text makes it unknown, text that is
     // no number of degrees from -180 to 180 changes nothing. It is remembered for the next
     // run, and `notice` says what it is now.
@@ -208,7 +216,8 @@ public:
     // A drawn file of many pages (the printed plans): `layOut` counts them and gives the writer,
     // both on a worker. More than kPagesToAsk pages asks first, naming the count; then where to
     // save; then the writer runs on a worker, exportProgress saying how far and onCancelExport
-    // stopping it, nothing written then. The outcome is told as every save's is.
+    // stopping it, nothing written then. The outcome is told as every save's is. Refused while
+    // another export runs.
     struct PagedExport {
         std::size_t pages = 0;
         // Writes whole or raises; false when `progress` (pages done, in all) said stop.
@@ -235,6 +244,9 @@ public:
 
 signals:
     void refreshRequested();
+    // `sectionList` or `sectionIsNew` changed: emitted at once, before any notice or repaint, so
+    // that a view over them never reads sections that are gone.
+    void sectionsChanged();
     // An outcome to show where the user acted: a file saved, or the error line the console got.
     void notice(const QString& text);
 
@@ -254,15 +266,23 @@ private:
     QCoro::Task<> followUpOn(Answer& answer, FollowUp followUp, QString shown);
     void reportIncompleteAnswer(const Answer& answer, const QString& shown);
     QCoro::Task<> collectDownload(const Answer& answer, const QString& shown);
-    void keepIncompleteDownload(Answer::End end);
+    QCoro::Task<> keepIncompleteDownload(Answer::End end);
     struct DecodedDownload {
         bool shown; // the download's sections replaced the shown ones
         std::optional<DecodeStop> stop;
     };
-    DecodedDownload decodeTransferBuffer(Answer::End end);
-    // Archives the downloaded bytes; the sections they hold replace the shown ones, marked by
-    // what the instrument's previous download lacked.
-    void keepDownload(SectionList decoded, const std::optional<DecodeStop>& stop, Answer::End end);
+    // Decoded and archived on a worker, then kept.
+    QCoro::Task<DecodedDownload> decodeTransferBuffer(Answer::End end);
+    // Ends the download's journal; the sections decoded replace the shown ones, marked by what
+    // the instrument's previous download lacked.
+    void keepDownload(FinishedDownload finished, Answer::End end);
+    // The one step that shows a dump, downloaded (`openedName` empty) or opened from a file:
+    // its bytes, its sections and their "New" marks, told to the views at once.
+    void showDump(std::vector<std::uint8_t> bytes, SectionList sections, std::vector<bool> isNew,
+                  QString openedName);
+    // Says in the notice and the console how many sections the decoder left out for a date
+    // after this year.
+    void noteSectionsAfterYear(std::size_t count);
     QCoro::Task<> readSetting(NumericSettingId id);
     QCoro::Task<> writeSetting(NumericSettingId id, qint64 value);
     QCoro::Task<> setColour(QString step, Colour MyHomePageState::*field);
@@ -270,20 +290,22 @@ private:
     bool refuseEmptySave(bool empty, const QString& what);
     // Tells the outcome of a save: `success` as a notice, or the failure in the console too.
     void reportSave(const QString& path, const QString& failure, const QString& success);
+    // Starts the one export's progress and the share its worker is given; null, after saying
+    // so, while another export runs.
+    std::shared_ptr<ExportShare> beginExport(QString counted, QString document);
+    // The export of `share` has ended: its progress goes.
+    void endExport(const std::shared_ptr<ExportShare>& share);
 
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<DumpFiles> m_files;
+    std::unique_ptr<DownloadRecorder> m_recorder;
     // What the transfer buffer held before a download, back in place when it yields no section.
     std::vector<std::uint8_t> m_bufferBeforeDownload;
     // The bytes the shown sections were decoded from: later answers replace transferBuffer.
     std::vector<std::uint8_t> m_shownDump;
-    // What the worker writing a paged export and this thread share: the pages done, and the
-    // wish to stop. exportProgress follows the count on a timer.
-    struct ExportShare {
-        std::atomic<std::size_t> done{0};
-        std::atomic<bool> cancel{false};
-    };
+    // What the worker writing the export and this thread share; exportProgress follows its
+    // count on a timer.
     std::shared_ptr<ExportShare> m_export;
     QTimer m_exportPoll;
     std::unique_ptr<InstrumentWatch> m_watch;

@@ -32,7 +32,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) = 0;
     // Asks whether to replace the existing files named, all in one question; true to go on.
     virtual QCoro::Task<bool> confirmReplace(QString title, QStringList existing) = 0;
-    // Asks `question`, answered by `yes` (the button that goes on) or No; true to go on.
+    // Asks a question whose "yes" (labelled `yes`) would lose or stop something; false, the
+    // default, leaves things as they are.
     virtual QCoro::Task<bool> confirm(QString title, QString question, QString yes) = 0;
 };
 

@@ -57,7 +57,7 @@ std::string writePdfOutput(const SectionList& list, const std::filesystem::path&
 }
 
 std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,
-                                int scale) {
+                                int scale, bool force) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec)
@@ -66,6 +66,11 @@ std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::
         char fileName[48];
         std::snprintf(fileName, sizeof fileName, "plan-%03zu.svg", i + 1);
         const std::filesystem::path path = dir / fileName;
+        if (!force && std::filesystem::exists(path, ec)) {
+            std::fprintf(stderr, "vexo-convert: kept the existing %s; --force replaces it\n",
+                         path.string().c_str());
+            continue;
+        }
         try {
             writePlanSvg(list.sections[i], scale, path);
         } catch (const std::exception& e) {

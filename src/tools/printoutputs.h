@@ -15,8 +15,9 @@ namespace vexo {
 // written.
 std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path,
                            const PrintOptions& options);
+// An existing plan file is kept, and named on standard error, unless `force`.
 std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,
-                                int scale);
+                                int scale, bool force);
 // The paper of the user's locale.
 Paper defaultPaper();
 

@@ -1,5 +1,8 @@
 #include "toolfiles.h"
 
+#include "clock.h"
+#include "dumpreader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,33 +10,18 @@
 namespace vexo {
 
 std::variant<std::vector<std::uint8_t>, std::string>
-readWholeFile(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-    if (!f)
-        return "cannot read " + path.string() + ": " + std::strerror(errno);
-    // Sized from the file, so it is read in one piece into one allocation; whatever the size did
-    // not tell (a file still growing, a pipe) is appended after.
-    std::vector<std::uint8_t> bytes;
-    std::error_code sizeUnknown;
-    const auto size = std::filesystem::file_size(path, sizeUnknown);
-    if (!sizeUnknown) {
-        bytes.resize(size);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    }
-    std::uint8_t chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed)
-        return "cannot read " + path.string() + ": " + std::strerror(err);
-    return bytes;
+readSavedDump(const std::filesystem::path& path, bool raw) {
+    const DumpReadRules rules{raw ? DumpFormat::Raw : DumpFormat::Text, SystemClock().now().year,
+                              true};
+    auto read = readDumpFile(path, rules);
+    if (const auto* refusal = std::get_if<DumpRefusal>(&read))
+        return refusal->kind == DumpRefusal::Kind::Unreadable
+                   ? "cannot read " + path.string() + ": " + refusal->reason
+                   : path.string() + ": " + refusal->reason;
+    SavedDump& dump = std::get<SavedDump>(read);
+    if (dump.cut)
+        return path.string() + ": " + dump.cut->message;
+    return std::move(dump.bytes);
 }
 
 std::optional<std::string> writeToStandardOutput(std::string_view text) {

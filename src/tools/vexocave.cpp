@@ -9,7 +9,6 @@
 #include "centreline.h"
 #include "clock.h"
 #include "decoder.h"
-#include "dmpfile.h"
 #include "filewriter.h"
 #include "geoexport.h"
 #include "layout.h"
@@ -182,22 +181,12 @@ std::string sectionText(std::string_view raw) {
 
 // A dump named on the command line, or nothing after saying why it cannot be read.
 std::optional<DumpToAdd> readDump(const std::string& path, bool raw) {
-    auto content = readWholeFile(path);
-    if (const auto* error = std::get_if<std::string>(&content)) {
+    auto read = readSavedDump(path, raw);
+    if (const auto* error = std::get_if<std::string>(&read)) {
         fail(*error);
         return std::nullopt;
     }
-    auto bytes = std::get<std::vector<std::uint8_t>>(std::move(content));
-    if (!raw) {
-        auto parsed = readDmpText(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        if (const auto* error = std::get_if<DmpError>(&parsed)) {
-            fail(path + ": " + error->message);
-            return std::nullopt;
-        }
-        bytes = std::get<std::vector<std::uint8_t>>(std::move(parsed));
-    }
-    return DumpToAdd{std::move(bytes),
+    return DumpToAdd{std::get<std::vector<std::uint8_t>>(std::move(read)),
                      {std::filesystem::path(path).filename().string(), std::nullopt, ""}};
 }
 

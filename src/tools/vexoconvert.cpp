@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "                    [--paper a4|letter] INPUT\n"
     "       vexo-convert --help | --version\n"
     "  INPUT          a .dmp text file (signed byte values, each followed by ';')\n"
-    "  --raw          INPUT holds the dump's bytes themselves\n"
+    "  --raw          INPUT holds the dump's bytes themselves, beginning as the\n"
+    "                 instrument's dumps do\n"
     "  --json FILE|-  write the sections as JSON to FILE, or to standard output\n"
     "  --xlsx FILE    write the sections as a workbook\n"
     "  --svg-dir DIR  write section-001.svg, section-002.svg, ... into DIR\n"
@@ -56,8 +57,9 @@ constexpr const char* kUsage =
     "  --declination DEG\n"
     "                 the magnetic declination in degrees, east positive, written into\n"
     "                 the Survex, Therion and Compass data (Compass gets 0.00 without it)\n"
-    "  --force        replace an existing .thconfig or .mak beside the data file too;\n"
-    "                 without it such a file is kept\n"
+    "  --force        replace an existing .thconfig or .mak beside the data file, and\n"
+    "                 existing SVG files in --svg-dir and --plan-svg; without it such\n"
+    "                 a file is kept and named on standard error\n"
     "  --pdf FILE     write every section's plan and profile for printing as PDF: title\n"
     "                 block, legend, north arrow, scale bar, 10 m grid; a drawing larger\n"
     "                 than the page goes on to further pages; over 50 pages are counted\n"
@@ -71,6 +73,7 @@ constexpr const char* kUsage =
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "Without an output option a summary is printed.\n"
+    "INPUT is at most 64 MiB and is never an output.\n"
     "Exit status: 0 decoded to the end, 1 the dump stopped early, 2 usage or input error.\n";
 
 struct Options {
@@ -238,9 +241,10 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     return o;
 }
 
-// The file's bytes, or nothing after reporting why it could not be read.
-std::optional<std::vector<std::uint8_t>> readInput(const std::filesystem::path& path) {
-    auto read = readWholeFile(path);
+// The dump's bytes, or nothing after reporting why the input is refused. A pipe is read up to
+// the size limit, so a huge input is refused before it fills the memory.
+std::optional<std::vector<std::uint8_t>> loadDump(const Options& o) {
+    auto read = readSavedDump(*o.input, o.raw);
     if (const auto* error = std::get_if<std::string>(&read)) {
         fail(*error);
         return std::nullopt;
@@ -248,17 +252,55 @@ std::optional<std::vector<std::uint8_t>> readInput(const std::filesystem::path& 
     return std::get<std::vector<std::uint8_t>>(std::move(read));
 }
 
-std::optional<std::vector<std::uint8_t>> loadDump(const Options& o) {
-    auto content = readInput(*o.input);
-    if (!content || o.raw)
-        return content;
-    const std::string_view text(reinterpret_cast<const char*>(content->data()), content->size());
-    auto parsed = readDmpText(text);
-    if (const auto* error = std::get_if<DmpError>(&parsed)) {
-        fail(o.input->string() + ": " + error->message);
-        return std::nullopt;
+// "section-001.svg", "plan-001.svg", ...: the numbered files of an output folder.
+std::filesystem::path numberedFile(const std::filesystem::path& dir, const char* stem,
+                                   std::size_t number) {
+    char fileName[48];
+    std::snprintf(fileName, sizeof fileName, "%s-%03zu.svg", stem, number);
+    return dir / fileName;
+}
+
+// Every file the options would write, for the check that none of them is the input.
+std::vector<std::filesystem::path> outputPaths(const Options& o, std::size_t sections) {
+    std::vector<std::filesystem::path> paths;
+    const auto add = [&](const std::optional<std::string>& option) {
+        if (option && *option != "-")
+            paths.emplace_back(*option);
+    };
+    const auto survey = [&](SurveyFormat format, const std::optional<std::filesystem::path>& p) {
+        if (p)
+            for (const SurveyFile& file : surveyFiles(format, *p, SectionList()))
+                paths.push_back(file.path);
+    };
+    add(o.json);
+    if (o.xlsx)
+        paths.push_back(*o.xlsx);
+    if (o.pdf)
+        paths.push_back(*o.pdf);
+    survey(SurveyFormat::Survex, o.svx);
+    survey(SurveyFormat::Therion, o.th);
+    if (o.csv && *o.csv != "-")
+        survey(SurveyFormat::Csv, std::filesystem::path(*o.csv));
+    if (o.dat && *o.dat != "-")
+        survey(SurveyFormat::Compass, std::filesystem::path(*o.dat));
+    for (std::size_t i = 1; i <= sections; ++i) {
+        if (o.svgDir)
+            paths.push_back(numberedFile(*o.svgDir, "section", i));
+        if (o.planSvg)
+            paths.push_back(numberedFile(*o.planSvg, "plan", i));
     }
-    return std::get<std::vector<std::uint8_t>>(std::move(parsed));
+    return paths;
+}
+
+// The output that is the input itself, through a link or another name, or nothing: writing it
+// would destroy the dump being converted.
+std::optional<std::filesystem::path> outputThatIsTheInput(const Options& o, std::size_t sections) {
+    for (const std::filesystem::path& path : outputPaths(o, sections)) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(path, *o.input, ec) && !ec)
+            return path;
+    }
+    return std::nullopt;
 }
 
 // Control characters (a name may hold NUL) shown as \xNN so the summary stays one line each.
@@ -335,7 +377,7 @@ bool writeWorkbook(const std::filesystem::path& path, const SectionList& list) {
     }
 }
 
-bool writeSvgs(const std::filesystem::path& dir, const SectionList& list) {
+bool writeSvgs(const std::filesystem::path& dir, const SectionList& list, bool force) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -343,11 +385,14 @@ bool writeSvgs(const std::filesystem::path& dir, const SectionList& list) {
         return false;
     }
     for (std::size_t i = 0; i < list.sections.size(); ++i) {
+        const std::filesystem::path path = numberedFile(dir, "section", i + 1);
+        if (!force && std::filesystem::exists(path, ec)) {
+            fail("kept the existing " + path.string() + "; --force replaces it");
+            continue;
+        }
         MapSurvey plan;
         plan.buildMap(list.sections[i]);
-        char fileName[48];
-        std::snprintf(fileName, sizeof fileName, "section-%03zu.svg", i + 1);
-        if (!writeOutput(dir / fileName, buildSVG(plan.buildDisplayMap())))
+        if (!writeOutput(path, buildSVG(plan.buildDisplayMap())))
             return false;
     }
     return true;
@@ -359,11 +404,10 @@ bool writePrinted(const Options& o, const SectionList& list) {
     constexpr int kSvgScale = 500;
     std::string failure;
     if (o.pdf)
-        failure = writePdfOutput(list, *o.pdf,
-                                 {o.scale.value_or(0), o.paper.value_or(defaultPaper()),
-                                  o.declination});
+        failure = writePdfOutput(
+            list, *o.pdf, {o.scale.value_or(0), o.paper.value_or(defaultPaper()), o.declination});
     if (failure.empty() && o.planSvg)
-        failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale));
+        failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale), o.force);
     if (!failure.empty())
         fail(failure);
     return failure.empty();
@@ -399,6 +443,10 @@ int main(int argc, char** argv) {
     }
     if (!dump)
         return kExitUsage;
+    if (const auto input = outputThatIsTheInput(*options, list.sections.size())) {
+        fail(input->string() + " is the input; nothing written");
+        return kExitUsage;
+    }
 
     const bool anyOutput = options->json || options->xlsx || options->svgDir || options->svx ||
                            options->th || options->csv || options->dat || options->pdf ||
@@ -414,7 +462,7 @@ int main(int argc, char** argv) {
         }
         if (options->xlsx && !writeWorkbook(*options->xlsx, list))
             return kExitUsage;
-        if (options->svgDir && !writeSvgs(*options->svgDir, list))
+        if (options->svgDir && !writeSvgs(*options->svgDir, list, options->force))
             return kExitUsage;
         const SurveyMetadata metadata{options->declination, {}, {}};
         const auto survey = [&](SurveyFormat format, const std::filesystem::path& path) {

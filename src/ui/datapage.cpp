@@ -1,6 +1,7 @@
 #include "datapage.h"
 
 #include "emptystate.h"
+#include "excelexport.h"
 #include "liveregion.h"
 #include "myhomepage.h"
 #include "myhomepagestate.h"
@@ -53,8 +54,15 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     bar->layout()->addWidget(m_cancel);
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_cancelKey->setEnabled(false);
-    connect(m_cancel, &QToolButton::clicked, this, [this] { m_state.onCancelDownload(); });
-    connect(m_cancelKey, &QShortcut::activated, this, [this] { m_state.onCancelDownload(); });
+    // The one button stops an export when one runs, else the download or the command.
+    const auto cancel = [this] {
+        if (m_state.exportProgress)
+            m_state.onCancelExport();
+        else
+            m_state.onCancelDownload();
+    };
+    connect(m_cancel, &QToolButton::clicked, this, cancel);
+    connect(m_cancelKey, &QShortcut::activated, this, cancel);
     m_backKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_backKey->setContext(Qt::WidgetWithChildrenShortcut);
     m_backKey->setEnabled(false);
@@ -120,6 +128,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     connect(&m_progressTimer, &QTimer::timeout, this, &DataPage::showProgress);
 
     m_notice = new QLabel(this);
+    // A file name or a message from the instrument is text, never markup.
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_notice->setContentsMargins(16, 8, 16, 8);
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -132,6 +142,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
         m_list->setFilterText(text);
         showCount();
     });
+    // At once, not at the next repaint: a notice shown first may paint the list.
+    connect(&m_state, &MyHomePageState::sectionsChanged, this, &DataPage::syncSections);
     connect(m_list, &SectionListView::activated, this, [this](const QModelIndex& index) {
         showSection(static_cast<std::size_t>(m_list->sectionRow(index)));
     });
@@ -190,7 +202,8 @@ void DataPage::refreshFromState() {
     // the CLI tab): the channel adds nothing else until the answer is complete.
     const bool downloadStarted = m_state.busy && !m_state.consoleLines.isEmpty() &&
                                  m_state.consoleLines.back() == QLatin1String("getdata");
-    if (downloadStarted && !m_progressTimer.isActive()) {
+    if ((downloadStarted || (m_state.busy && m_state.exportProgress)) &&
+        !m_progressTimer.isActive()) {
         m_downloadClock.start();
         m_progressTimer.start();
     }
@@ -201,7 +214,7 @@ void DataPage::refreshFromState() {
         announceText(m_notice, m_state.dataNotice);
     }
     m_notice->setVisible(!m_state.dataNotice.isEmpty());
-    const std::size_t kept = m_model->sync();
+    syncSections();
     // The ways to a survey take the list's place while it has nothing to show. The list gets
     // its size at once, so that its first frame and its scroll range are drawn at that size.
     const bool nothingShown = m_state.sectionList.sections.empty();
@@ -212,6 +225,10 @@ void DataPage::refreshFromState() {
         layout()->activate();
     m_empty->refreshFromState();
     m_list->settle();
+}
+
+void DataPage::syncSections() {
+    const std::size_t kept = m_model->sync();
     showCount();
     // The section in detail belongs to the list being replaced.
     if (m_sectionView && m_shownSection >= kept)
@@ -222,14 +239,17 @@ void DataPage::refreshFromState() {
 }
 
 void DataPage::showProgress() {
-    // Any command's answer can be stopped the same way as a download's.
-    const bool cancellable = m_state.cancellable();
-    const QString cancelText = m_state.downloading() || m_state.waitingForDownload()
+    // Any command's answer can be stopped the same way as a download's, and so can an export.
+    const bool exporting = m_state.exportProgress.has_value();
+    const bool cancellable = m_state.cancellable() || exporting;
+    const QString cancelText = exporting ? QStringLiteral("Cancel export")
+                               : m_state.downloading() || m_state.waitingForDownload()
                                    ? QStringLiteral("Cancel download")
                                    : QStringLiteral("Cancel");
     if (m_cancel->text() != cancelText) {
         m_cancel->setText(cancelText);
         m_cancel->setAccessibleName(cancelText);
+        m_cancel->setToolTip(cancelText + QStringLiteral(" (Esc)"));
     }
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
@@ -246,6 +266,18 @@ void DataPage::showProgress() {
     if (!progress) {
         m_progressTimer.stop();
         m_progress->hide();
+        return;
+    }
+    // A download started while a PDF is written shows its own progress.
+    const auto& now = m_state.exportProgress;
+    if (now && now->writing && !m_state.downloading()) {
+        const std::size_t done = now->done;
+        m_progress->setText(done < now->total
+                                ? QStringLiteral("Exporting %1 %2 of %3")
+                                      .arg(now->counted, QLocale().toString(qulonglong(done + 1)),
+                                           QLocale().toString(qulonglong(now->total)))
+                                : QStringLiteral("Writing the ") + now->document);
+        m_progress->show();
         return;
     }
     const auto received = static_cast<qint64>(m_state.transferBuffer.size());

@@ -48,7 +48,7 @@ public:
     QLineEdit* filterField() const { return m_filter; }
     QLabel* countLabel() const { return m_count; }
     QLabel* progressLabel() const { return m_progress; }
-    // Shown while a download runs.
+    // Shown while a download, a command or an export runs.
     QToolButton* cancelButton() const { return m_cancel; }
     // The section shown in detail instead of the list, or null.
     SectionView* sectionView() const { return m_sectionView; }
@@ -61,6 +61,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Brings the list in line with the page state's sections, and leaves a section shown in
+    // detail that is no longer among them.
+    void syncSections();
+
     // Asks for the declination of the survey exports, showing the one in use.
     void askDeclination();
     void showProgress();

@@ -8,12 +8,14 @@
 #include "qtsavedialog.h"
 #include "recentdownloadsmenu.h"
 #include "settingspage.h"
+#include "simulatedrun.h"
 #include "snackbar.h"
 #include "suggestingsavedialog.h"
 #include "theme.h"
 #include "titlebar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -77,10 +79,11 @@ protected:
 
 // Names what the Data page shows, the opened file or the download by its time of day, before
 // the application's name; the name alone while nothing is shown.
-QString windowTitleFor(const MyHomePageState& state, const QString& title) {
+QString windowTitleFor(const MyHomePageState& state, const QString& name) {
+    const QString dash = QStringLiteral(" \u2014 ");
+    const QString title = isSimulatedRun() ? name + dash + QStringLiteral("simulated Vexo") : name;
     if (state.sectionList.sections.empty())
         return title;
-    const QString dash = QStringLiteral(" \u2014 ");
     if (!state.openedDump.isEmpty())
         return state.openedDump + dash + title;
     if (const auto& at = state.downloadedAt)
@@ -132,7 +135,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
         std::move(saveDialog), [this] { return suggestedSaveName(*m_state); });
     m_state = std::make_unique<MyHomePageState>(std::move(serial), std::move(clock),
                                                 std::move(saveDialog));
-    setWindowTitle(title);
+    setWindowTitle(windowTitleFor(*m_state, title));
     fitToScreen();
 
     m_repaintTimer.setSingleShot(true);
@@ -160,6 +163,7 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_openSaved->setShortcut(QKeySequence::Open);
     m_recentDownloads = m_notConnectedArea->recentButton();
     m_notConnectedNotice = new QLabel(m_notConnectedArea);
+    m_notConnectedNotice->setTextFormat(Qt::PlainText);
     m_notConnectedNotice->setAlignment(Qt::AlignCenter);
     m_notConnectedNotice->setWordWrap(true);
     m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -249,8 +253,8 @@ void MyHomePage::fitToScreen() {
 
 void MyHomePage::scheduleRepaint() {
     // When an exchange starts, its controls are disabled at once: a second click within the
-    // frame must not find them enabled.
-    if (m_state->busy && !m_drawnBusy && m_state->isConnected && m_tabBar) {
+    // frame must not find them enabled; when it ends they are back before its outcome is told.
+    if (m_state->busy != m_drawnBusy && m_state->isConnected && m_tabBar) {
         updateFromState();
         return;
     }
@@ -260,7 +264,39 @@ void MyHomePage::scheduleRepaint() {
     m_repaintTimer.start(static_cast<int>(std::max<qint64>(0, frameMs - since)));
 }
 
+void MyHomePage::closeEvent(QCloseEvent* event) {
+    if (!m_state->downloading()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!m_askingToClose)
+        m_state->launch(askToStopDownload());
+}
+
+QCoro::Task<> MyHomePage::askToStopDownload() {
+    m_askingToClose = true;
+    QPointer<MyHomePage> self(this);
+    const bool stop = co_await m_state->files().dialog().confirm(
+        QStringLiteral("Close Vexo Link"),
+        QStringLiteral("A download is under way. Stop it and keep what arrived?"),
+        QStringLiteral("Stop and keep"));
+    if (!self)
+        co_return;
+    m_askingToClose = false;
+    if (!stop)
+        co_return;
+    m_closeWhenDownloadEnds = true;
+    m_state->onCancelDownload();
+    // It may have ended while the question was open.
+    scheduleRepaint();
+}
+
 void MyHomePage::updateFromState() {
+    if (m_closeWhenDownloadEnds && !m_state->downloading()) {
+        m_closeWhenDownloadEnds = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
     m_repaintTimer.stop();
     m_sinceRepaint.start();
     ++m_repaints;

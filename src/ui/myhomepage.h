@@ -79,8 +79,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // During a download the window asks first, and closes once what arrived is kept.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QCoro::Task<> askToStopDownload();
     void scheduleRepaint();
     bool instrumentTabsShown() const { return m_tabsShown && m_tabsWithInstrument; }
     void buildTabs(bool withInstrument);
@@ -101,6 +104,8 @@ private:
     void restoreFocusAfterCommand();
 
     std::unique_ptr<MyHomePageState> m_state;
+    bool m_askingToClose = false;
+    bool m_closeWhenDownloadEnds = false;
     int m_selectedTab = 0;
 
     QTimer m_repaintTimer;

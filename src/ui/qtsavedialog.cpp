@@ -44,37 +44,44 @@ QCoro::Task<std::optional<QString>> QtSaveDialog::getOpenFileName(QString title,
     co_return co_await run(dialog);
 }
 
+namespace {
+
+// A window-modal question, plain text (file names are never markup), whose "yes" is labelled
+// `yes` and whose other answer is the default; true when "yes" was chosen.
+QCoro::Task<bool> ask(QWidget* parent, QMessageBox::Icon icon, QString title, QString text,
+                      QString yes, QMessageBox::StandardButton other, QString details = {}) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Yes | other, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(other);
+    box->setEscapeButton(other);
+    box->button(QMessageBox::Yes)->setText(yes);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    co_await qCoro(box, &QMessageBox::finished);
+    const bool confirmed = box->clickedButton() == box->button(QMessageBox::Yes);
+    box->deleteLater();
+    co_return confirmed;
+}
+
+} // namespace
+
 QCoro::Task<bool> QtSaveDialog::confirmReplace(QString title, QStringList existing) {
     QStringList names;
     for (const QString& path : existing)
         names << QFileInfo(path).fileName();
-    auto* box = new QMessageBox(QMessageBox::Warning, title,
-                                existing.size() == 1
-                                    ? QStringLiteral("%1 already exists. Replace it?").arg(names[0])
-                                    : QStringLiteral("These files already exist: %1. Replace them?")
-                                          .arg(names.join(QStringLiteral(", "))),
-                                QMessageBox::Yes | QMessageBox::No, m_parent);
-    box->setDetailedText(existing.join(QLatin1Char('\n')));
-    co_return co_await ask(box, QStringLiteral("Replace"));
+    const QString question = existing.size() == 1
+                                 ? QStringLiteral("%1 already exists. Replace it?").arg(names[0])
+                                 : QStringLiteral("These files already exist: %1. Replace them?")
+                                       .arg(names.join(QStringLiteral(", ")));
+    co_return co_await ask(m_parent, QMessageBox::Warning, title, question,
+                           QStringLiteral("Replace"), QMessageBox::No,
+                           existing.join(QLatin1Char('\n')));
 }
 
 QCoro::Task<bool> QtSaveDialog::confirm(QString title, QString question, QString yes) {
-    auto* box = new QMessageBox(QMessageBox::Question, title, question,
-                                QMessageBox::Yes | QMessageBox::No, m_parent);
-    box->setTextFormat(Qt::PlainText);
-    co_return co_await ask(box, yes);
-}
-
-QCoro::Task<bool> QtSaveDialog::ask(QMessageBox* box, QString yes) {
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::No);
-    box->button(QMessageBox::Yes)->setText(yes);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-    co_await qCoro(box, &QMessageBox::finished);
-    const bool accepted = box->clickedButton() == box->button(QMessageBox::Yes);
-    box->deleteLater();
-    co_return accepted;
+    co_return co_await ask(m_parent, QMessageBox::Question, title, question, yes, QMessageBox::No);
 }
 
 QCoro::Task<std::optional<QString>> QtSaveDialog::run(QFileDialog* dialog) {

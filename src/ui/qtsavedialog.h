@@ -29,8 +29,6 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> run(QFileDialog* dialog);
-    // Shows the question, No by default and on Escape; true when `yes` was pressed.
-    QCoro::Task<bool> ask(QMessageBox* box, QString yes);
 
     QPointer<QWidget> m_parent;
 };

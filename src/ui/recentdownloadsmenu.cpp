@@ -2,7 +2,22 @@
 
 #include "myhomepagestate.h"
 
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QUrl>
+
 namespace vexo {
+namespace {
+
+// The download's time as the user's clock shows it: names made since they hold UTC.
+QString shownTime(const ArchivedDump& dump) {
+    const LocalDateTime& t = dump.when;
+    QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second),
+                   dump.utc ? Qt::UTC : Qt::LocalTime);
+    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
 
 RecentDownloadsMenu::RecentDownloadsMenu(MyHomePageState& state, QWidget* parent)
     : QMenu(parent)
@@ -19,19 +34,22 @@ void RecentDownloadsMenu::fill() {
         return;
     }
     for (const ArchivedDump& dump : dumps) {
-        const LocalDateTime& t = dump.when;
-        QString text = QStringLiteral("%1 %2:%3")
-                           .arg(QString::fromStdString(formatDate(t)))
-                           .arg(t.hour, 2, 10, QLatin1Char('0'))
-                           .arg(t.minute, 2, 10, QLatin1Char('0'));
+        QString text = shownTime(dump);
         if (!dump.serial.empty())
             text += QStringLiteral(", SN ") + QString::fromStdString(dump.serial);
-        text +=
-            QStringLiteral(", %1 section%2").arg(dump.sections).arg(dump.sections == 1 ? "" : "s");
+        text += dump.counted ? QStringLiteral(", %1 section%2")
+                                   .arg(dump.sections)
+                                   .arg(dump.sections == 1 ? "" : "s")
+                             : QStringLiteral(", sections not counted yet");
         const QString path = fromFsPath(dump.path);
         connect(addAction(text), &QAction::triggered, this,
                 [this, path] { m_state.launch(m_state.openDumpFile(path)); });
     }
+    addSeparator();
+    const QUrl folder = QUrl::fromLocalFile(fromFsPath(m_state.archiveFolder()));
+    QAction* all = addAction(QStringLiteral("Show all downloads\u2026"));
+    all->setData(folder);
+    connect(all, &QAction::triggered, this, [folder] { QDesktopServices::openUrl(folder); });
 }
 
 } // namespace vexo

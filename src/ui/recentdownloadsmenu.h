@@ -6,9 +6,10 @@ namespace vexo {
 
 class MyHomePageState;
 
-// The archived downloads, newest first, each with its date, the instrument's serial number and
-// its section count; listed afresh each time the menu opens. Choosing one opens it as "Open DMP"
-// does.
+// The newest archived downloads, newest first, each with its date in local time, the
+// instrument's serial number and its section count; listed afresh from the file names each time
+// the menu opens, without reading a file. Choosing one opens it as "Open DMP" does; the last
+// entry, "Show all downloads…", opens the archive folder.
 class RecentDownloadsMenu : public QMenu {
     Q_OBJECT
 public:

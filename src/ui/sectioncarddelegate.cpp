@@ -32,7 +32,7 @@ QRect SectionCardDelegate::cardRect(const QRect& itemRect) {
 void SectionCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const auto [model, row] = sectionOf(index);
-    if (!model || row < 0)
+    if (!model || !model->has(row))
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     SectionCard::paint(*painter, cardRect(option.rect), option.font, model->section(row),

@@ -25,6 +25,11 @@ int SectionListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_keys.size());
 }
 
+bool SectionListModel::has(int row) const {
+    return row >= 0 && row < rowCount() &&
+           static_cast<std::size_t>(row) < m_sections.sections.size();
+}
+
 const Section& SectionListModel::section(int row) const {
     return m_sections.sections[static_cast<std::size_t>(row)];
 }
@@ -35,7 +40,7 @@ bool SectionListModel::isNew(int row) const {
 }
 
 QVariant SectionListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || !has(index.row()))
         return {};
     const Section& s = section(index.row());
     switch (role) {

@@ -45,6 +45,10 @@ public:
     // for every repaint: nothing is compared beyond each section's name, date, size and storage.
     std::size_t sync();
 
+    // Whether `row` is a row of the model over a section that exists: a view may ask about a row
+    // it still shows while the sections have already changed.
+    bool has(int row) const;
+    // These need a row for which has() holds.
     const Section& section(int row) const;
     bool isNew(int row) const;
     // The card of `row`, made now if it is not kept or its section changed since.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -326,7 +327,8 @@ void SettingWifiList::setNetworks(const QStringList& networks) {
         const QString name = shown ? m_networks[qsizetype(i)] : QString();
         m_rows[i].name->setText(name);
         m_rows[i].remove->setAccessibleName(tr("Delete %1").arg(name));
-        m_rows[i].remove->setToolTip(tr("Delete %1").arg(name));
+        // A tooltip that looks like markup is shown as markup: the name is the instrument's.
+        m_rows[i].remove->setToolTip(Qt::convertFromPlainText(tr("Delete %1").arg(name)));
         m_rows[i].widget->setVisible(shown);
     }
 }

@@ -3,6 +3,7 @@
 #include "busyindicator.h"
 #include "elidedlabel.h"
 #include "myhomepagestate.h"
+#include "simulatedrun.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -85,8 +86,10 @@ void TitleBar::refreshFromState(const MyHomePageState& state) {
                                             : state.connectionProblem);
         return;
     }
-    setTextIfChanged(m_connection, u'[' + state.deviceName + QStringLiteral("] Connected on ") +
-                                       state.portAddress);
+    setTextIfChanged(m_connection,
+                     u'[' + state.deviceName + QStringLiteral("] Connected on ") +
+                         state.portAddress +
+                         (isSimulatedRun() ? QStringLiteral(", a simulated Vexo") : QString()));
     setTextIfChanged(m_serial, QStringLiteral(" SN ") + state.usbSerialNumber());
 }
 

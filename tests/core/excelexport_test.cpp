@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 using namespace vexo;
 
@@ -66,6 +67,10 @@ TEST_F(ExportAsExcel, NamesSheetsSoSpreadsheetProgramsOpenThem) {
         {{"abc", "ABC", "sheet1"}, {"abc", "ABC(2)", "sheet1(2)"}},
         {{"\xC3\x84\xC3\x96", "\xC3\xA4\xC3\xB6"}, {"\xC3\x84\xC3\x96", "\xC3\xA4\xC3\xB6(2)"}},
         {{"&\"x", "_x0041_"}, {"&\"x", "_x0041_"}},
+        // A counter that goes on where its base left off still skips names taken otherwise,
+        // in any letter case; the first sheet, "Sheet1", counts until it goes at the end.
+        {{"A", "A(3)", "A", "A", "a", "Sheet1", "sheet1"},
+         {"A", "A(3)", "A(2)", "A(4)", "a(5)", "Sheet1(2)", "sheet1(3)"}},
     };
     std::vector<std::filesystem::path> files;
     for (const auto& c : cases) {
@@ -258,6 +263,29 @@ TEST_F(ExportAsExcel, ExportingAgainReplacesTheFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Each sheet made is counted for the window's progress; a cancel, whenever it comes, leaves the
+// file that was there as it was.
+TEST_F(ExportAsExcel, ProgressCountsSheetsAndACancelWritesNothing) {
+    const auto file = m_folder / "kept.xlsx";
+    exportAsExcel(sectionsNamed({"old"}), file);
+    std::ifstream before(file, std::ios::binary);
+    const std::string old{std::istreambuf_iterator<char>(before), {}};
+
+    ExportShare counted;
+    exportAsExcel(sectionsNamed({"a", "b", "c"}), m_folder / "counted.xlsx", &counted);
+    EXPECT_EQ(counted.done, 3u);
+
+    ExportShare cancelled;
+    cancelled.cancel = true;
+    EXPECT_THROW(exportAsExcel(sectionsNamed({"new", "newer"}), file, &cancelled), ExportCancelled);
+    EXPECT_EQ(cancelled.done, 0u);
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(ExportAsExcel, FailureLeavesNoPartialFile) {

@@ -1,5 +1,7 @@
 #include "filewriter.h"
 
+#include "testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,21 +22,9 @@ namespace vexo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeRaw(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-unsigned modeOf(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::stat(p.c_str(), &st), 0);
-    return st.st_mode & 07777;
-}
+using testing::modeOf;
+using testing::readAll;
+using testing::writeRaw;
 
 // A fresh folder per test; every test ends by checking that only the expected names are in it,
 // so a temporary file left behind on any path shows up.
@@ -207,6 +198,83 @@ TEST_F(FileWriterTest, AFolderWithoutRoomForATemporaryIsWrittenInPlace) {
     EXPECT_EQ(readAll(shared / "cave.dmp"), "1;2;");
     EXPECT_EQ(modeOf(shared / "cave.dmp"), 0640u);
     EXPECT_EQ(std::distance(fs::directory_iterator(shared), {}), 1);
+}
+
+// A tiny file system of its own, so that a full disk and a table of files without a free entry
+// are real, not simulated. Mounting needs root; elsewhere the tests that use it are skipped.
+struct SmallFileSystem {
+    SmallFileSystem(const fs::path& at, const std::string& options)
+        : path(at) {
+        fs::create_directory(path);
+        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted)
+            ::umount(path.c_str());
+    }
+    fs::path path;
+    bool mounted = false;
+};
+
+// The file to be replaced fills most of a small disk; then no temporary file fits beside it,
+// either for want of a free entry or of room. Writing in place would empty the old survey and
+// then fail part-way: it must stay byte for byte, and the message must say why.
+TEST_F(FileWriterTest, AFullDiskKeepsTheOldFileByteForByte) {
+    const std::string old(12000, '5');
+    const std::string larger(100000, '7');
+    const struct {
+        const char* what;
+        const char* options;
+        std::string reason;
+    } cases[] = {
+        {"no free entry", "size=16k,nr_inodes=2", std::strerror(ENOSPC)},
+        {"no room", "size=16k,nr_inodes=16", std::strerror(ENOSPC)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallFileSystem disk(dir / "disk", c.options);
+        if (!disk.mounted)
+            GTEST_SKIP() << "cannot mount a small file system here";
+        const fs::path target = disk.path / "cave.dmp";
+        writeRaw(target, old);
+        ASSERT_EQ(readAll(target), old);
+        std::string failure;
+        try {
+            writeFileReplacing(target, larger);
+        } catch (const FileWriteError& e) {
+            failure = e.what();
+        }
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        EXPECT_NE(failure.find("the old file is unchanged"), std::string::npos) << failure;
+        EXPECT_EQ(readAll(target), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), {}), 1);
+    }
+}
+
+// A file in a folder everyone may write, owned by someone else and not writable by us: its mode
+// has write bits (the owner's), but we may not write it, so it is not replaced by a file of ours.
+TEST_F(FileWriterTest, AFileThisUserMayNotWriteIsNotTakenOver) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const fs::path theirs = dir / "theirs.dmp";
+    writeRaw(theirs, "their survey");
+    ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::seteuid(nobody), 0);
+    std::string failure;
+    try {
+        writeFileReplacing(theirs, std::string_view("mine"));
+    } catch (const FileWriteError& e) {
+        failure = e.what();
+    }
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(failure, "you may not write this file");
+    EXPECT_EQ(readAll(theirs), "their survey");
+    struct stat st {};
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(names(), std::set<std::string>{"theirs.dmp"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "rig.h"
 
 #include "dmpfile.h"
+#include "dumpreader.h"
 #include "downloadarchive.h"
 #include "dumpbuilder.h"
 
@@ -303,7 +304,7 @@ TEST_F(KeepDataTest, OnlyDumpsOpen) {
         std::ofstream huge(path("huge.dmp").toStdString(), std::ios::binary);
         huge << "1;";
     }
-    fs::resize_file(path("huge.dmp").toStdString(), DumpFiles::kMaxDumpFileSize + 1);
+    fs::resize_file(path("huge.dmp").toStdString(), kMaxDumpFileSize + 1);
     writeFile(path("picture.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     writeFile(path("paper.pdf"), "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
     writeFile(path("one.bin"), std::string("\x02", 1));

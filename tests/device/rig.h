@@ -74,7 +74,7 @@ public:
     std::deque<std::optional<QString>> answers;
     std::deque<bool> replaceAnswers;
     std::deque<bool> confirmAnswers;
-    std::vector<QString> confirmations;
+    std::vector<QString> confirmations; // the other questions
     // How long a save dialog takes to answer: a person choosing a name.
     std::chrono::milliseconds thinking{0};
     std::vector<QStringList> questions; // the files each replace question named

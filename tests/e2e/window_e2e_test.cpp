@@ -136,6 +136,8 @@ TEST(WindowEndToEnd, DownloadSaveExportAndConsole) {
     ASSERT_TRUE(answerSaveDialog(QDir(dir.path()).filePath("cave")));
     const QString workbook = QDir(dir.path()).filePath("cave.xlsx");
     ASSERT_TRUE(processUntil([&] { return QFile::exists(workbook); }));
+    // The window is busy while the workbook is made.
+    ASSERT_TRUE(idle());
     const QByteArray sheets = zipEntry(workbook, "xl/workbook.xml");
     EXPECT_EQ(sheets.count("<sheet "), static_cast<qsizetype>(sim.memory().size()));
 

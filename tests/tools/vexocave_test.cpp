@@ -155,8 +155,9 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
     const Outcome check = run(
         VEXO_PYTHON3, {"-c", "import json; d = json.load(open('c.json')); s = d['stations'];"
                              "print(len(s), sorted(s[0]), d['ties'], d['loops'], d['pieces'])"});
-    EXPECT_EQ(check.out, "113 ['adjusted', 'depth', 'east', 'name', 'north'] [['ENT.13', 'GAL.0']] [] "
-                         "[['ENT', 'GAL'], ['SMP'], ['W01'], ['SUM']]\n")
+    EXPECT_EQ(check.out,
+              "113 ['adjusted', 'depth', 'east', 'name', 'north'] [['ENT.13', 'GAL.0']] [] "
+              "[['ENT', 'GAL'], ['SMP'], ['W01'], ['SUM']]\n")
         << check.err;
 
     // An output that exists: refused without --force, and nothing is written, not even the
@@ -180,6 +181,14 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
 TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     sampleCave();
     ASSERT_EQ(cave({"tie", "c.vxcave", "ENT.end", "GAL.0"}).exitCode, 0);
+    // Dumps the one reader of saved dumps refuses: too large to be one (sparse, so cheap), empty,
+    // and .dmp text given as the dump's bytes.
+    {
+        std::ofstream(path("huge.dmp"));
+        fs::resize_file(path("huge.dmp"), 65u << 20);
+        std::ofstream(path("empty.dmp"));
+        fs::copy_file(VEXO_SAMPLE_DUMP, path("text.bin"));
+    }
     const struct {
         std::vector<std::string> args;
         const char* message;
@@ -195,6 +204,11 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"new", "c.vxcave"}, "c.vxcave already exists"},
         {{"add", "c.vxcave", "missing.dmp"}, "cannot read missing.dmp"},
         {{"add", "c.vxcave", "c.vxcave"}, "c.vxcave: "},
+        {{"add", "c.vxcave", "huge.dmp"},
+         "huge.dmp: it is 65.0 MiB, larger than any instrument's memory"},
+        {{"add", "c.vxcave", "empty.dmp"}, "empty.dmp: it is empty"},
+        {{"add", "c.vxcave", "--raw", "text.bin"},
+         "text.bin: it does not begin with the version byte 2 or 3"},
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},

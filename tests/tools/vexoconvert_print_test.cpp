@@ -137,7 +137,9 @@ TEST_F(VexoConvertPrint, PlanSvgIsTheExtentAtScaleInMillimetres) {
     analyzeTransferBuffer(survey(), list, SystemClock());
     ASSERT_EQ(list.sections.size(), 2u);
     for (const int scale : {200, 500}) {
-        const Outcome r = convert({"--plan-svg", "plans", "--scale", std::to_string(scale)});
+        // The second scale replaces the first one's plans.
+        const Outcome r =
+            convert({"--force", "--plan-svg", "plans", "--scale", std::to_string(scale)});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         for (std::size_t i = 0; i < 2; ++i) {
             const SectionGeometry g = sectionGeometry(list.sections[i]);

@@ -393,3 +393,98 @@ TEST_F(VexoConvert, ExistingCompanionFilesAreKeptUnlessForced) {
         EXPECT_EQ(r.err.find("kept the existing"), std::string::npos) << r.err;
     }
 }
+
+// An output that is the input, by its own name, a symbolic or hard link, or a companion or
+// numbered file the option would write, is refused before anything is written.
+TEST_F(VexoConvert, TheInputIsNeverAnOutput) {
+    writeBytes(path("cave.thconfig"), kWorkedExampleDmp);
+    fs::create_directory(path("thumbs"));
+    writeBytes(path("thumbs/section-001.svg"), kWorkedExampleDmp);
+    const struct {
+        const char* input;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"in.dmp", {"--json", "in.dmp"}},
+        {"in.dmp", {"--xlsx", "in.dmp"}},
+        {"in.dmp", {"--svx", "link.svx"}},
+        {"in.dmp", {"--csv", "hard.csv"}},
+        {"in.dmp", {"--json", "out.json", "--dat", "./in.dmp"}},
+        {"cave.thconfig", {"--th", "cave.th"}},
+        {"thumbs/section-001.svg", {"--force", "--svg-dir", "thumbs"}},
+    };
+    writeBytes(path("in.dmp"), kWorkedExampleDmp);
+    fs::create_symlink("in.dmp", path("link.svx"));
+    fs::create_hard_link(path("in.dmp"), path("hard.csv"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        std::vector<std::string> args = c.options;
+        args.push_back(c.input);
+        const Outcome r = run(VEXO_CONVERT, args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("is the input; nothing written"), std::string::npos) << r.err;
+        EXPECT_EQ(readText(path(c.input)), kWorkedExampleDmp);
+        EXPECT_FALSE(fs::exists(path("out.json")));
+        EXPECT_FALSE(fs::exists(path("cave.th")));
+    }
+}
+
+// "--raw" checks that the bytes begin as a dump does, as the window's open does: swapped
+// arguments or a text dump given as raw do not become an empty workbook over the dump.
+TEST_F(VexoConvert, RawInputMustBeginLikeADump) {
+    writeBytes(path("ab1.dmp"), kWorkedExampleDmp);
+    ASSERT_EQ(convert({"--xlsx", path("old.xlsx").string(), path("ab1.dmp").string()}).exitCode, 0);
+    const std::string workbook = readText(path("old.xlsx"));
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--raw", "--xlsx", "ab1.dmp", "old.xlsx"}, "does not begin with the version byte"},
+        {{"--raw", "--json", "out.json", "ab1.dmp"}, "does not begin with the version byte"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(VEXO_CONVERT, c.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readText(path("ab1.dmp")), kWorkedExampleDmp);
+    EXPECT_EQ(readText(path("old.xlsx")), workbook);
+    EXPECT_FALSE(fs::exists(path("out.json")));
+}
+
+// Over 64 MiB is no dump: refused by its size before it is read, and a pipe stopped at the limit
+// rather than read whole.
+TEST_F(VexoConvert, InputsOverTheLimitAreRefusedBeforeTheyAreRead) {
+    {
+        std::ofstream huge(path("huge.dmp"), std::ios::binary);
+        huge << "1;";
+    }
+    fs::resize_file(path("huge.dmp"), (64u << 20) + 1);
+    const Outcome fromFile = convert({"--json", "out.json", path("huge.dmp").string()});
+    const Outcome fromPipe = run(
+        "/bin/sh", {"-c", "head -c 200000000 /dev/zero | \"$0\" --raw /dev/stdin", VEXO_CONVERT});
+    for (const Outcome& r : {fromFile, fromPipe}) {
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("larger than any instrument's memory"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(fromFile.err.find("64.0 MiB"), std::string::npos) << fromFile.err;
+    EXPECT_FALSE(fs::exists(path("out.json")));
+}
+
+// Thumbnails already in the folder may be the user's: kept and named unless --force.
+TEST_F(VexoConvert, ExistingThumbnailsAreKeptUnlessForced) {
+    const fs::path in = dmpFile(twoSections());
+    ASSERT_EQ(convert({"--svg-dir", "thumbs", in.string()}).exitCode, 0);
+    const std::string second = readText(path("thumbs/section-002.svg"));
+    writeBytes(path("thumbs/section-001.svg"), "edited by hand");
+    fs::remove(path("thumbs/section-002.svg"));
+    Outcome r = convert({"--svg-dir", "thumbs", in.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("kept the existing thumbs/section-001.svg"), std::string::npos) << r.err;
+    EXPECT_EQ(readText(path("thumbs/section-001.svg")), "edited by hand");
+    EXPECT_EQ(readText(path("thumbs/section-002.svg")), second);
+
+    r = convert({"--force", "--svg-dir", "thumbs", in.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("kept"), std::string::npos) << r.err;
+    EXPECT_NE(readText(path("thumbs/section-001.svg")), "edited by hand");
+}

@@ -4,6 +4,7 @@
 
 #include "windowrig.h"
 
+#include "datapage.h"
 #include "decoder.h"
 #include "dumpbuilder.h"
 #include "planprofileexport.h"
@@ -12,6 +13,7 @@
 
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <regex>
 
@@ -84,19 +86,23 @@ TEST(PrintExport, LongPrintAsksFirstAndCancelWritesNothing) {
         // Cancel as soon as the progress dialog shows, before the worker's first page.
         QObject guard;
         bool cancelled = false;
-        if (c.cancel)
-            QObject::connect(&rig.state(), &MyHomePageState::refreshRequested, &guard, [&] {
-                const auto& now = rig.state().exportProgress;
-                QProgressDialog* progress = shownProgress();
-                if (!progress || cancelled || !now || !now->writing)
-                    return;
-                cancelled = true;
-                EXPECT_EQ(progress->maximum(), static_cast<int>(pages));
-                QPushButton* cancel = progress->findChild<QPushButton*>();
-                ASSERT_NE(cancel, nullptr);
-                EXPECT_EQ(cancel->text(), "Cancel");
-                cancel->click();
-            });
+        const auto cancelShown = [&] {
+            const auto& now = rig.state().exportProgress;
+            QProgressDialog* progress = shownProgress();
+            if (!progress || cancelled || !now || !now->writing)
+                return;
+            cancelled = true;
+            EXPECT_EQ(progress->maximum(), static_cast<int>(pages));
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), "Cancel");
+            cancel->click();
+        };
+        if (c.cancel) {
+            QObject::connect(&rig.state(), &MyHomePageState::refreshRequested, &guard, cancelShown);
+            // A layout done before the launch returned has shown the dialog already.
+            cancelShown();
+        }
         ASSERT_TRUE(rig.idle()) << c.name;
         EXPECT_EQ(cancelled, c.cancel) << c.name;
         ASSERT_EQ(rig.dialog->confirmations.size(), 1u) << c.name;
@@ -115,6 +121,52 @@ TEST(PrintExport, LongPrintAsksFirstAndCancelWritesNothing) {
         EXPECT_EQ(shownProgress(), nullptr) << c.name;
         EXPECT_FALSE(rig.state().exportProgress.has_value());
     }
+}
+
+// One export at a time, whichever it is: a workbook asked for while a PDF is written is refused,
+// and the Data page's "Cancel export" (its button, and Esc's) stops the PDF, nothing written.
+TEST(PrintExport, OneExportAtATimeAndTheDataPageCancelsIt) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    const SectionList list = longSection();
+    rig.state().sectionList = list;
+    emit rig.state().sectionsChanged();
+    const PrintOptions atScale{100, Paper::A4, {}};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("plan.pdf");
+    const QString workbook = dir.filePath("sections.xlsx");
+    rig.dialog->answers.push_back(pdf);
+    QStringList notices;
+    QObject guard;
+    QObject::connect(&rig.state(), &MyHomePageState::notice, &guard,
+                     [&](const QString& text) { notices << text; });
+    DataPage* data = rig.page->dataPage();
+    bool cancelled = false;
+    QObject::connect(&rig.state(), &MyHomePageState::refreshRequested, &guard, [&] {
+        const auto& now = rig.state().exportProgress;
+        if (cancelled || !now || !now->writing)
+            return;
+        cancelled = true;
+        EXPECT_EQ(now->counted, "page");
+        rig.dialog->answers.push_back(workbook);
+        rig.state().launch(rig.state().onExportXLS());
+        EXPECT_EQ(notices.value(0), "Another export is under way");
+        EXPECT_EQ(rig.state().exportProgress->counted, "page");
+        data->refreshFromState();
+        ASSERT_TRUE(data->cancelButton()->isVisibleTo(data));
+        EXPECT_EQ(data->cancelButton()->text(), "Cancel export");
+        data->cancelButton()->click();
+    });
+    rig.state().launch(exportPlanProfile(rig.state(), list, atScale));
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(QFileInfo::exists(workbook));
+    EXPECT_EQ(notices,
+              QStringList({"Another export is under way", "Export cancelled: nothing written"}));
+    EXPECT_FALSE(rig.state().exportProgress.has_value());
+    data->refreshFromState();
+    EXPECT_FALSE(data->cancelButton()->isVisibleTo(data));
 }
 
 // A short print asks nothing; with a declination the plan says true north.

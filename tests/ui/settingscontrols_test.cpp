@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,27 @@ TEST(SettingWifiList, OneRowPerNameInOrderAndDeleteCallsWithThatName) {
     EXPECT_EQ(shown, (std::vector<QString>{"CaveBase", "Dive Centre", "<b>Sump</b>"}));
     click(buttons[1]);
     EXPECT_EQ(removed, std::vector<QString>{"Dive Centre"});
+}
+
+// A tooltip is shown as rich text when it looks like markup: a network's name, which comes from
+// the instrument, must still read as its own characters there.
+TEST(SettingWifiList, DeleteTooltipsShowTheNameAsText) {
+    SettingWifiList list;
+    list.setNetworks({"<img src=x.png>Sump", "a & b"});
+    const auto buttons = list.deleteButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    const QString expected[] = {"Delete <img src=x.png>Sump", "Delete a & b"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QString tip = buttons[i]->toolTip();
+        // What QToolTip's label shows of it.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_EQ(shown.toPlainText(), expected[i]) << tip.toStdString();
+        EXPECT_EQ(buttons[i]->accessibleName(), expected[i]);
+    }
 }
 
 TEST(SettingWifiList, ShrinksAndDisablesWithoutAction) {
