@@ -5,7 +5,6 @@
 #include "instrumentwatch.h"
 #include "numericsettings.h"
 #include "packageinfo.h"
-#include "portlock.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
 #include "serialbackend.h"
@@ -219,11 +218,8 @@ private:
     void lookForInstrument();
     // Finds the instrument, takes its port's lock and prepares the port; true when connected.
     bool connectInstrument();
-    // The instrument was found but its port did not open, for the reason the system gave.
-    void cannotOpen(const QString& reason);
+    // The instrument was found but cannot be used: the window says why and what to do.
     void cannotConnect(const QString& problem, const QString& remedy);
-    // Whether the port now carries an instrument with another serial number.
-    bool anotherInstrument();
     // The instrument went away: the window loses it, not what it shows.
     void instrumentGone();
     QCoro::Task<Answer> exchange(QString command);
@@ -257,8 +253,6 @@ private:
     std::vector<std::uint8_t> m_shownDump;
     std::unique_ptr<InstrumentWatch> m_watch;
     std::unique_ptr<InstrumentLink> m_link;
-    // Held while connected, so that no other copy of the application uses the port meanwhile.
-    std::unique_ptr<PortLock> m_lock;
     // The serial number of the instrument connected, read when it was.
     QString m_connectedSerial;
 };
