@@ -1,5 +1,7 @@
 #include "datapage.h"
 
+#include "cancelkey.h"
+
 #include "emptystate.h"
 #include "liveregion.h"
 #include "myhomepage.h"
@@ -49,10 +51,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_cancel->setFocusPolicy(Qt::StrongFocus);
     m_cancel->hide();
     bar->layout()->addWidget(m_cancel);
-    m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_cancelKey->setEnabled(false);
+    m_cancelKey = new CancelKey(m_state, this);
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_state.onCancelDownload(); });
-    connect(m_cancelKey, &QShortcut::activated, this, [this] { m_state.onCancelDownload(); });
     bar->layout()->addStretch(1);
     m_open = bar->addIconButton(MaterialIcon::FolderOpen, QStringLiteral("Open DMP"),
                                 QKeySequence::Open);
@@ -201,7 +201,7 @@ void DataPage::showProgress() {
     }
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
-    m_cancelKey->setEnabled(cancellable);
+    m_cancelKey->refreshFromState();
     if (!m_state.busy || !m_progressTimer.isActive()) {
         m_progressTimer.stop();
         m_progress->hide();

@@ -6,11 +6,12 @@
 
 class QLabel;
 class QMenu;
-class QShortcut;
 class QStackedWidget;
 class QToolButton;
 
 namespace vexo {
+
+class CancelKey;
 
 class EmptyState;
 class MyHomePageState;
@@ -61,7 +62,7 @@ private:
     QToolButton* m_export;
     QLabel* m_progress;
     QToolButton* m_cancel;
-    QShortcut* m_cancelKey;
+    CancelKey* m_cancelKey;
     QTimer m_progressTimer;
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;
