@@ -88,7 +88,6 @@ public:
         m_owed.clear();
         m_inDoubt = false;
     }
-    std::size_t owed() const { return m_owed.size(); }
     // Whether a dump or a file is among the owed answers: its rest may take long to pass.
     bool owesBinary() const;
 

@@ -1,9 +1,12 @@
 #include "instrumentwatch.h"
 
+#include "logging.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vexo {
@@ -29,6 +32,64 @@ QString InstrumentWatch::find() {
             return QString::fromStdString(name);
     }
     return {};
+}
+
+Connection InstrumentWatch::connect() {
+    Connection found;
+    found.portAddress = find();
+    if (found.portAddress.isEmpty()) {
+        qCInfo(serialLog) << "no instrument among the serial ports";
+        release();
+        return found;
+    }
+    const std::string name = found.portAddress.toStdString();
+    found.port = m_serial.getPortByName(name);
+    const auto serial = m_serial.getPortUsbSerial(*found.port);
+    found.serialNumber = serial ? QString::fromStdString(*serial) : QString();
+    if (!m_lock || m_lock->portName() != name)
+        m_lock = PortLock::take(PortLock::defaultFolder(), name);
+    if (!m_lock) {
+        found.problem = QStringLiteral("The Vexo is in use by another program");
+        found.remedy = QStringLiteral("Close it, and the Vexo is connected here at the next look");
+        return found;
+    }
+    if (m_serial.open(*found.port) != 0) {
+        std::tie(found.problem, found.remedy) =
+            openProblem(found.portAddress, QString::fromStdString(m_serial.lastErrorMessage()));
+        release();
+        return found;
+    }
+    found.connected = true;
+    try {
+        prepare(*found.port);
+    } catch (...) {
+        found.failure = std::current_exception();
+    }
+    qCInfo(serialLog) << "instrument on" << found.portAddress << "opened";
+    return found;
+}
+
+std::pair<QString, QString> InstrumentWatch::openProblem(const QString& portAddress,
+                                                         QString reason) {
+    if (reason.isEmpty())
+        reason = QStringLiteral("the system refused it");
+    reason[0] = reason[0].toLower();
+    const bool denied = reason.contains(QLatin1String("permission"));
+    return {QStringLiteral("Vexo found on %1 but it cannot be opened: %2").arg(portAddress, reason),
+            denied ? QStringLiteral("Add your user to the dialout group (sudo usermod -aG dialout "
+                                    "\"$USER\") and log in again; the Vexo is connected at the "
+                                    "next look once it can be opened")
+                   : QStringLiteral("Another program may hold it: close that program, and the "
+                                    "Vexo is connected at the next look")};
+}
+
+bool InstrumentWatch::swapped(const QString& portAddress, const QString& serialNumber) {
+    try {
+        return serialOf(portAddress) != serialNumber;
+    } catch (const std::exception& e) {
+        qCDebug(serialLog) << "reading the serial number failed:" << e.what();
+        return false;
+    }
 }
 
 void InstrumentWatch::prepare(SerialBackend::Port port) {

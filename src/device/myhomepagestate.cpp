@@ -190,52 +190,29 @@ bool MyHomePageState::connectInstrument() {
         watchForInstrument();
         refresh();
     });
-    portAddress = getVexoAddress();
+    const Connection found = m_watch->connect();
+    portAddress = found.portAddress;
+    if (found.port)
+        vexoPort = found.port;
     if (portAddress.isEmpty()) {
-        qCInfo(serialLog) << "no instrument among the serial ports";
         isConnected = false;
-        m_lock.reset();
         return false;
     }
-    vexoPort = m_serial->getPortByName(portAddress.toStdString());
-    const SerialBackend::Port port = *vexoPort;
-    const auto serial = m_serial->getPortUsbSerial(port);
-    const QString serialNumber = serial ? QString::fromStdString(*serial) : QString();
-    if (serialNumber != m_connectedSerial)
+    if (found.serialNumber != m_connectedSerial)
         deviceName.clear(); // another instrument: its name is asked for
-    m_connectedSerial = serialNumber;
-    if (!m_lock || m_lock->portName() != portAddress.toStdString())
-        m_lock = PortLock::take(PortLock::defaultFolder(), portAddress.toStdString());
-    if (!m_lock) {
-        cannotConnect(QStringLiteral("The Vexo is in use by another program"),
-                      QStringLiteral("Close it, and the Vexo is connected here at the next look"));
+    m_connectedSerial = found.serialNumber;
+    if (!found.connected) {
+        cannotConnect(found.problem, found.remedy);
         return false;
     }
-    isConnected = m_serial->open(port) == 0;
-    if (!isConnected) {
-        cannotOpen(QString::fromStdString(m_serial->lastErrorMessage()));
-        return false;
-    }
-    m_watch->prepare(port);
-    qCInfo(serialLog) << "instrument on" << portAddress << "opened";
+    isConnected = true;
+    if (found.failure)
+        std::rethrow_exception(found.failure);
     if (dataNotice == kDisconnected ||
         (!connectionProblem.isEmpty() && dataNotice.startsWith(connectionProblem)))
         dataNotice.clear();
     connectionProblem.clear();
     return true;
-}
-
-void MyHomePageState::cannotOpen(const QString& reason) {
-    QString why = reason.isEmpty() ? QStringLiteral("the system refused it") : reason;
-    why[0] = why[0].toLower();
-    const bool denied = why.contains(QLatin1String("permission"));
-    cannotConnect(
-        QStringLiteral("Vexo found on %1 but it cannot be opened: %2").arg(portAddress, why),
-        denied ? QStringLiteral("Add your user to the dialout group (sudo usermod -aG dialout "
-                                "\"$USER\") and log in again; the Vexo is connected at the next "
-                                "look once it can be opened")
-               : QStringLiteral("Another program may hold it: close that program, and the Vexo "
-                                "is connected at the next look"));
 }
 
 void MyHomePageState::cannotConnect(const QString& problem, const QString& remedy) {
@@ -246,15 +223,6 @@ void MyHomePageState::cannotConnect(const QString& problem, const QString& remed
     qCWarning(serialLog) << problem;
     connectionProblem = problem;
     tell(problem + QStringLiteral(". ") + remedy, Where::DataLine | Where::Notice);
-}
-
-bool MyHomePageState::anotherInstrument() {
-    try {
-        return m_watch->serialOf(portAddress) != m_connectedSerial;
-    } catch (const std::exception& e) {
-        qCDebug(serialLog) << "reading the serial number failed:" << e.what();
-        return false;
-    }
 }
 
 void MyHomePageState::watchForInstrument() {
@@ -271,7 +239,7 @@ void MyHomePageState::lookForInstrument() {
         if (isConnected) {
             if (!m_watch->listed(portAddress))
                 instrumentGone();
-            else if (anotherInstrument())
+            else if (m_watch->swapped(portAddress, m_connectedSerial))
                 launch(initVexoPort());
             return;
         }
@@ -287,7 +255,7 @@ void MyHomePageState::lookForInstrument() {
 void MyHomePageState::instrumentGone() {
     qCInfo(serialLog) << "the instrument's port" << portAddress << "is gone";
     isConnected = false;
-    m_lock.reset();
+    m_watch->release();
     // What is shown stays; the window goes to its layout without an instrument.
     tell(kDisconnected, Where::DataLine | Where::Notice);
 }
@@ -324,7 +292,8 @@ QCoro::Task<Answer> MyHomePageState::exchange(QString command) {
     };
     // Another instrument may have taken the port's place since the last look: its download
     // must not be archived under the old one's serial number.
-    if (followUp == FollowUp::Dump && isConnected && !busy && anotherInstrument()) {
+    if (followUp == FollowUp::Dump && isConnected && !busy &&
+        m_watch->swapped(portAddress, m_connectedSerial)) {
         qCInfo(serialLog) << "another instrument on" << portAddress;
         if (!connectInstrument())
             co_return Answer{Answer::End::NotOpened, {}, {}};
@@ -332,10 +301,12 @@ QCoro::Task<Answer> MyHomePageState::exchange(QString command) {
     }
     const Answer answer = co_await m_link->exchange(vexoPort, std::move(command), hooks);
     if (answer.end == Answer::End::NotOpened) {
-        if (m_watch->listed(portAddress))
-            cannotOpen(answer.fault);
-        else
+        if (m_watch->listed(portAddress)) {
+            const auto [problem, remedy] = InstrumentWatch::openProblem(portAddress, answer.fault);
+            cannotConnect(problem, remedy);
+        } else {
             instrumentGone();
+        }
     }
     co_return answer;
 }
@@ -1068,6 +1039,13 @@ void MyHomePageState::endExport(const std::shared_ptr<ExportShare>& share) {
 void MyHomePageState::onCancelExport() {
     if (m_export)
         m_export->cancel = true;
+}
+
+void MyHomePageState::onCancelUnderWay() {
+    if (exportProgress)
+        onCancelExport();
+    else
+        onCancelDownload();
 }
 
 } // namespace vexo

@@ -5,7 +5,6 @@
 #include "instrumentwatch.h"
 #include "numericsettings.h"
 #include "packageinfo.h"
-#include "portlock.h"
 #include "savedialog.h"
 #include "scrollcontroller.h"
 #include "serialbackend.h"
@@ -229,6 +228,8 @@ public:
     QCoro::Task<> onExportPaged(QString title, QString nameFilter, QString suffix,
                                 std::function<PagedExport()> layOut);
     void onCancelExport();
+    // The one Cancel of the window: an export when one runs, else the download or command.
+    void onCancelUnderWay();
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
@@ -254,11 +255,8 @@ private:
     void lookForInstrument();
     // Finds the instrument, takes its port's lock and prepares the port; true when connected.
     bool connectInstrument();
-    // The instrument was found but its port did not open, for the reason the system gave.
-    void cannotOpen(const QString& reason);
+    // The instrument was found but cannot be used: the window says why and what to do.
     void cannotConnect(const QString& problem, const QString& remedy);
-    // Whether the port now carries an instrument with another serial number.
-    bool anotherInstrument();
     // The instrument went away: the window loses it, not what it shows.
     void instrumentGone();
     QCoro::Task<Answer> exchange(QString command);
@@ -310,8 +308,6 @@ private:
     QTimer m_exportPoll;
     std::unique_ptr<InstrumentWatch> m_watch;
     std::unique_ptr<InstrumentLink> m_link;
-    // Held while connected, so that no other copy of the application uses the port meanwhile.
-    std::unique_ptr<PortLock> m_lock;
     // The serial number of the instrument connected, read when it was.
     QString m_connectedSerial;
 };

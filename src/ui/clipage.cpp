@@ -1,5 +1,6 @@
 #include "clipage.h"
 
+#include "cancelkey.h"
 #include "cardframe.h"
 #include "cardlist.h"
 #include "consoletext.h"
@@ -98,6 +99,7 @@ CliPage::CliPage(MyHomePageState& state, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_console, 1);
+    m_cancelKey = new CancelKey(m_state, this);
 }
 
 CliPage::~CliPage() {
@@ -205,6 +207,7 @@ void CliPage::submit() {
 }
 
 void CliPage::refreshFromState() {
+    m_cancelKey->refreshFromState();
     syncConsole();
     // The console may have had its last entry before the exchange asked for the jump.
     if (m_state.scrollToEnd)

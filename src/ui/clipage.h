@@ -10,6 +10,7 @@ class QMenu;
 
 namespace vexo {
 
+class CancelKey;
 class CardList;
 class ConsoleText;
 class MyHomePageState;
@@ -53,6 +54,7 @@ private:
     bool scrollConsole(int key);
 
     MyHomePageState& m_state;
+    CancelKey* m_cancelKey;
     QLabel* m_label;
     QLineEdit* m_field;
     CardList* m_console;

@@ -1,5 +1,7 @@
 #include "datapage.h"
 
+#include "cancelkey.h"
+
 #include "emptystate.h"
 #include "excelexport.h"
 #include "liveregion.h"
@@ -52,17 +54,8 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     m_cancel->setFocusPolicy(Qt::StrongFocus);
     m_cancel->hide();
     bar->layout()->addWidget(m_cancel);
-    m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_cancelKey->setEnabled(false);
-    // The one button stops an export when one runs, else the download or the command.
-    const auto cancel = [this] {
-        if (m_state.exportProgress)
-            m_state.onCancelExport();
-        else
-            m_state.onCancelDownload();
-    };
-    connect(m_cancel, &QToolButton::clicked, this, cancel);
-    connect(m_cancelKey, &QShortcut::activated, this, cancel);
+    m_cancelKey = new CancelKey(m_state, this);
+    connect(m_cancel, &QToolButton::clicked, this, [this] { m_state.onCancelUnderWay(); });
     m_backKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_backKey->setContext(Qt::WidgetWithChildrenShortcut);
     m_backKey->setEnabled(false);
@@ -254,7 +247,7 @@ void DataPage::showProgress() {
     if (m_cancel->isHidden() == cancellable)
         m_cancel->setVisible(cancellable);
     // One owner of Esc at a time: two would cancel each other out.
-    m_cancelKey->setEnabled(cancellable);
+    m_cancelKey->refreshFromState();
     m_backKey->setEnabled(m_sectionView && !cancellable);
     const bool progress = m_state.busy && m_progressTimer.isActive();
     // The filter and the count go with the list they are about.

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace vexo {
 
+class CancelKey;
+
 class EmptyState;
 class MyHomePageState;
 class SectionListModel;
@@ -77,7 +79,7 @@ private:
     QToolButton* m_export;
     QLabel* m_progress;
     QToolButton* m_cancel;
-    QShortcut* m_cancelKey;
+    CancelKey* m_cancelKey;
     // Esc while a section is shown, wherever the focus is on the page.
     QShortcut* m_backKey;
     SectionView::SplitterPositions m_splitters;

@@ -1,5 +1,6 @@
 #include "settingspage.h"
 
+#include "cancelkey.h"
 #include "colorpicker.h"
 #include "flowlayout.h"
 #include "myhomepagestate.h"
@@ -43,6 +44,7 @@ QWidget* rowOf(std::initializer_list<QWidget*> widgets) {
 SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_cancelKey(new CancelKey(state, this))
     , m_cards(new QWidget) {
     auto* cardColumn = new QVBoxLayout(m_cards);
     cardColumn->setSpacing(4);
@@ -101,6 +103,7 @@ SettingsPage::SettingsPage(MyHomePageState& state, QWidget* parent)
 }
 
 void SettingsPage::refreshFromState() {
+    m_cancelKey->refreshFromState();
     // While a command runs nothing may start another; the padlocks, the picker and the WIFI
     // fields send nothing and stay usable.
     const bool idle = !m_state.busy;

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace vexo {
 
+class CancelKey;
 class ColorPicker;
 class ColourSwatch;
 
@@ -62,6 +63,7 @@ private:
     QWidget* compassRow();
 
     MyHomePageState& m_state;
+    CancelKey* m_cancelKey;
     QWidget* m_cards;
     std::vector<Button> m_buttons;
     std::vector<RadioList> m_radioLists;

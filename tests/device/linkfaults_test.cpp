@@ -133,44 +133,51 @@ TEST(LostAnswer, ItsRestNeverBecomesAnotherCommandsValue) {
 
 // A device that sends without ever sending the end mark must not keep the window busy: every
 // answer has an overall bound, and Cancel stops any command, not only a download.
-TEST(EndlessAnswer, IsBoundedAndCanBeCancelled) {
-    const struct {
-        const char* name;
-        const char* command;
-        bool cancelled;
-        const char* told; // how the console's last line about it begins
-    } cases[] = {
-        {"a text answer, bounded", "getname", false, "Answer to getname given up: no end mark"},
-        {"a text answer, cancelled", "listcommands", true, "Cancelled listcommands after"},
-        {"the dump, bounded", "getdata", false, "Download incomplete: "},
-        {"the dump, cancelled", "getdata", true, "Download cancelled: "},
-    };
-    for (const auto& c : cases) {
-        Rig rig;
-        ASSERT_TRUE(rig.start());
-        rig.sim->faults().trickle = 50ms;
-        rig.sim->faults().onlyFor = c.command;
-        const QString name = rig.state->deviceName;
-        rig.state->onExecuteCLICommand(c.command);
-        ASSERT_TRUE(processUntil([&] { return rig.state->transferBuffer.size() > 5; })) << c.name;
-        EXPECT_TRUE(rig.state->cancellable()) << c.name;
-        if (c.cancelled)
-            rig.state->onCancelDownload();
-        ASSERT_TRUE(processUntil([&] { return !rig.state->busy; }, 45000)) << c.name;
-        EXPECT_FALSE(rig.state->cancellable()) << c.name;
-        const QStringList& lines = rig.state->consoleLines;
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const QString& line) { return line.startsWith(c.told); }))
-            << c.name << ": " << lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(rig.state->deviceName, name) << c.name;
-        EXPECT_FALSE(rig.sim->isOpen()) << c.name;
+struct EndlessCase {
+    const char* name;
+    const char* command;
+    bool cancelled;
+    const char* told; // how a console line about it begins
+};
 
-        // The device mended, the next command gets its own answer.
-        rig.sim->faults().trickle.reset();
-        ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold())) << c.name;
-        EXPECT_EQ(rig.state->clickThreshold, 30) << c.name;
-    }
+// One test per case: a bounded one waits for the bound, and the cases run side by side.
+class EndlessAnswer : public ::testing::TestWithParam<EndlessCase> {};
+
+TEST_P(EndlessAnswer, IsBoundedAndCanBeCancelled) {
+    const EndlessCase& c = GetParam();
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.sim->faults().trickle = 50ms;
+    rig.sim->faults().onlyFor = c.command;
+    const QString name = rig.state->deviceName;
+    rig.state->onExecuteCLICommand(c.command);
+    ASSERT_TRUE(processUntil([&] { return rig.state->transferBuffer.size() > 5; })) << c.name;
+    EXPECT_TRUE(rig.state->cancellable()) << c.name;
+    if (c.cancelled)
+        rig.state->onCancelDownload();
+    ASSERT_TRUE(processUntil([&] { return !rig.state->busy; }, 45000)) << c.name;
+    EXPECT_FALSE(rig.state->cancellable()) << c.name;
+    const QStringList& lines = rig.state->consoleLines;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const QString& line) { return line.startsWith(c.told); }))
+        << c.name << ": " << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rig.state->deviceName, name) << c.name;
+    EXPECT_FALSE(rig.sim->isOpen()) << c.name;
+
+    // The device mended, the next command gets its own answer.
+    rig.sim->faults().trickle.reset();
+    ASSERT_FALSE(rig.run(rig.state->getCurrentClickThreshold())) << c.name;
+    EXPECT_EQ(rig.state->clickThreshold, 30) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndlessAnswer,
+    ::testing::Values(
+        EndlessCase{"text_bounded", "getname", false, "Answer to getname given up: no end mark"},
+        EndlessCase{"text_cancelled", "listcommands", true, "Cancelled listcommands after"},
+        EndlessCase{"dump_bounded", "getdata", false, "Download incomplete: "},
+        EndlessCase{"dump_cancelled", "getdata", true, "Download cancelled: "}),
+    [](const ::testing::TestParamInfo<EndlessCase>& info) { return std::string(info.param.name); });
 
 // The colour shown is the one the instrument took: after a failed or refused setcolor the swatch
 // keeps the colour it showed.

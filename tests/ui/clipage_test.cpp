@@ -247,5 +247,22 @@ TEST(CliTab, ConsoleIsAttachedOnlyWhileShown) {
     EXPECT_FALSE(rig.state().cliScrollController.hasClients());
 }
 
+// A command whose answer never ends is stopped from the CLI tab with Esc, as a download is.
+TEST(CliTab, EscStopsACommandWhoseAnswerNeverEnds) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    CliPage& cli = openCli(rig);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.page.get()));
+    rig.sim->faults().trickle = std::chrono::milliseconds(50);
+    rig.sim->faults().onlyFor = "listcommands";
+    submit(cli.commandField(), "listcommands");
+    ASSERT_TRUE(processUntil([&] { return rig.state().transferBuffer.size() > 5; }));
+    ASSERT_TRUE(rig.state().cancellable());
+    QTest::keyClick(cli.commandField(), Qt::Key_Escape);
+    ASSERT_TRUE(processUntil([&] { return !rig.state().busy; }, 3000)) << "stopped at once";
+    EXPECT_TRUE(rig.state().consoleLines.filter("Cancelled listcommands after").size() == 1);
+    rig.sim->faults().trickle.reset();
+}
+
 } // namespace
 } // namespace vexo::test

@@ -652,8 +652,8 @@ TEST(WindowSize, OpensWithinTheScreenAndKeepsAUsableMinimum) {
     // of its own: a port serves one window at a time.
     auto options = instantOptions();
     options.portName = "/dev/ttyACM1";
-    MyHomePage fresh(std::make_unique<SimInstrument>(options),
-                     std::make_unique<FixedClock>(kNow), std::make_unique<ScriptedSaveDialog>());
+    MyHomePage fresh(std::make_unique<SimInstrument>(options), std::make_unique<FixedClock>(kNow),
+                     std::make_unique<ScriptedSaveDialog>());
     EXPECT_LE(fresh.width(), available.width());
     EXPECT_LE(fresh.height(), available.height());
     EXPECT_LE(fresh.minimumWidth(), available.width());
