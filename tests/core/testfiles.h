@@ -9,7 +9,9 @@
 #include <iterator>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace vexo::testing {
 
@@ -22,10 +24,13 @@ inline void writeRaw(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+#ifndef _WIN32
+// POSIX permission bits; Windows keeps no such modes.
 inline unsigned modeOf(const std::filesystem::path& p) {
     struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0);
     return st.st_mode & 07777;
 }
+#endif
 
 } // namespace vexo::testing
