@@ -1,5 +1,6 @@
 #include "caveexport.h"
 
+#include "adjustment.h"
 #include "cavenetwork.h"
 #include "compassexport.h"
 #include "csvexport.h"
@@ -56,13 +57,49 @@ std::vector<Centreline> caveCentrelines(const CaveContents& contents) {
 }
 
 SurveyJoins caveJoins(const CaveContents& contents, const Network& network) {
+    // A station whose legs are all excluded is written nowhere: the tools warn of a station
+    // named only in an equate or a fix. Its ties and fix go to the first station tied to it
+    // that has a leg, so that what it joined stays joined.
+    const auto hasLeg = [&](const StationRef& r) {
+        const SurveyEdits& edits = contents.surveys[r.survey].edits;
+        const std::size_t legs = contents.surveys[r.survey].section.shots.size();
+        return (r.station < legs && !edits.excludedLegs.contains(r.station)) ||
+               (r.station > 0 && !edits.excludedLegs.contains(r.station - 1));
+    };
+    std::vector<std::pair<StationRef, StationRef>> stand; // legless station, one tied to it
+    for (const CaveTie& tie : contents.ties) {
+        if (!hasLeg(tie.a) && hasLeg(tie.b))
+            stand.push_back({tie.a, tie.b});
+        if (!hasLeg(tie.b) && hasLeg(tie.a))
+            stand.push_back({tie.b, tie.a});
+    }
+    const auto written = [&](const StationRef& r) -> std::optional<StationRef> {
+        if (hasLeg(r))
+            return r;
+        for (const auto& [legless, other] : stand)
+            if (legless == r)
+                return other;
+        return std::nullopt;
+    };
     SurveyJoins joins;
-    for (const CaveTie& tie : contents.ties)
-        joins.equates.push_back({centrelineStation(tie.a), centrelineStation(tie.b)});
+    for (const CaveTie& tie : contents.ties) {
+        const auto a = written(tie.a), b = written(tie.b);
+        if (a && b && !(*a == *b))
+            joins.equates.push_back({centrelineStation(*a), centrelineStation(*b)});
+    }
     for (const Anchor& anchor : network.anchors)
         if (const auto station = findStation(contents, anchor.station))
-            joins.fixes.push_back(
-                {centrelineStation(*station), anchor.at.east, anchor.at.north, anchor.at.depth});
+            if (const auto at = written(*station))
+                joins.fixes.push_back(
+                    {centrelineStation(*at), anchor.at.east, anchor.at.north, anchor.at.depth});
+    for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
+        const SurveyEdits& edits = contents.surveys[s].edits;
+        for (const auto& [leg, reason] : edits.excludedLegs)
+            joins.excluded.push_back({{s, leg}, reason});
+        if (edits.duplicate)
+            joins.duplicates.push_back(s);
+    }
+    joins.errors = contents.errors;
     return joins;
 }
 
@@ -131,10 +168,12 @@ std::string loopsToJson(const Layout& layout) {
 std::string caveToJson(const CaveContents& contents) {
     const Network network = buildNetwork(contents);
     const Layout layout = layOut(network);
+    const Adjustment adjusted = adjust(network, contents.errors);
     std::string out = "{\"stations\": [";
     for (std::size_t i = 0; i < network.stations.size(); ++i)
         out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(network.stations[i]) + ", " +
-               jsonPosition(layout.positions[i]) + "}";
+               jsonPosition(layout.positions[i]) + ", \"adjusted\": {" +
+               jsonPosition(adjusted.positions[i]) + "}}";
     out += "], \"ties\": " + jsonList(network.ties, [](const Tie& t) {
                return jsonNames({t.a, t.b});
            });

@@ -20,7 +20,8 @@ namespace vexo::cave {
 // The surveys as centrelines named as in the cave, in the cave's order; where the name differs
 // from the section's own, the exports give the section's name as the title.
 std::vector<Centreline> caveCentrelines(const CaveContents& contents);
-// The ties as equates, the network's anchors as fixes.
+// The ties as equates, the network's anchors as fixes; the legs the user excluded, the
+// duplicate surveys and the cave's σs for the formats to write as they can.
 SurveyJoins caveJoins(const CaveContents& contents, const Network& network);
 
 enum class CaveFormat { Survex, Therion, Compass, Csv, Json };
@@ -35,8 +36,8 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
 // One row per leg: survey, from, to, the leg as the survey formats write it, and the laid
 // positions of both ends to the millimetre. RFC 4180, CRLF line ends.
 std::string caveToCsv(const CaveContents& contents);
-// Stations with their positions, ties, loops with their misclosures and lengths, and pieces with
-// their surveys; metres, depth positive down.
+// Stations with their positions as laid and as adjusted, ties, loops with their misclosures and
+// lengths, and pieces with their surveys; metres, depth positive down.
 std::string caveToJson(const CaveContents& contents);
 
 // The loops as JSON: [{"stations": [...], "misclosure": {"east", "north", "depth"}, "length"}].

@@ -1,5 +1,6 @@
 #include "cavefile.h"
 
+#include "caveedits.h"
 #include "cavefileschema.h"
 #include "centreline.h"
 #include "clock.h"
@@ -281,9 +282,12 @@ CaveContents CaveFile::readContents() const {
         if (row.sectionIndex >= sections.size())
             throw damaged(m_path, "survey " + row.name + " has no section in its dump");
         indexOf[row.id] = contents.surveys.size();
-        contents.surveys.push_back({row.id, row.name,
+        contents.surveys.push_back({row.id,
+                                    row.name,
                                     std::string(row.rawName.begin(), row.rawName.end()),
-                                    sections[row.sectionIndex], row.dumpId});
+                                    sections[row.sectionIndex],
+                                    row.dumpId,
+                                    {}});
     }
     Statement ties = m_db.prepare(
         "SELECT survey_a, station_a, survey_b, station_b, id FROM live_ties ORDER BY id");
@@ -296,6 +300,7 @@ CaveContents CaveFile::readContents() const {
                                  {b->second, static_cast<std::size_t>(ties.integer(3))},
                                  ties.integer(4)});
     }
+    readEdits(m_db, contents, indexOf);
     return contents;
 }
 

@@ -3,11 +3,13 @@
 #include "database.h"
 #include "localdatetime.h"
 #include "section.h"
+#include "surveyjoins.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ namespace vexo::cave {
 
 inline constexpr std::string_view kCaveSuffix = ".vxcave";
 // The schema this build writes; a file of a later version opens read-only.
-inline constexpr int kCaveSchemaVersion = 1;
+inline constexpr int kCaveSchemaVersion = 2;
 
 // Where a dump came from: a download (its time and the instrument's serial number) or a file.
 struct DumpOrigin {
@@ -42,6 +44,16 @@ struct StoredDump {
     LocalDateTime addedAt;
 };
 
+// What the user decided about a survey, kept beside its raw data (caveedits.h makes the edits).
+struct SurveyEdits {
+    std::map<std::size_t, std::string> excludedLegs; // leg k (SURVEY.k to k+1): the reason given
+    bool duplicate = false; // of another survey's line: not counted in the cave's length
+    std::string duplicateReason;
+    // The direction the instrument recorded, where the user set another (the section has that).
+    std::optional<SurveyDirection> recordedDirection;
+    std::string directionReason;
+};
+
 // A survey of the cave: one section of a stored dump, under a name unique in the cave.
 struct CaveSurvey {
     std::int64_t id = 0;
@@ -49,6 +61,7 @@ struct CaveSurvey {
     std::string rawName; // the section's own name as the dump has it (NUL padding included)
     Section section;
     std::int64_t dumpId = 0;
+    SurveyEdits edits;
 };
 
 // A station of the cave: survey (index into CaveContents::surveys) and station number k.
@@ -69,6 +82,7 @@ struct CaveTie {
 struct CaveContents {
     std::vector<CaveSurvey> surveys; // in the order they were added
     std::vector<CaveTie> ties;       // in the order they were made
+    ReadingErrors errors;            // the cave's standard deviations
 };
 
 // "SURVEY.k" as the exports name it.

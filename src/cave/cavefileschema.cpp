@@ -69,9 +69,54 @@ CREATE VIEW live_ties AS SELECT ties.* FROM ties, undo_cursor
     WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
 )sql";
 
-constexpr std::array<std::string_view, 1> kSteps = {kVersion1};
+// The edits that never touch the raw data: legs left out, surveys marked duplicates, directions
+// set right, and the cave's standard deviations.
+constexpr std::string_view kVersion2 = R"sql(
+CREATE TABLE leg_exclusions (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    leg INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE survey_duplicates (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    reason TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE survey_directions (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    direction INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE settings (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    value REAL NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE VIEW live_leg_exclusions AS SELECT leg_exclusions.* FROM leg_exclusions, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_survey_duplicates AS SELECT survey_duplicates.* FROM survey_duplicates, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_survey_directions AS SELECT survey_directions.* FROM survey_directions, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_settings AS SELECT settings.* FROM settings, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+)sql";
+
+constexpr std::array<std::string_view, 2> kSteps = {kVersion1, kVersion2};
 static_assert(kSteps.size() == kCaveSchemaVersion);
-constexpr std::array<std::string_view, 4> kStamped = {"ties", "survey_names", "surveys", "dumps"};
+constexpr std::array<std::string_view, 8> kStamped = {
+    "ties",     "survey_names", "leg_exclusions", "survey_duplicates", "survey_directions",
+    "settings", "surveys",      "dumps"};
 
 } // namespace
 

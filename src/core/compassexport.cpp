@@ -68,9 +68,12 @@ WrittenLeg writtenLeg(const Vector3& step, double declination) {
 // Each station's place on the plan view turned by the declination, with depth; a vertical leg
 // goes straight down or up. Each leg is written towards the station's true place from where
 // the rounded legs before it arrived, so the rounding of many legs (and of the declination in
-// the header) never adds up.
+// the header) never adds up. An excluded leg carries the flag that leaves it out of all
+// processing (Compass shows it struck), a duplicate survey's legs the one that leaves them out
+// of the length.
 std::string legLines(const Centreline& c, const std::vector<std::string>& stations,
-                     double declination) {
+                     double declination, const SurveyJoins& joins, std::size_t index) {
+    const bool duplicate = isDuplicate(joins, index);
     const double writtenDeclination = round2(declination);
     std::string out;
     Vector3 target;
@@ -92,7 +95,13 @@ std::string legLines(const Centreline& c, const std::vector<std::string>& statio
         out += stations.at(leg.from) + " " + stations.at(leg.from + 1) + " " +
                twoDecimals(written.feet) + " " + twoDecimals(written.bearing) + " " +
                twoDecimals(written.inclination) + " " + kNoDimensions;
-        if (const std::string note = legNote(leg); !note.empty())
+        const auto excluded = exclusionOf(joins, index, leg.from);
+        if (excluded || duplicate)
+            out += std::string(" #|") + (duplicate ? "L" : "") + (excluded ? "X" : "") + "#";
+        std::string note = legNote(leg);
+        if (excluded && !excluded->empty())
+            note += (note.empty() ? "excluded: " : "; excluded: ") + singleLine(*excluded);
+        if (!note.empty())
             out += " " + note;
         out += "\r\n";
     }
@@ -217,7 +226,7 @@ std::string toCompassDat(const std::vector<Centreline>& centrelines, const Surve
         out += "DECLINATION: " + twoDecimals(round2(declination)) +
                "  FORMAT: DDDDUDLRLADN  CORRECTIONS: 0.00 0.00 0.00\r\n\r\n";
         out += "FROM TO LENGTH BEARING INC LEFT UP DOWN RIGHT FLAGS COMMENTS\r\n\r\n";
-        out += legLines(c, stations[i], declination);
+        out += legLines(c, stations[i], declination, joins, i);
         out += "\f\r\n";
     }
     return out;

@@ -3,6 +3,7 @@
 #include "text.h"
 #include "xlsxencoder.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace vexo {
@@ -67,10 +68,28 @@ bool needsTitle(const Centreline& c) {
 
 const char* const kDivingReadings = " from to tape compass fromdepth todepth";
 
+// The σ of a tape reading of `length` metres, to a tenth of a millimetre.
+std::string tapeSigma(const ReadingErrors& errors, double length) {
+    return formatNumber(std::round((errors.lengthFixed + errors.lengthPerMetre * length) * 1e4) /
+                        1e4);
+}
+
+// Where the user's decisions and the readings' σs go in a format's legs.
+struct LegMarks {
+    const SurveyJoins& joins;
+    std::size_t index;          // the centreline's
+    std::string_view sdKeyword; // "" where the format is not given the tape's σ per leg
+    // Therion weighs a leg by its length: one of no length and no depth change (the section's
+    // closing shot) would make its loops' errors 0/0, so it is written as the one place it is.
+    bool equateEmptyLegs = false;
+};
+
 // The legs in order, each style's data line where the style changes: diving for measured legs,
-// cylpolar (length 0, the two depths) for vertical ones.
+// cylpolar (length 0, the two depths) for vertical ones. An excluded leg is a comment with its
+// reason; where σs are given, each leg's tape σ is written before it where it changes.
 std::string legLines(const Centreline& c, std::string_view indent, std::string_view dataKeyword,
-                     std::string_view lengthName, std::string_view commentMark) {
+                     std::string_view lengthName, std::string_view commentMark,
+                     const LegMarks& marks) {
     const auto dataLine = [&](bool vertical) {
         std::string readings = kDivingReadings;
         readings.replace(readings.find("tape"), 4, lengthName);
@@ -79,15 +98,35 @@ std::string legLines(const Centreline& c, std::string_view indent, std::string_v
     };
     std::string out = dataLine(false);
     bool vertical = false;
+    std::string sigma;
     for (const Leg& leg : c.legs) {
+        const std::string readings = std::to_string(leg.from) + " " + std::to_string(leg.from + 1) +
+                                     " " + (leg.vertical ? "0.0" : formatNumber(leg.tape)) + " " +
+                                     formatTenths(leg.compassTenths) + " " +
+                                     formatNumber(leg.fromDepth) + " " + formatNumber(leg.toDepth);
+        if (const auto reason = exclusionOf(marks.joins, marks.index, leg.from)) {
+            out += std::string(indent) + std::string(commentMark) + " excluded" +
+                   (reason->empty() ? "" : " (" + singleLine(*reason) + ")") + ": " + readings +
+                   "\n";
+            continue;
+        }
+        if (marks.equateEmptyLegs && leg.tape == 0.0 && leg.fromDepth == leg.toDepth) {
+            out += std::string(indent) + "equate " + std::to_string(leg.from) + " " +
+                   std::to_string(leg.from + 1) + "\n";
+            continue;
+        }
         if (leg.vertical != vertical) {
             vertical = leg.vertical;
             out += dataLine(vertical);
         }
-        out += std::string(indent) + std::to_string(leg.from) + " " + std::to_string(leg.from + 1) +
-               " " + (leg.vertical ? "0.0" : formatNumber(leg.tape)) + " " +
-               formatTenths(leg.compassTenths) + " " + formatNumber(leg.fromDepth) + " " +
-               formatNumber(leg.toDepth);
+        if (marks.joins.errors && !marks.sdKeyword.empty()) {
+            if (const std::string s = tapeSigma(*marks.joins.errors, leg.tape); s != sigma) {
+                sigma = s;
+                out += std::string(indent) + std::string(marks.sdKeyword) + " tape " + sigma +
+                       " metres\n";
+            }
+        }
+        out += std::string(indent) + readings;
         if (const std::string note = legNote(leg); !note.empty())
             out += " " + std::string(commentMark) + " " + note;
         out += "\n";
@@ -131,8 +170,16 @@ std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMeta
         out += "*units compass degrees\n";
         out += "; the depth gauge reads downward\n";
         out += "*calibrate depth 0 -1\n";
+        if (isDuplicate(joins, i))
+            out += "; a resurvey of a line surveyed already: not counted in the length\n"
+                   "*flags duplicate\n";
+        // The gauge's σ is written negligible: the cave keeps its depths, and cavern would add
+        // it to every diving leg's length.
+        if (joins.errors)
+            out += "*sd compass " + formatNumber(joins.errors->headingDegrees) +
+                   " degrees\n*sd depth 0.01 metres\n";
         out += fixLines("*fix", joins, i);
-        out += legLines(c, "", "*data", "tape", ";");
+        out += legLines(c, "", "*data", "tape", ";", {joins, i, "*sd", false});
         out += "*end " + c.surveyName + "\n";
     }
     if (!joins.equates.empty()) {
@@ -166,8 +213,10 @@ std::string therionSurveys(const std::vector<Centreline>& centrelines,
         out += "    units length depth metres\n";
         out += "    units compass degrees\n";
         out += "    calibrate depth 0 -1\n";
+        if (isDuplicate(joins, i))
+            out += "    flags duplicate\n";
         out += fixLines("    fix", joins, i);
-        out += legLines(c, "    ", "data", "length", "#");
+        out += legLines(c, "    ", "data", "length", "#", {joins, i, "", true});
         out += "  endcentreline\n";
         out += "endsurvey\n";
     }

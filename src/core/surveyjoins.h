@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,11 +23,46 @@ struct StationFix {
     double depth = 0.0;
 };
 
+// A leg the user left out (a blunder), by its first station, and why ("" when not said).
+struct ExcludedLeg {
+    CentrelineStation from;
+    std::string reason;
+};
+
+// How far the readings can be trusted (one standard deviation each): a tape reading's σ is
+// `lengthFixed` + `lengthPerMetre` × its length.
+struct ReadingErrors {
+    double lengthFixed = 0.05;     // metres
+    double lengthPerMetre = 0.005; // of the length
+    double headingDegrees = 1.0;
+    double depth = 0.10; // metres, of one gauge reading
+};
+
 // How centrelines are joined into one survey, a whole cave: stations that are one place, and the
-// stations held fixed (one per piece of the cave).
+// stations held fixed (one per piece of the cave); with what the user decided beside the raw
+// data, and the readings' σs for the formats that take them.
 struct SurveyJoins {
     std::vector<std::pair<CentrelineStation, CentrelineStation>> equates;
     std::vector<StationFix> fixes;
+    std::vector<ExcludedLeg> excluded;   // written as comments or flagged, never as legs
+    std::vector<std::size_t> duplicates; // centrelines that resurvey another's line
+    std::optional<ReadingErrors> errors;
 };
+
+// The reason centreline `index`'s leg from station `leg` was left out, or nothing when it was not.
+inline std::optional<std::string> exclusionOf(const SurveyJoins& joins, std::size_t index,
+                                              std::size_t leg) {
+    for (const ExcludedLeg& e : joins.excluded)
+        if (e.from == CentrelineStation{index, leg})
+            return e.reason;
+    return std::nullopt;
+}
+
+inline bool isDuplicate(const SurveyJoins& joins, std::size_t index) {
+    for (std::size_t d : joins.duplicates)
+        if (d == index)
+            return true;
+    return false;
+}
 
 } // namespace vexo

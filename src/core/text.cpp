@@ -201,4 +201,12 @@ std::string formatNumber(std::int64_t value) {
     return std::to_string(value);
 }
 
+std::string singleLine(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return out;
+}
+
 } // namespace vexo

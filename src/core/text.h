@@ -40,6 +40,10 @@ std::string decodeUtf8Lenient(std::span<const std::uint8_t> bytes);
 // Anything else (the empty text included) raises FormatError.
 std::int64_t parseInteger(std::string_view text);
 
+// Text from outside kept on one line (a comment in a survey file): control characters become
+// spaces.
+std::string singleLine(std::string_view text);
+
 // Shortest text that reads back as the same double, always with a digit after the point
 // (211.0, 12.34, 50.999999999999986); NaN as "NaN", infinities as "Infinity"/"-Infinity".
 std::string formatNumber(double value);

@@ -1,6 +1,7 @@
 // vexo-cave: the cave file from the command line, for scripting and batch work. A thin layer over
 // the cave library: every change is one transaction of the file, as in the window.
 
+#include "caveedits.h"
 #include "caveexport.h"
 #include "cavefile.h"
 #include "cavenetwork.h"
@@ -10,6 +11,7 @@
 #include "dmpfile.h"
 #include "filewriter.h"
 #include "layout.h"
+#include "loopquality.h"
 #include "loops.h"
 #include "sectionjson.h"
 #include "surveyfiles.h"
@@ -43,6 +45,11 @@ constexpr const char* kUsage =
     "       vexo-cave redo CAVE\n"
     "       vexo-cave export CAVE [--svx FILE] [--th FILE] [--dat FILE] [--csv FILE|-]\n"
     "                        [--json FILE|-] [--force]\n"
+    "       vexo-cave check CAVE [--json]\n"
+    "       vexo-cave exclude CAVE SURVEY.k [--reason TEXT]\n"
+    "       vexo-cave include CAVE SURVEY.k\n"
+    "       vexo-cave duplicate CAVE SURVEY [--reason TEXT]\n"
+    "       vexo-cave pair CAVE OUT IN\n"
     "       vexo-cave --help | --version\n"
     "  new     make an empty cave file (an existing file is refused)\n"
     "  add     add every section of each dump (.dmp text, or with --raw the dump's bytes);\n"
@@ -57,10 +64,22 @@ constexpr const char* kUsage =
     "  export  the whole cave as one connected survey: --svx Survex, --th Therion (and a\n"
     "          .thconfig beside it), --dat Compass (and a .mak beside it), --csv one row per\n"
     "          leg, --json stations, ties, loops and pieces; FILE - is standard output;\n"
-    "          an existing file is replaced only with --force\n"
+    "          an existing file is replaced only with --force; excluded legs are left out\n"
+    "          (Survex and Therion have them as comments, Compass flags them)\n"
+    "  check   every independent loop, worst first: its horizontal misclosure (m and % of\n"
+    "          its length), vertical misclosure, E (the misclosure over what the readings'\n"
+    "          errors let one expect) and, for a flagged loop (E > 3 or over 2 %), the likely\n"
+    "          blunder; --json writes them as JSON; exit 1 when a loop is flagged\n"
+    "  exclude leave out the leg from station k to k+1 (a blunder), with an optional reason;\n"
+    "          include takes it in again; the raw data never changes\n"
+    "  duplicate  mark a survey a resurvey of a line already surveyed (not counted in the\n"
+    "          cave's length)\n"
+    "  pair    OUT resurveyed IN's line coming back: ties OUT.0 = IN.end and OUT.end = IN.0\n"
+    "          and marks OUT a duplicate\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
-    "Exit status: 0 done; 2 usage error, unknown station or survey, a file that is not a\n"
+    "Exit status: 0 done (check: no loop flagged); 1 check: a loop is flagged; 2 usage error, "
+    "unknown station or survey, a file that is not a\n"
     "cave (or is damaged, or read-only), an existing output without --force: nothing changed.\n";
 
 void fail(const std::string& message) {
@@ -396,6 +415,99 @@ int exportCommand(const Arguments& args) {
         list.sections.push_back(s.section);
     if (const std::string notice = verticalLegsNotice(countRaisedLegs(list)); !notice.empty())
         fail(notice);
+    if (const std::string notice = excludedLegsNotice(contents); !notice.empty())
+        fail(notice);
+    return 0;
+}
+
+std::string loopJson(const Network& network, const LoopQuality& q) {
+    std::string stations;
+    for (const std::string& s : q.stations)
+        stations += (stations.empty() ? "" : ", ") + jsonString(s);
+    std::string blunder = "null";
+    if (q.likelyBlunder) {
+        const NetworkLeg& leg = network.legs[q.likelyBlunder->leg];
+        blunder = "{\"from\": " + jsonString(leg.from) + ", \"to\": " + jsonString(leg.to) +
+                  ", \"percentWithout\": " + formatNumber(q.likelyBlunder->percentWithout) + "}";
+    }
+    return "{\"stations\": [" + stations + "], \"horizontal\": " + formatNumber(q.horizontal) +
+           ", \"horizontalPercent\": " + formatNumber(q.horizontalPercent) +
+           ", \"vertical\": " + formatNumber(q.vertical + 0.0) + ", \"E\": " + formatNumber(q.E) +
+           ", \"flagged\": " + (q.flagged ? "true" : "false") + ", \"likelyBlunder\": " + blunder +
+           "}";
+}
+
+// "ENT, GAL (14 legs)": the surveys a loop passes through, in walking order.
+std::string loopText(const Network& network, const Loop& loop) {
+    std::vector<std::string> surveys;
+    std::size_t legs = 0;
+    for (const LoopStep& step : loop.steps)
+        if (step.kind == LoopStep::Kind::Leg) {
+            ++legs;
+            const std::string& survey = network.legs[step.item].survey;
+            if (std::find(surveys.begin(), surveys.end(), survey) == surveys.end())
+                surveys.push_back(survey);
+        }
+    std::string out;
+    for (const std::string& s : surveys)
+        out += (out.empty() ? "" : ", ") + s;
+    return out + " (" + std::to_string(legs) + (legs == 1 ? " leg)" : " legs)");
+}
+
+int checkCommand(const Arguments& args) {
+    if (args.positional.size() != 1)
+        return usageError("check needs one CAVE");
+    const CaveFile cave = openCave(args.positional[0]);
+    const CaveContents contents = cave.contents();
+    const Network network = buildNetwork(contents);
+    const std::vector<Loop> loops = independentLoops(network);
+    const std::vector<LoopQuality> assessed = assessLoops(network, loops, contents.errors);
+    const bool flagged = std::any_of(assessed.begin(), assessed.end(),
+                                     [](const LoopQuality& q) { return q.flagged; });
+    if (option(args, "--json")) {
+        std::string out = "{\"loops\": [";
+        for (std::size_t i = 0; i < assessed.size(); ++i)
+            out += (i ? ", " : "") + loopJson(network, assessed[i]);
+        if (const auto error = writeToStandardOutput(out + "]}\n")) {
+            fail(*error);
+            return kExitError;
+        }
+        return flagged ? 1 : 0;
+    }
+    std::printf("%zu loops\n", loops.size());
+    for (const LoopQuality& q : assessed) {
+        std::printf("  %s: horizontal %.2f m (%.1f %%), vertical %+.2f m, E %.1f%s\n",
+                    loopText(network, loops[q.loop]).c_str(), q.horizontal, q.horizontalPercent,
+                    q.vertical + 0.0, q.E,
+                    q.flagged ? (", flagged" + (q.likelyBlunder
+                                                    ? "; " + blunderText(network, *q.likelyBlunder)
+                                                    : std::string()))
+                                    .c_str()
+                              : "");
+    }
+    return flagged ? 1 : 0;
+}
+
+// The survey and edits commands: CAVE then the names they take.
+int editCommand(const std::string& command, const Arguments& args) {
+    const std::optional<std::string> reason = option(args, "--reason");
+    const std::size_t wanted = command == "pair" ? 3 : 2;
+    if (args.positional.size() != wanted)
+        return usageError(command + (command == "pair" ? " needs a CAVE, an OUT and an IN survey"
+                                     : command == "duplicate"
+                                         ? " needs a CAVE and a SURVEY"
+                                         : " needs a CAVE and a leg SURVEY.k"));
+    CaveFile cave = openCave(args.positional[0]);
+    const std::string& name = args.positional[1];
+    if (command == "exclude")
+        excludeLeg(cave, name, reason.value_or(""));
+    else if (command == "include")
+        includeLeg(cave, name);
+    else if (command == "duplicate")
+        markDuplicate(cave, name, reason.value_or(""));
+    else
+        pairSurveys(cave, name, args.positional[2]);
+    std::printf("%s\n", cave.undoLabel().c_str());
     return 0;
 }
 
@@ -445,6 +557,18 @@ int run(const std::string& command, const std::vector<std::string>& rest) {
     if (command == "export") {
         const auto args = parse({"--svx", "--th", "--dat", "--csv", "--json"}, {"--force"});
         return args ? exportCommand(*args) : kExitError;
+    }
+    if (command == "check") {
+        const auto args = parse({}, {"--json"});
+        return args ? checkCommand(*args) : kExitError;
+    }
+    if (command == "exclude" || command == "duplicate") {
+        const auto args = parse({"--reason"}, {});
+        return args ? editCommand(command, *args) : kExitError;
+    }
+    if (command == "include" || command == "pair") {
+        const auto args = parse({}, {});
+        return args ? editCommand(command, *args) : kExitError;
     }
     return usageError("unknown command " + command);
 }

@@ -1,6 +1,8 @@
 // The whole cave's exports judged by the survey tools: cavern and therion take them without a
 // word, and the positions cavern computes (read back with dump3d) are the cave's own.
 
+#include "adjustment.h"
+#include "caveedits.h"
 #include "caveexport.h"
 #include "cavenetwork.h"
 #include "cavetestsupport.h"
@@ -8,6 +10,7 @@
 #include "layout.h"
 #include "loops.h"
 #include "surveymemory.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,102 @@ TEST_F(CaveExport, ALoopClosedByATieIsTakenByTheTools) {
     const double miss =
         std::hypot(layout.loops[0].misclosure.east, layout.loops[0].misclosure.north);
     EXPECT_NEAR(miss, std::hypot(10.0 - 14.0 / std::sqrt(2.0), 10.0 - 14.0 / std::sqrt(2.0)), 1e-9);
+}
+
+// A loop on cardinal headings that closes in depth, an out-survey paired with its in-survey, and
+// a side survey whose first leg is excluded. cavern 1.4.4's covariance of a diving leg is exact
+// only on the four cardinal headings, so the cave's adjustment is compared with cavern's on
+// such a cave.
+class QualityExport : public CaveExport {
+protected:
+    CaveContents makeCave() {
+        CaveFile cave = CaveFile::create(path("q.vxcave"));
+        cave.add({fromFile(dumpOf({
+            {"ENT", 1, {{10.0, 0.0, 2.0, 2.0}, {10.0, 90.0, 2.0, 3.0}, {10.0, 180.0, 3.0, 3.0}}},
+            {"GAL", 1, {{10.1, 270.0, 3.0, 2.0}}},
+            {"SID", 1, {{5.0, 90.0, 2.0, 2.0}, {4.0, 0.0, 2.0, 2.0}}},
+            {"OUT",
+             1,
+             {{10.1, 0.0, 3.0, 3.0}, {9.95, 270.0, 3.0, 2.0}, {10.05, 180.0, 2.0, 2.0}},
+             1},
+        }))});
+        cave.tie("GAL.0", "ENT.end");
+        cave.tie("GAL.end", "ENT.0");
+        cave.tie("SID.0", "ENT.1");
+        excludeLeg(cave, "SID.0", "compass\nflipped");
+        pairSurveys(cave, "OUT", "ENT");
+        return cave.contents();
+    }
+};
+
+TEST_F(QualityExport, ExcludedLegsAndDuplicatesReachEveryFormatAndTheToolsTakeThem) {
+    const CaveContents contents = makeCave();
+    write(contents);
+    const std::string svx = readText(path("cave.svx"));
+    // The reason stays on its comment line.
+    EXPECT_NE(svx.find("; excluded (compass flipped): 0 1 5.0 90.0 2.0 2.0\n"), std::string::npos)
+        << svx;
+    EXPECT_EQ(count(svx, "*flags duplicate"), 1u);
+    EXPECT_EQ(count(svx, "*sd depth 0.01 metres"), 4u);
+    EXPECT_NE(svx.find("*sd tape 0.1005 metres\n"), std::string::npos) << svx; // GAL's 10.1 m
+    const std::string th = readText(path("cave.th"));
+    EXPECT_NE(th.find("# excluded (compass flipped): 0 1 5.0 90.0 2.0 2.0\n"), std::string::npos);
+    EXPECT_EQ(count(th, "flags duplicate"), 1u);
+    const std::string dat = readText(path("cave.dat"));
+    EXPECT_EQ(count(dat, "#|X#"), 1u);
+    EXPECT_EQ(count(dat, "#|L#"), 4u); // OUT's legs, its closing shot's too
+    // Therion is given the closing shots as the one place they are: a leg of no length would
+    // make its loop errors 0/0.
+    EXPECT_EQ(count(th, "    equate 3 4\n"), 2u);
+    EXPECT_EQ(excludedLegsNotice(contents), "1 leg excluded: left out of the export");
+
+    const auto survex = cavernStations("cave.svx");
+    const auto compass = cavernStations("cave.mak");
+    expectTherionAccepts();
+    // The excluded leg is nowhere: SID.1 is where its piece is fixed, not 5 m east of ENT.1.
+    EXPECT_NEAR(survex.at("SID.1").east, 0.0, 0.005);
+    EXPECT_NEAR(survex.at("SID.1").north, 0.0, 0.005);
+    EXPECT_FALSE(compass.empty());
+}
+
+// cavern keeps positions to the centimetre: the loops here misclose by some 10 cm, so that its
+// rounding and its depth σ (which it adds to every leg's length) stay within the centimetre.
+// The adjustment's own comparison with cavern, to a tenth of a millimetre, is in
+// adjustment_cavern_test.cpp.
+TEST_F(QualityExport, TheAdjustedCaveIsWhereCavernPutsItFromTheExport) {
+    const CaveContents contents = makeCave();
+    write(contents);
+    const auto survex = cavernStations("cave.svx");
+    const Network network = buildNetwork(contents);
+    const Adjustment adjusted = adjust(network, contents.errors);
+    double moved = 0.0;
+    for (double c : adjusted.legCorrections)
+        moved = std::max(moved, c);
+    EXPECT_GT(moved, 0.03);
+    for (std::size_t i = 0; i < network.stations.size(); ++i) {
+        const std::string& name = network.stations[i];
+        if (name == "SID.0") { // its one leg is excluded: written nowhere
+            EXPECT_FALSE(survex.contains(name));
+            continue;
+        }
+        ASSERT_TRUE(survex.contains(name)) << name;
+        EXPECT_LT(std::hypot(survex.at(name).east - adjusted.positions[i].east,
+                             survex.at(name).north - adjusted.positions[i].north),
+                  0.01)
+            << name;
+    }
+    // The JSON carries the same adjusted positions beside the laid ones.
+    const std::string json = caveToJson(contents);
+    const std::size_t at = json.find("{\"name\": \"GAL.1\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t gal1 = static_cast<std::size_t>(
+        std::find(network.stations.begin(), network.stations.end(), "GAL.1") -
+        network.stations.begin());
+    EXPECT_NE(
+        json.find("\"adjusted\": {\"east\": " + formatNumber(adjusted.positions[gal1].east + 0.0),
+                  at),
+        std::string::npos)
+        << json.substr(at, 200);
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +42,18 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The stations of dump3d's listing of a .3d file: x (east), y (north), z (up) by station name.
+inline std::map<std::string, std::array<double, 3>> dump3dNodes(const std::string& listing) {
+    std::map<std::string, std::array<double, 3>> nodes;
+    static const std::regex node(R"(^NODE (\S+) (\S+) (\S+) \[([^\]]+)\])");
+    for (const auto& line : linesOf(listing)) {
+        std::smatch m;
+        if (std::regex_search(line, m, node))
+            nodes[m[4]] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+    }
+    return nodes;
 }
 
 // Standard output and error go through files in `workDir`, which is also the working folder.

@@ -87,12 +87,8 @@ protected:
         const Outcome dump = run("dump3d", {threeD});
         EXPECT_EQ(dump.exitCode, 0) << dump.err;
         std::map<std::string, Position> positions;
-        static const std::regex node(R"(^NODE (\S+) (\S+) (\S+) \[([^\]]+)\])");
-        for (const auto& line : linesOf(dump.out)) {
-            std::smatch m;
-            if (std::regex_search(line, m, node))
-                positions[m[4]] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-        }
+        for (const auto& [name, xyz] : vexo::test::dump3dNodes(dump.out))
+            positions[name] = {xyz[0], xyz[1], xyz[2]};
         return positions;
     }
 

@@ -155,7 +155,7 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
     const Outcome check = run(
         VEXO_PYTHON3, {"-c", "import json; d = json.load(open('c.json')); s = d['stations'];"
                              "print(len(s), sorted(s[0]), d['ties'], d['loops'], d['pieces'])"});
-    EXPECT_EQ(check.out, "113 ['depth', 'east', 'name', 'north'] [['ENT.13', 'GAL.0']] [] "
+    EXPECT_EQ(check.out, "113 ['adjusted', 'depth', 'east', 'name', 'north'] [['ENT.13', 'GAL.0']] [] "
                          "[['ENT', 'GAL'], ['SMP'], ['W01'], ['SUM']]\n")
         << check.err;
 
