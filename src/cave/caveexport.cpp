@@ -2,6 +2,7 @@
 
 #include "adjustment.h"
 #include "cavenetwork.h"
+#include "caveplaces.h"
 #include "compassexport.h"
 #include "csvexport.h"
 #include "loops.h"
@@ -91,7 +92,7 @@ SurveyJoins caveJoins(const CaveContents& contents, const Network& network) {
         if (const auto station = findStation(contents, anchor.station))
             if (const auto at = written(*station))
                 joins.fixes.push_back(
-                    {centrelineStation(*at), anchor.at.east, anchor.at.north, anchor.at.depth});
+                    {centrelineStation(*at), anchor.at.east, anchor.at.north, anchor.at.depth, {}});
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const SurveyEdits& edits = contents.surveys[s].edits;
         for (const auto& [leg, reason] : edits.excludedLegs)
@@ -109,7 +110,7 @@ std::string caveSurveyName(const std::filesystem::path& caveFile) {
 
 std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path& path,
                                   const CaveContents& contents, std::string_view caveName,
-                                  const SurveyMetadata& metadata) {
+                                  const SurveyMetadata& metadata, const StoredPlaces& places) {
     const auto sibling = [&](const char* extension) {
         return std::filesystem::path(path).replace_extension(extension);
     };
@@ -118,14 +119,15 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
     if (format == CaveFormat::Json)
         return {{path, caveToJson(contents) + "\n"}};
     const auto centrelines = caveCentrelines(contents);
-    const SurveyJoins joins = caveJoins(contents, buildNetwork(contents));
+    const SurveyJoins joins = placedJoins(contents, mapCave(contents, places));
     switch (format) {
     case CaveFormat::Survex:
         return {{path, toSvx(centrelines, metadata, joins)}};
     case CaveFormat::Therion:
-        return {{path, toTherion(centrelines, metadata, joins, caveName)},
-                {sibling(".thconfig"),
-                 toThconfig(path.filename().string(), sibling(".lox").filename().string())}};
+        return {
+            {path, toTherion(centrelines, metadata, joins, caveName)},
+            {sibling(".thconfig"), toThconfig(path.filename().string(),
+                                              sibling(".lox").filename().string(), joins.epsg)}};
     case CaveFormat::Compass:
         return {{path, toCompassDat(centrelines, metadata, joins)},
                 {sibling(".mak"), toCompassMak(path.filename().string(), centrelines, joins)}};

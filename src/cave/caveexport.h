@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cavefile.h"
+#include "caveplaces.h"
 #include "centreline.h"
 #include "layout.h"
 #include "network.h"
@@ -28,10 +29,12 @@ enum class CaveFormat { Survex, Therion, Compass, Csv, Json };
 
 // What an export of the cave to `path` writes: the data file, then Therion's configuration or
 // Compass's project beside it (as the section exports do). `caveName` names the enclosing
-// survey of the Therion data.
+// survey of the Therion data. With fixed stations among `places`, the fixes and positions are
+// in the cave's projected system and each survey carries its declination.
 std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path& path,
                                   const CaveContents& contents, std::string_view caveName,
-                                  const SurveyMetadata& metadata = {});
+                                  const SurveyMetadata& metadata = {},
+                                  const StoredPlaces& places = {});
 
 // One row per leg: survey, from, to, the leg as the survey formats write it, and the laid
 // positions of both ends to the millimetre. RFC 4180, CRLF line ends.

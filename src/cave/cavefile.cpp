@@ -396,8 +396,6 @@ std::vector<AddedSection> CaveFile::add(const std::vector<DumpToAdd>& dumps) {
     return results;
 }
 
-namespace {
-
 StationRef stationOrThrow(const CaveContents& contents, std::string_view name) {
     if (const auto station = findStation(contents, name))
         return *station;
@@ -411,6 +409,8 @@ StationRef stationOrThrow(const CaveContents& contents, std::string_view name) {
                     std::string(name.substr(dot + 1)) + ": its stations are 0 to " +
                     std::to_string(contents.surveys[*survey].section.shots.size()) + " and end");
 }
+
+namespace {
 
 bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
     return (tie.a == a && tie.b == b) || (tie.a == b && tie.b == a);

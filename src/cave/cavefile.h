@@ -23,7 +23,7 @@ namespace vexo::cave {
 
 inline constexpr std::string_view kCaveSuffix = ".vxcave";
 // The schema this build writes; a file of a later version opens read-only.
-inline constexpr int kCaveSchemaVersion = 2;
+inline constexpr int kCaveSchemaVersion = 3;
 
 // Where a dump came from: a download (its time and the instrument's serial number) or a file.
 struct DumpOrigin {
@@ -91,6 +91,8 @@ std::string stationName(const CaveContents& contents, const StationRef& station)
 std::optional<StationRef> findStation(const CaveContents& contents, std::string_view name);
 // The survey named `name` (ignoring letter case, as survey software does), or nothing.
 std::optional<std::size_t> findSurvey(const CaveContents& contents, std::string_view name);
+// As findStation, raising a CaveError that says what is wrong with the name.
+StationRef stationOrThrow(const CaveContents& contents, std::string_view name);
 
 // What adding did with one section: the survey it became, or the one already holding it.
 struct AddedSection {

@@ -112,11 +112,48 @@ CREATE VIEW live_settings AS SELECT settings.* FROM settings, undo_cursor
     WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
 )sql";
 
-constexpr std::array<std::string_view, 2> kSteps = {kVersion1, kVersion2};
+// The places: fixed stations (epsg 0: latitude/longitude in WGS 84, else easting/northing in that
+// projected system) and the declinations set by hand (a survey without a row is "auto").
+constexpr std::string_view kVersion3 = R"sql(
+CREATE TABLE fixes (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    station INTEGER NOT NULL,
+    epsg INTEGER NOT NULL,
+    latitude REAL NOT NULL,
+    longitude REAL NOT NULL,
+    easting REAL NOT NULL,
+    northing REAL NOT NULL,
+    surface REAL NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE TABLE declinations (
+    id INTEGER PRIMARY KEY,
+    survey_id INTEGER NOT NULL REFERENCES surveys(id),
+    unknown INTEGER NOT NULL,
+    degrees REAL NOT NULL,
+    added_by INTEGER NOT NULL REFERENCES changes(id),
+    removed_by INTEGER REFERENCES changes(id)
+);
+CREATE VIEW live_fixes AS SELECT fixes.* FROM fixes, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+CREATE VIEW live_declinations AS SELECT declinations.* FROM declinations, undo_cursor
+    WHERE added_by <= at AND (removed_by IS NULL OR removed_by > at);
+)sql";
+
+constexpr std::array<std::string_view, 3> kSteps = {kVersion1, kVersion2, kVersion3};
 static_assert(kSteps.size() == kCaveSchemaVersion);
-constexpr std::array<std::string_view, 8> kStamped = {
-    "ties",     "survey_names", "leg_exclusions", "survey_duplicates", "survey_directions",
-    "settings", "surveys",      "dumps"};
+constexpr std::array<std::string_view, 10> kStamped = {"fixes",
+                                                       "declinations",
+                                                       "ties",
+                                                       "survey_names",
+                                                       "leg_exclusions",
+                                                       "survey_duplicates",
+                                                       "survey_directions",
+                                                       "settings",
+                                                       "surveys",
+                                                       "dumps"};
 
 } // namespace
 

@@ -148,8 +148,39 @@ SurveyJoins standAlone(const std::vector<Centreline>& centrelines) {
     for (std::size_t i = 0; i < centrelines.size(); ++i)
         // A survey without legs has no station to fix; a fix of an unused station is an error.
         if (!centrelines[i].legs.empty())
-            joins.fixes.push_back({{i, 0}, 0.0, 0.0, centrelines[i].legs.front().fromDepth});
+            joins.fixes.push_back({{i, 0}, 0.0, 0.0, centrelines[i].legs.front().fromDepth, {}});
     return joins;
+}
+
+// Compass's UTM zone (negative south) and datum of a WGS 84 or NAD UTM system, the base location
+// at the first fix; nothing for another system.
+std::string baseLocation(const SurveyJoins& joins) {
+    struct UtmFamily {
+        int first, last, zoneOffset;
+        const char* datum;
+    };
+    static constexpr UtmFamily families[] = {{32601, 32660, 32600, "WGS 1984"},
+                                             {32701, 32760, -32700, "WGS 1984"},
+                                             {26901, 26923, 26900, "North American 1983"},
+                                             {26701, 26722, 26700, "North American 1927"}};
+    if (joins.fixes.empty())
+        return "";
+    for (const UtmFamily& f : families) {
+        if (joins.epsg < f.first || joins.epsg > f.last)
+            continue;
+        const int zone =
+            f.zoneOffset > 0 ? joins.epsg - f.zoneOffset : -(joins.epsg + f.zoneOffset);
+        const StationFix& at = joins.fixes.front();
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "/ EPSG:%d: UTM zone %d, datum %s; declinations are to grid north\r\n"
+                      "@%.3f,%.3f,%s,%d,%.3f;\r\n&%s;\r\n$%d;\r\n",
+                      joins.epsg, zone, f.datum, at.east + 0.0, at.north + 0.0,
+                      formatNumber(0.0 - at.depth).c_str(), zone, joins.convergence + 0.0, f.datum,
+                      zone);
+        return line;
+    }
+    return "";
 }
 
 std::string makText(std::string_view header, std::string_view datFileName,
@@ -162,7 +193,8 @@ std::string makText(std::string_view header, std::string_view datFileName,
                       fix.north + 0.0, formatNumber(0.0 - fix.depth).c_str());
         fixes += ",\r\n " + names.at(fix.station.centreline).at(fix.station.station) + coordinates;
     }
-    return std::string(header) + "#" + std::string(datFileName) + fixes + ";\r\n";
+    return std::string(header) + baseLocation(joins) + "#" + std::string(datFileName) + fixes +
+           ";\r\n";
 }
 
 } // namespace
@@ -209,13 +241,19 @@ std::string toCompassDat(const std::vector<Centreline>& centrelines, const Surve
                          const SurveyJoins& joins) {
     const auto names = compassNames(centrelines);
     const auto stations = stationNames(centrelines, names, joins);
-    const double declination = metadata.declination.value_or(0.0);
     std::string comment;
     if (const std::string instrument = instrumentText(metadata); !instrument.empty())
         comment = "; " + instrument;
     std::string out;
     for (std::size_t i = 0; i < centrelines.size(); ++i) {
         const Centreline& c = centrelines[i];
+        // Where the cave sets a centreline's declination, the one to the fixes' grid north:
+        // Compass and cavern do not turn bearings to the grid themselves.
+        double declination = metadata.declination.value_or(0.0);
+        if (i < joins.declinations.size()) {
+            const CentrelineDeclination& d = joins.declinations[i];
+            declination = d.grid.value_or(d.magnetic.value_or(0.0));
+        }
         char date[32];
         std::snprintf(date, sizeof date, "%d %d %d", c.date.month, c.date.day, c.date.year);
         out += "Vexo survey\r\n";

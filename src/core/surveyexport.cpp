@@ -20,9 +20,17 @@ SurveyJoins standAlone(const std::vector<Centreline>& centrelines) {
     SurveyJoins joins;
     for (std::size_t i = 0; i < centrelines.size(); ++i) {
         const Centreline& c = centrelines[i];
-        joins.fixes.push_back({{i, 0}, 0.0, 0.0, c.legs.empty() ? 0.0 : c.legs.front().fromDepth});
+        joins.fixes.push_back(
+            {{i, 0}, 0.0, 0.0, c.legs.empty() ? 0.0 : c.legs.front().fromDepth, {}});
     }
     return joins;
+}
+
+bool hasFix(const SurveyJoins& joins, std::size_t index) {
+    for (const StationFix& fix : joins.fixes)
+        if (fix.station.centreline == index)
+            return true;
+    return false;
 }
 
 // The fixes of centreline `index`, its station names local to it. Written as 0.0 - depth so that
@@ -30,11 +38,14 @@ SurveyJoins standAlone(const std::vector<Centreline>& centrelines) {
 std::string fixLines(const std::string& indentAndKeyword, const SurveyJoins& joins,
                      std::size_t index) {
     std::string out;
+    const std::size_t indent = indentAndKeyword.find_first_not_of(' ');
+    const std::string comment =
+        indentAndKeyword.substr(0, indent) + (indentAndKeyword[indent] == '*' ? "; " : "# ");
     for (const StationFix& fix : joins.fixes)
         if (fix.station.centreline == index)
-            out += indentAndKeyword + " " + std::to_string(fix.station.station) + " " +
-                   formatNumber(fix.east + 0.0) + " " + formatNumber(fix.north + 0.0) + " " +
-                   formatNumber(0.0 - fix.depth) + "\n";
+            out += (fix.note.empty() ? "" : comment + fix.note + "\n") + indentAndKeyword + " " +
+                   std::to_string(fix.station.station) + " " + formatNumber(fix.east + 0.0) + " " +
+                   formatNumber(fix.north + 0.0) + " " + formatNumber(0.0 - fix.depth) + "\n";
     return out;
 }
 
@@ -134,6 +145,32 @@ std::string legLines(const Centreline& c, std::string_view indent, std::string_v
     return out;
 }
 
+// The declination statement of centreline `index` where the cave sets one, with a comment: to
+// grid north for cavern, which turns bearings to the grid only with "*declination auto"; the
+// magnetic value for Therion, which turns them itself. Therion in a projected system computes a
+// declination of its own where none is given, so there an unknown one is written as 0.
+std::string declinationLine(const std::string& indentAndKeyword, const std::string& comment,
+                            const SurveyJoins& joins, std::size_t index, bool forCavern) {
+    if (index >= joins.declinations.size())
+        return "";
+    const CentrelineDeclination& d = joins.declinations[index];
+    if (forCavern && d.grid)
+        return indentAndKeyword + " " + formatNumber(*d.grid + 0.0) + " degrees " + comment +
+               d.gridNote + "\n";
+    if (d.magnetic)
+        return indentAndKeyword + " " + formatNumber(*d.magnetic + 0.0) + " degrees " + comment +
+               "magnetic declination (" + d.source + ")" +
+               (forCavern || joins.epsg == 0 ? "" : "; therion turns it to grid north") + "\n";
+    if (!forCavern && joins.epsg != 0)
+        return indentAndKeyword + " 0 degrees " + comment + "declination " + d.source +
+               ": 0 keeps therion from computing one\n";
+    return comment + "declination " + d.source + "\n";
+}
+
+std::string epsgName(int epsg) {
+    return "EPSG:" + std::to_string(epsg);
+}
+
 constexpr const char* kStandAloneHeader =
     "; Survey data from a Vexo dump, written by vexo-convert.\n"
     "; One block per section; legs run from station i to i+1, one per shot.\n"
@@ -154,7 +191,12 @@ std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMeta
                       "; names keep their letter case; the unnamed block keeps the setting to this "
                       "file\n"
                       "*case preserve\n";
-    if (metadata.declination)
+    if (joins.epsg != 0)
+        out += "; positions in " + epsgName(joins.epsg) +
+               "; declinations to its grid north\n"
+               "*cs out " +
+               epsgName(joins.epsg) + "\n";
+    if (metadata.declination && joins.declinations.empty())
         out += "*declination " + formatNumber(*metadata.declination) + " degrees\n";
     if (const std::string instrument = instrumentText(metadata); !instrument.empty())
         for (const char* quantity : {"tape", "compass", "depth"})
@@ -178,6 +220,9 @@ std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMeta
         if (joins.errors)
             out += "*sd compass " + formatNumber(joins.errors->headingDegrees) +
                    " degrees\n*sd depth 0.01 metres\n";
+        out += declinationLine("*declination", "; ", joins, i, true);
+        if (joins.epsg != 0 && hasFix(joins, i))
+            out += "*cs " + epsgName(joins.epsg) + "\n";
         out += fixLines("*fix", joins, i);
         out += legLines(c, "", "*data", "tape", ";", {joins, i, "*sd", false});
         out += "*end " + c.surveyName + "\n";
@@ -208,13 +253,17 @@ std::string therionSurveys(const std::vector<Centreline>& centrelines,
         out += "    date " + surveyDate(c.date) + time + "\n";
         if (!instrument.empty())
             out += "    instrument length compass depth \"" + instrument + "\"\n";
-        if (metadata.declination)
+        if (metadata.declination && joins.declinations.empty())
             out += "    declination " + formatNumber(*metadata.declination) + " degrees\n";
+        // Therion turns bearings from true to grid north itself.
+        out += declinationLine("    declination", "# ", joins, i, false);
         out += "    units length depth metres\n";
         out += "    units compass degrees\n";
         out += "    calibrate depth 0 -1\n";
         if (isDuplicate(joins, i))
             out += "    flags duplicate\n";
+        if (joins.epsg != 0 && hasFix(joins, i))
+            out += "    cs " + epsgName(joins.epsg) + "\n";
         out += fixLines("    fix", joins, i);
         out += legLines(c, "    ", "data", "length", "#", {joins, i, "", true});
         out += "  endcentreline\n";
@@ -269,10 +318,12 @@ std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMe
     return out + "endsurvey\n";
 }
 
-std::string toThconfig(std::string_view thFileName, std::string_view modelFileName) {
+std::string toThconfig(std::string_view thFileName, std::string_view modelFileName, int epsg) {
     std::string out = "encoding utf-8\n"
                       "# Written by vexo-convert. Run: therion <this file>\n";
     out += "source \"" + std::string(thFileName) + "\"\n";
+    if (epsg != 0)
+        out += "cs " + epsgName(epsg) + "\n";
     out += "export model -o \"" + std::string(modelFileName) + "\"\n";
     return out;
 }

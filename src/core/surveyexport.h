@@ -28,7 +28,7 @@ std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMe
                       const SurveyJoins& joins, std::string_view caveName);
 
 // A minimal Therion configuration that reads `thFileName` (a file in the same folder) and
-// writes its model to `modelFileName`.
-std::string toThconfig(std::string_view thFileName, std::string_view modelFileName);
+// writes its model to `modelFileName`, in the projected system `epsg` where it is not 0.
+std::string toThconfig(std::string_view thFileName, std::string_view modelFileName, int epsg = 0);
 
 } // namespace vexo

@@ -52,6 +52,8 @@ template <typename T> void appendDecimal(std::string& out, T value) {
     out.append(buf, end);
 }
 
+} // namespace
+
 // Attribute text: markup characters as entities, white space as character references (a parser
 // would turn it into spaces), what XML cannot hold as U+FFFD.
 void appendXmlAttribute(std::string& out, std::string_view s) {
@@ -89,6 +91,8 @@ void appendXmlAttribute(std::string& out, std::string_view s) {
         }
     }
 }
+
+namespace {
 
 struct PartBuilder {
     std::string name;

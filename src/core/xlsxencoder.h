@@ -30,4 +30,9 @@ constexpr bool isXmlChar(char32_t c) {
 // such an escape as _x005F_, malformed UTF-8 as U+FFFD.
 void appendXmlStringText(std::string& out, std::string_view utf8);
 
+// Appends text as an XML attribute value (fit for element content too): markup characters as
+// entities, white space as character references, what XML cannot hold and malformed UTF-8 as
+// U+FFFD.
+void appendXmlAttribute(std::string& out, std::string_view utf8);
+
 } // namespace vexo

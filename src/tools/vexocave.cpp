@@ -5,11 +5,13 @@
 #include "caveexport.h"
 #include "cavefile.h"
 #include "cavenetwork.h"
+#include "caveplaces.h"
 #include "centreline.h"
 #include "clock.h"
 #include "decoder.h"
 #include "dmpfile.h"
 #include "filewriter.h"
+#include "geoexport.h"
 #include "layout.h"
 #include "loopquality.h"
 #include "loops.h"
@@ -19,6 +21,7 @@
 #include "toolfiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -41,10 +44,14 @@ constexpr const char* kUsage =
     "       vexo-cave tie CAVE STATION STATION\n"
     "       vexo-cave untie CAVE STATION STATION\n"
     "       vexo-cave rename CAVE SURVEY NEWNAME\n"
+    "       vexo-cave fix CAVE STATION (--latlon LAT LON | --epsg CODE EAST NORTH)\n"
+    "                     [--surface M]\n"
+    "       vexo-cave declination CAVE [SURVEY] (auto | DEG | unknown)\n"
     "       vexo-cave undo CAVE\n"
     "       vexo-cave redo CAVE\n"
     "       vexo-cave export CAVE [--svx FILE] [--th FILE] [--dat FILE] [--csv FILE|-]\n"
-    "                        [--json FILE|-] [--force]\n"
+    "                        [--json FILE|-] [--geojson FILE] [--kml FILE] [--gpx FILE]\n"
+    "                        [--force]\n"
     "       vexo-cave check CAVE [--json]\n"
     "       vexo-cave exclude CAVE SURVEY.k [--reason TEXT]\n"
     "       vexo-cave include CAVE SURVEY.k\n"
@@ -60,12 +67,22 @@ constexpr const char* kUsage =
     "  tie     the two stations are one; STATION is SURVEY.k or SURVEY.end (its last)\n"
     "  untie   take a tie back\n"
     "  rename  give a survey a new name (the section's own name stays in the file)\n"
+    "  fix     place a station on the Earth: WGS 84 latitude and longitude in degrees, or\n"
+    "          easting and northing in the projected system of an EPSG code; --surface is\n"
+    "          the altitude of the water surface or ground the gauge reads depth from\n"
+    "          (default 0 m; a station's altitude is surface - depth). One fix per piece of\n"
+    "          the cave: a later fix of the same piece replaces the earlier\n"
+    "  declination  a survey's declination (every survey's without SURVEY): auto from the\n"
+    "          World Magnetic Model at its piece's fix and its date, DEG east positive, or\n"
+    "          unknown; a value set by hand wins\n"
     "  undo    take back the last change; redo makes it again\n"
     "  export  the whole cave as one connected survey: --svx Survex, --th Therion (and a\n"
     "          .thconfig beside it), --dat Compass (and a .mak beside it), --csv one row per\n"
     "          leg, --json stations, ties, loops and pieces; FILE - is standard output;\n"
-    "          an existing file is replaced only with --force; excluded legs are left out\n"
-    "          (Survex and Therion have them as comments, Compass flags them)\n"
+    "          --geojson, --kml and --gpx the fixed pieces on the Earth (WGS 84), the\n"
+    "          others left out and said; an existing file is replaced only with --force;\n"
+    "          excluded legs are left out (Survex and Therion have them as comments,\n"
+    "          Compass flags them)\n"
     "  check   every independent loop, worst first: its horizontal misclosure (m and % of\n"
     "          its length), vertical misclosure, E (the misclosure over what the readings'\n"
     "          errors let one expect) and, for a flagged loop (E > 3 or over 2 %), the likely\n"
@@ -78,9 +95,10 @@ constexpr const char* kUsage =
     "          and marks OUT a duplicate\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
-    "Exit status: 0 done (check: no loop flagged); 1 check: a loop is flagged; 2 usage error, "
-    "unknown station or survey, a file that is not a\n"
-    "cave (or is damaged, or read-only), an existing output without --force: nothing changed.\n";
+    "Exit status: 0 done (check: no loop flagged); 1 check: a loop is flagged; 2 usage error,\n"
+    "unknown station or survey, a file that is not a cave (or is damaged, or read-only), an\n"
+    "existing output without --force, a place that cannot be used, --geojson/--kml/--gpx with\n"
+    "no piece fixed: nothing changed.\n";
 
 void fail(const std::string& message) {
     std::fprintf(stderr, "vexo-cave: %s\n", message.c_str());
@@ -229,6 +247,31 @@ double surveyLength(const Centreline& c) {
     return length;
 }
 
+// The cave on the map, from what the file holds.
+CaveMap caveMap(const CaveFile& cave, const CaveContents& contents) {
+    return mapCave(contents, storedPlaces(cave, contents));
+}
+
+std::string degreesText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value + 0.0);
+    return text;
+}
+
+std::string declinationText(const SurveyDeclination& d) {
+    return d.degrees ? degreesText(*d.degrees) + "° (" + d.source + ")" : d.source;
+}
+
+// A fixed piece's place in the cave's system: "EPSG:32633 (WGS 84 / UTM zone 33N) 412345.00 E
+// 5268000.00 N, grid convergence 0.81°".
+std::string systemText(const Georeference& place) {
+    const GridPoint g = place.fixedGridPoint();
+    char text[96];
+    std::snprintf(text, sizeof text, " %.2f E %.2f N, grid convergence %s°", g.easting + 0.0,
+                  g.northing + 0.0, degreesText(place.convergence()).c_str());
+    return "EPSG:" + std::to_string(place.epsg()) + " (" + systemName(place.epsg()) + ")" + text;
+}
+
 int listCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("list needs one CAVE");
@@ -238,6 +281,7 @@ int listCommand(const Arguments& args) {
     const Layout layout = layOut(network);
     const auto index = stationIndex(network);
     const auto centrelines = caveCentrelines(contents);
+    const CaveMap map = caveMap(cave, contents);
     const auto pieceOf = [&](const CaveSurvey& s) {
         return layout.piece[index.at(s.name + ".0")] + 1;
     };
@@ -252,8 +296,34 @@ int listCommand(const Arguments& args) {
                    formatIsoMilliseconds(s.section.dateSurvey) +
                    "\", \"legs\": " + std::to_string(centrelines[i].legs.size()) +
                    ", \"length\": " + formatNumber(surveyLength(centrelines[i])) +
-                   ", \"piece\": " + std::to_string(pieceOf(s)) + "}";
+                   ", \"piece\": " + std::to_string(pieceOf(s)) + ", \"declination\": " +
+                   (map.declinations[i].degrees ? formatNumber(*map.declinations[i].degrees)
+                                                : std::string("null")) +
+                   ", \"declinationSource\": " + jsonString(map.declinations[i].source) + "}";
         }
+        out += "], \"fixes\": [";
+        bool firstFix = true;
+        for (std::size_t p = 0; p < layout.pieces; ++p) {
+            const Georeference* place = map.places.of(p);
+            if (!place)
+                continue;
+            const Fix& f = place->fix();
+            const GridPoint g = place->fixedGridPoint();
+            const GeoPoint l = place->fixedPlace();
+            out += std::string(firstFix ? "" : ", ") + "{\"station\": " + jsonString(f.station) +
+                   ", \"piece\": " + std::to_string(p + 1) +
+                   ", \"latitude\": " + formatNumber(l.latitude) +
+                   ", \"longitude\": " + formatNumber(l.longitude) +
+                   ", \"epsg\": " + std::to_string(place->epsg()) +
+                   ", \"easting\": " + formatNumber(g.easting) +
+                   ", \"northing\": " + formatNumber(g.northing) +
+                   ", \"surface\": " + formatNumber(f.surface) +
+                   ", \"convergence\": " + formatNumber(place->convergence()) + "}";
+            firstFix = false;
+        }
+        out += "], \"unusedFixes\": [";
+        for (std::size_t i = 0; i < map.places.unused.size(); ++i)
+            out += std::string(i ? ", " : "") + jsonString(map.places.unused[i]);
         out += "], \"ties\": [";
         for (std::size_t i = 0; i < network.ties.size(); ++i)
             out += std::string(i ? ", " : "") + "{\"stations\": [" + jsonString(network.ties[i].a) +
@@ -292,6 +362,18 @@ int listCommand(const Arguments& args) {
                     stations.c_str(), l.misclosure.east + 0.0, l.misclosure.north + 0.0,
                     l.misclosure.depth + 0.0, l.length);
     }
+    std::printf("%zu of %s fixed\n", map.places.fixedCount(),
+                counted(layout.pieces, "piece").c_str());
+    for (std::size_t p = 0; p < layout.pieces; ++p)
+        if (const Georeference* place = map.places.of(p))
+            std::printf("  piece %zu: %s at %s\n    %s\n", p + 1, place->fix().station.c_str(),
+                        describeFix(place->fix()).c_str(), systemText(*place).c_str());
+    for (const std::string& unused : map.places.unused)
+        std::printf("  not used: %s\n", unused.c_str());
+    std::printf("declinations\n");
+    for (std::size_t i = 0; i < contents.surveys.size(); ++i)
+        std::printf("  %-12s %s\n", contents.surveys[i].name.c_str(),
+                    declinationText(map.declinations[i]).c_str());
     return 0;
 }
 
@@ -307,6 +389,110 @@ int tieCommand(const Arguments& args, bool tie) {
     const Network network = buildNetwork(cave.contents());
     const Layout layout = layOut(network);
     std::printf("%s\n", tieText(network.ties.back(), layout.tieDepthDifferences.back()).c_str());
+    return 0;
+}
+
+// A number as the whole of an argument, or nothing.
+std::optional<double> numberArgument(const std::string& text) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// fix CAVE STATION (--latlon LAT LON | --epsg CODE EAST NORTH) [--surface M]: read by hand, as
+// its values may be negative numbers.
+int fixCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::optional<Fix> place;
+    std::optional<double> surface;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto values = [&](std::size_t n) -> std::optional<std::vector<double>> {
+            if (i + n >= args.size()) {
+                usageError(a + " needs " + std::to_string(n) + (n == 1 ? " value" : " values"));
+                return std::nullopt;
+            }
+            std::vector<double> out;
+            for (std::size_t k = 1; k <= n; ++k) {
+                const auto v = numberArgument(args[i + k]);
+                if (!v) {
+                    usageError(a + ": \"" + args[i + k] + "\" is not a number");
+                    return std::nullopt;
+                }
+                out.push_back(*v);
+            }
+            i += n;
+            return out;
+        };
+        if (a == "--latlon" || a == "--epsg") {
+            if (place)
+                return usageError("fix takes one of --latlon and --epsg, once");
+            const auto v = values(a == "--latlon" ? 2 : 3);
+            if (!v)
+                return kExitError;
+            if (a == "--latlon") {
+                place = Fix{.station = "", .latitude = (*v)[0], .longitude = (*v)[1]};
+            } else {
+                if ((*v)[0] != std::floor((*v)[0]) || (*v)[0] < 1 || (*v)[0] > 999999)
+                    return usageError("--epsg needs a whole EPSG code, not \"" + args[i - 2] +
+                                      "\"");
+                place = Fix{.station = "",
+                            .epsg = static_cast<int>((*v)[0]),
+                            .easting = (*v)[1],
+                            .northing = (*v)[2]};
+            }
+        } else if (a == "--surface") {
+            if (surface)
+                return usageError("--surface is given twice");
+            const auto v = values(1);
+            if (!v)
+                return kExitError;
+            surface = (*v)[0];
+        } else if (a.starts_with("--")) {
+            return usageError("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2 || !place)
+        return usageError("fix needs a CAVE, a STATION and --latlon LAT LON or --epsg CODE EAST "
+                          "NORTH");
+    place->surface = surface.value_or(0.0);
+    CaveFile cave = openCave(positional[0]);
+    try {
+        std::printf("%s\n", fixStation(cave, positional[1], *place).c_str());
+    } catch (const PlaceError& e) {
+        fail(std::string(e.what()) + "; nothing was changed");
+        return kExitError;
+    }
+    const CaveContents contents = cave.contents();
+    const CaveMap map = caveMap(cave, contents);
+    const std::string fixed = stationName(contents, stationOrThrow(contents, positional[1]));
+    for (std::size_t p = 0; p < map.layout.pieces; ++p)
+        if (const Georeference* at = map.places.of(p); at && at->fix().station == fixed)
+            std::printf("  %s\n", systemText(*at).c_str());
+    return 0;
+}
+
+int declinationCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2 && args.size() != 3)
+        return usageError("declination needs a CAVE, perhaps a SURVEY, and auto, DEG or unknown");
+    const auto choice = parseDeclinationChoice(args.back());
+    if (!choice)
+        return usageError("declination is auto, unknown or degrees from -180 to 180 east "
+                          "positive, not \"" +
+                          args.back() + "\"");
+    CaveFile cave = openCave(args[0]);
+    std::printf("%s\n", setDeclination(cave, args.size() == 3 ? args[1] : "", *choice).c_str());
+    const CaveContents contents = cave.contents();
+    const CaveMap map = caveMap(cave, contents);
+    const auto one = args.size() == 3 ? findSurvey(contents, args[1]) : std::nullopt;
+    for (std::size_t i = 0; i < contents.surveys.size(); ++i)
+        if (!one || *one == i)
+            std::printf("  %s: %s\n", contents.surveys[i].name.c_str(),
+                        declinationText(map.declinations[i]).c_str());
     return 0;
 }
 
@@ -338,6 +524,18 @@ constexpr Output kOutputs[] = {
     {"--json", CaveFormat::Json, SurveyFormat::Csv},
 };
 
+// The fixed pieces on the Earth, for GIS tools.
+struct GeoOutput {
+    const char* option;
+    std::string (*write)(const PlacedCave&);
+};
+
+constexpr GeoOutput kGeoOutputs[] = {
+    {"--geojson", toGeoJson},
+    {"--kml", toKml},
+    {"--gpx", toGpx},
+};
+
 int exportCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("export needs one CAVE");
@@ -356,8 +554,21 @@ int exportCommand(const Arguments& args) {
                 return kExitError;
             }
         }
+    bool anyGeo = false;
+    for (const GeoOutput& o : kGeoOutputs)
+        if (const auto value = option(args, o.option)) {
+            any = anyGeo = true;
+            if (*value == "-")
+                return usageError(std::string(o.option) + " needs a FILE");
+            if (const auto problem = fileNameProblem(
+                    SurveyFormat::Csv, std::filesystem::path(*value).filename().string())) {
+                fail(std::string(o.option) + ": " + *problem);
+                return kExitError;
+            }
+        }
     if (!any)
-        return usageError("export needs at least one of --svx, --th, --dat, --csv, --json");
+        return usageError("export needs at least one of --svx, --th, --dat, --csv, --json, "
+                          "--geojson, --kml, --gpx");
     if (toStandardOutput > 1)
         return usageError("only one output can go to standard output");
 
@@ -368,8 +579,18 @@ int exportCommand(const Arguments& args) {
         return kExitError;
     }
     const std::string caveName = caveSurveyName(cave.path());
+    const StoredPlaces places = storedPlaces(cave, contents);
     std::vector<SurveyFile> files;
     std::string standardOutput;
+    std::string geoNotice;
+    if (anyGeo) {
+        // Raises (nothing written) when no piece is fixed.
+        const GeoExport geo = geoExportOf(mapCave(contents, places), cave.path().stem().string());
+        for (const GeoOutput& o : kGeoOutputs)
+            if (const auto value = option(args, o.option))
+                files.push_back({*value, o.write(geo.cave)});
+        geoNotice = geo.notice;
+    }
     for (const Output& o : kOutputs) {
         const auto value = option(args, o.option);
         if (!value)
@@ -379,7 +600,7 @@ int exportCommand(const Arguments& args) {
                 o.format == CaveFormat::Csv ? caveToCsv(contents) : caveToJson(contents) + "\n";
             continue;
         }
-        for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName))
+        for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName, {}, places))
             files.push_back(std::move(f));
     }
     // Every file checked before any is written: nothing is changed when one is refused.
@@ -417,6 +638,8 @@ int exportCommand(const Arguments& args) {
         fail(notice);
     if (const std::string notice = excludedLegsNotice(contents); !notice.empty())
         fail(notice);
+    if (!geoNotice.empty())
+        fail(geoNotice);
     return 0;
 }
 
@@ -554,8 +777,14 @@ int run(const std::string& command, const std::vector<std::string>& rest) {
         const auto args = parse({}, {});
         return args ? undoCommand(*args, command == "undo") : kExitError;
     }
+    if (command == "fix")
+        return fixCommand(rest);
+    if (command == "declination")
+        return declinationCommand(rest);
     if (command == "export") {
-        const auto args = parse({"--svx", "--th", "--dat", "--csv", "--json"}, {"--force"});
+        const auto args =
+            parse({"--svx", "--th", "--dat", "--csv", "--json", "--geojson", "--kml", "--gpx"},
+                  {"--force"});
         return args ? exportCommand(*args) : kExitError;
     }
     if (command == "check") {
@@ -592,6 +821,8 @@ int main(int argc, char** argv) {
     try {
         return run(args[0], {args.begin() + 1, args.end()});
     } catch (const CaveError& e) {
+        fail(e.what());
+    } catch (const PlaceError& e) {
         fail(e.what());
     } catch (const DatabaseError& e) {
         fail(std::string("the cave file could not be read or changed: ") + e.what());

@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "loops.h"
 #include "surveymemory.h"
+#include "surveytoolsupport.h"
 #include "text.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,10 @@ namespace {
 using test::CaveTest;
 using test::dumpOf;
 using test::fromFile;
+using test::mentionsTrouble;
 using vexo::test::linesOf;
 using vexo::test::Outcome;
 using vexo::test::readText;
-
-bool mentionsTrouble(const std::string& text) {
-    // therion reports the loops' errors as statistics, not as faults: their table in its log and
-    // their average (a number; "nan" would be a fault).
-    static const std::regex statistic("average loop error: [0-9.]+%|#+ loop errors #+[\\s\\S]*?"
-                                      "#+ end of loop errors #+");
-    static const std::regex trouble("warning|error", std::regex::icase);
-    return std::regex_search(std::regex_replace(text, statistic, ""), trouble);
-}
 
 class CaveExport : public CaveTest {
 protected:
@@ -48,22 +41,8 @@ protected:
                 std::ofstream(f.path, std::ios::binary) << f.content;
     }
 
-    // cavern's stations from `input` (a .svx or a .mak), by name, depth positive down.
     std::map<std::string, Position> cavernStations(const std::string& input) {
-        const Outcome cavern = run("cavern", {input});
-        EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
-        EXPECT_FALSE(mentionsTrouble(cavern.out + cavern.err)) << cavern.out << cavern.err;
-        const std::string threeD = std::filesystem::path(input).replace_extension(".3d").string();
-        const Outcome dump = run("dump3d", {threeD});
-        EXPECT_EQ(dump.exitCode, 0) << dump.err;
-        std::map<std::string, Position> positions;
-        static const std::regex node(R"(^NODE (\S+) (\S+) (\S+) \[([^\]]+)\])");
-        for (const auto& line : linesOf(dump.out)) {
-            std::smatch m;
-            if (std::regex_search(line, m, node))
-                positions[m[4]] = {std::stod(m[1]), std::stod(m[2]), -std::stod(m[3])};
-        }
-        return positions;
+        return test::cavernStations(m_dir, input);
     }
 
     void expectTherionAccepts() {

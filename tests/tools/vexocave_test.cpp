@@ -294,4 +294,141 @@ TEST_F(VexoCave, AnAddKilledAtAnyMomentIsAllThereOrNotThere) {
     EXPECT_GT(cut, 0);
 }
 
+// The places: a fixed station, each survey's declination and the exports for GIS tools.
+
+TEST_F(VexoCave, AFixIsKeptAndUndoneAndAPlaceThatCannotBeUsedIsRefused) {
+    sampleCave();
+    const Outcome fixed =
+        cave({"fix", "c.vxcave", "ENT.0", "--latlon", "47.5622", "13.6493", "--surface", "512.5"});
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    const auto lines = linesOf(fixed.out);
+    ASSERT_EQ(lines.size(), 2u) << fixed.out;
+    EXPECT_EQ(lines[0], "ENT.0 fixed at 47.5622000 N, 13.6493000 E, surface 512.50 m");
+    EXPECT_TRUE(lines[1].starts_with("  EPSG:32633 (WGS 84 / UTM zone 33N) ")) << lines[1];
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--latlon", "91", "13"}, "latitude 91.0000000 is outside -90"},
+        {{"--latlon", "-33.5", "-181"}, "longitude -181.0000000 is outside -180"},
+        {{"--epsg", "99999", "1", "2"}, "EPSG:99999 is not a coordinate system PROJ knows"},
+        {{"--epsg", "4326", "13", "47"}, "is not a projected coordinate system"},
+        {{"--epsg", "32633.5", "1", "2"}, "--epsg needs a whole EPSG code"},
+        {{"--latlon", "47"}, "--latlon needs 2 values"},
+        {{"--latlon", "47", "east"}, "\"east\" is not a number"},
+        {{"--latlon", "47", "13", "--epsg", "32633", "1", "2"}, "one of --latlon and --epsg"},
+        {{"--surface", "10"}, "fix needs a CAVE, a STATION and --latlon"},
+    };
+    for (const auto& [options, message] : refused) {
+        std::vector<std::string> args{"fix", "c.vxcave", "GAL.0"};
+        args.insert(args.end(), options.begin(), options.end());
+        expectRefused(args, message);
+    }
+    expectRefused({"fix", "c.vxcave", "NOPE.0", "--latlon", "47", "13"}, "no survey NOPE");
+    expectRefused({"fix", "c.vxcave", "GAL.99", "--latlon", "47", "13"}, "GAL has no station 99");
+
+    const Outcome undone = cave({"undo", "c.vxcave"});
+    EXPECT_EQ(undone.out, "undone: fix ENT.0\n");
+    EXPECT_NE(cave({"list", "c.vxcave"}).out.find("0 of 5 pieces fixed\n"), std::string::npos);
+}
+
+// Surveys of 2019 and 2020, all in one piece: the model's declination for those of 2020,
+// "unknown" and why for the others, and a value set by hand that wins.
+TEST_F(VexoCave, ListShowsEachSurveysDeclinationAndWhyOneIsUnknown) {
+    SurveyMemoryOptions options;
+    options.seed = 7;
+    options.sections = 8;
+    options.maxShots = 12;
+    // Survey days walk back from here, across New Year 2020.
+    options.now = LocalDateTime::fromComponents(2020, 4, 1);
+    ASSERT_EQ(cave({"new", "c.vxcave"}).exitCode, 0);
+    ASSERT_EQ(cave({"add", "c.vxcave", dmp("m.dmp", generateSurveyMemory(options))}).exitCode, 0);
+    const cave::CaveContents contents = cave::CaveFile::open(path("c.vxcave")).contents();
+    ASSERT_EQ(contents.surveys.size(), 8u);
+    for (std::size_t i = 1; i < contents.surveys.size(); ++i)
+        ASSERT_EQ(cave({"tie", "c.vxcave", contents.surveys[i].name + ".0",
+                        contents.surveys[i - 1].name + ".end"})
+                      .exitCode,
+                  0);
+    const std::string first = contents.surveys[0].name;
+    ASSERT_EQ(
+        cave({"fix", "c.vxcave", first + ".0", "--epsg", "32633", "412345", "5268000"}).exitCode,
+        0);
+    const Outcome hand = cave({"declination", "c.vxcave", contents.surveys[1].name, "-2.5"});
+    ASSERT_EQ(hand.exitCode, 0) << hand.err;
+    EXPECT_EQ(hand.out, "declination of " + contents.surveys[1].name + " set to -2.5\n  " +
+                            contents.surveys[1].name + ": -2.50° (set by hand)\n");
+    expectRefused({"declination", "c.vxcave", "east"}, "declination is auto, unknown or degrees");
+    expectRefused({"declination", "c.vxcave", "NOPE", "auto"}, "there is no survey NOPE");
+
+    const Outcome json = cave({"list", "c.vxcave", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    std::ofstream(path("list.json")) << json.out;
+    const Outcome read = run(
+        VEXO_PYTHON3, {"-c", "import json; d = json.load(open('list.json'))\n"
+                             "for s in d['surveys']: print(s['date'][:4], s['declination'] is None,"
+                             " s['declinationSource'])\n"
+                             "f = d['fixes'][0]; print(f['station'], f['epsg'], f['easting'])"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    const auto lines = linesOf(read.out);
+    ASSERT_EQ(lines.size(), 9u) << read.out;
+    int known = 0, outside = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const int year = std::stoi(lines[i].substr(0, 4));
+        if (i == 1) {
+            EXPECT_EQ(lines[i].substr(5), "False set by hand");
+        } else if (year >= 2020 && year < 2030) {
+            EXPECT_EQ(lines[i].substr(5),
+                      year < 2025 || lines[i].ends_with("WMM-2025")
+                          ? "False WMM-" + std::string(year < 2025 ? "2020" : "2025")
+                          : "")
+                << lines[i];
+            ++known;
+        } else {
+            EXPECT_TRUE(
+                lines[i].substr(5).starts_with("True unknown: its date " + lines[i].substr(0, 4)))
+                << lines[i];
+            EXPECT_TRUE(lines[i].ends_with("is outside the magnetic models' span (2020–2030)"))
+                << lines[i];
+            ++outside;
+        }
+    }
+    EXPECT_GT(known, 0);
+    EXPECT_GT(outside, 0) << "the simulator's dates should reach before 2020";
+    EXPECT_EQ(lines[8], first + ".0 32633 412345.0");
+
+    const Outcome list = cave({"list", "c.vxcave"});
+    EXPECT_NE(list.out.find("1 of 1 piece fixed\n  piece 1: " + first +
+                            ".0 at EPSG:32633 412345.000 E, 5268000.000 N, surface 0.00 m\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("is outside the magnetic models' span (2020–2030)\n"),
+              std::string::npos);
+}
+
+TEST_F(VexoCave, TheGeoExportsNeedAFixedPieceAndSayWhatTheyLeaveOut) {
+    sampleCave();
+    expectRefused({"export", "c.vxcave", "--svx", "c.svx", "--geojson", "c.geojson"},
+                  "no station of the cave is fixed");
+    EXPECT_FALSE(fs::exists(path("c.svx")));
+    EXPECT_FALSE(fs::exists(path("c.geojson")));
+    ASSERT_EQ(cave({"tie", "c.vxcave", "ENT.end", "GAL.0"}).exitCode, 0);
+    ASSERT_EQ(cave({"fix", "c.vxcave", "GAL.3", "--latlon", "-33.8688", "151.2093"}).exitCode, 0);
+
+    const Outcome out =
+        cave({"export", "c.vxcave", "--geojson", "c.geojson", "--kml", "c.kml", "--gpx", "c.gpx"});
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(out.err, "vexo-cave: 1 of 4 pieces is fixed: SMP, W01, SUM left out (not fixed)\n");
+    // ENT's 13 legs and GAL's 26, their 14 and 27 stations.
+    const Outcome geojson = run("ogrinfo", {"-ro", "-al", "-so", "c.geojson"});
+    EXPECT_EQ(geojson.err, "");
+    EXPECT_NE(geojson.out.find("Feature Count: 80"), std::string::npos) << geojson.out;
+    for (const char* file : {"c.kml", "c.gpx"}) {
+        const Outcome r = run("ogrinfo", {"-ro", "-al", "-so", file});
+        EXPECT_EQ(r.exitCode, 0) << file;
+        EXPECT_EQ(r.err, "") << file;
+    }
+    const Outcome again = cave({"export", "c.vxcave", "--kml", "c.kml"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.err.find("c.kml exists"), std::string::npos) << again.err;
+}
+
 } // namespace
