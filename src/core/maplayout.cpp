@@ -29,6 +29,19 @@ std::string metresText(double metres) {
     return text + " m";
 }
 
+std::string tickText(double metres, double step) {
+    int decimals = 0;
+    if (step > 0.0 && step < 1.0)
+        decimals = std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f m", decimals, metres == 0.0 ? 0.0 : metres);
+    // A tick a hair below zero is still zero.
+    std::string text = buf;
+    if (text.starts_with('-') && text.find_first_not_of("-0. m") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
 ZoomLimits zoomLimits(double fitPixelsPerMetre, double pixelsPerMillimetre) {
     // One centimetre of cave to one millimetre of screen: a metre is 100 mm.
     const double closest = 100.0 * pixelsPerMillimetre;
@@ -52,6 +65,12 @@ std::vector<double> axisTicks(double lo, double hi, int maxTicks) {
             step = candidate;
             break;
         }
+    }
+    // A span that falls between two round values still gets two ticks: the next finer step.
+    const auto count = [&](double s) { return std::floor(hi / s + 1e-9) - std::ceil(lo / s) + 1; };
+    while (count(step) < 2) {
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        step *= mantissa < 3.0 ? 0.5 : 0.4;
     }
     for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; k += 1.0)
         ticks.push_back(k * step == 0.0 ? 0.0 : k * step);

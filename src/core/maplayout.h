@@ -12,6 +12,10 @@ double scaleBar(double viewMetres);
 // A length in metres as the scale bar and the axes write it: "0.5 m", "20 m", "1000 m".
 std::string metresText(double metres);
 
+// An axis label `metres` on ticks `step` apart: as many decimals as the step needs, the same
+// for every label of the axis ("3.5 m", "4.0 m"; "10 m", "20 m").
+std::string tickText(double metres, double step);
+
 // How far a plan view may zoom, in pixels per metre: out to half the scale that fits the whole
 // section, in to 1 mm on the screen per centimetre (or the fit itself for a tiny section).
 struct ZoomLimits {

@@ -30,17 +30,24 @@ std::optional<int> parseScale(std::string_view text) {
 }
 
 const std::vector<int>& printScales() {
-    static const std::vector<int> scales{100, 200, 250, 500, 1000};
+    static const std::vector<int> scales{100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000};
     return scales;
 }
 
+int standardScale(double denominator) {
+    constexpr int kSteps[] = {100, 200, 250, 500};
+    if (!(denominator > kSteps[0]))
+        return kSteps[0];
+    for (double power = 1.0; power < 1e7; power *= 10.0)
+        for (const int step : kSteps)
+            if (step * power >= denominator - 1e-9)
+                return static_cast<int>(step * power);
+    return static_cast<int>(5e8);
+}
+
 int fitScale(double widthMetres, double heightMetres, double areaWidthMm, double areaHeightMm) {
-    const double needed =
-        std::max({widthMetres * 1000.0 / areaWidthMm, heightMetres * 1000.0 / areaHeightMm, 1.0});
-    if (!std::isfinite(needed))
-        return 1;
-    const double unit = std::pow(10.0, std::max(0.0, std::floor(std::log10(needed)) - 1.0));
-    return static_cast<int>(std::ceil(needed / unit - 1e-9) * unit);
+    return standardScale(
+        std::max(widthMetres * 1000.0 / areaWidthMm, heightMetres * 1000.0 / areaHeightMm));
 }
 
 std::vector<PageTile> tilePages(double width, double height, double areaWidth, double areaHeight,
@@ -59,6 +66,26 @@ std::vector<PageTile> tilePages(double width, double height, double areaWidth, d
             tiles.push_back(
                 {column, row, column * (areaWidth - overlap), row * (areaHeight - overlap)});
     return tiles;
+}
+
+bool segmentMeetsRect(double ax, double ay, double bx, double by, double loX, double loY,
+                      double hiX, double hiY) {
+    // Liang–Barsky: clip the segment's parameter range to each slab in turn.
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const auto clip = [&](double p, double q) {
+        if (p == 0.0)
+            return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    return clip(-dx, ax - loX) && clip(dx, hiX - ax) && clip(-dy, ay - loY) && clip(dy, hiY - ay);
 }
 
 std::string scaleText(int denominator) {

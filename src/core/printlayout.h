@@ -26,7 +26,11 @@ std::optional<int> parseScale(std::string_view text);
 // The scales offered for printing, largest first.
 const std::vector<int>& printScales();
 
-// The smallest round denominator (two significant digits, at least 1) at which a drawing of
+// The standard scale a surveyor prints at that is the first from `denominator` on: 1:100, 200,
+// 250, 500, 1000, 2000, 2500, 5000, 10000, and on by the same steps for larger caves.
+int standardScale(double denominator);
+
+// The largest standard scale (smallest denominator, 1:100 at most) at which a drawing of
 // `widthMetres` by `heightMetres` fits into `areaWidthMm` by `areaHeightMm`.
 int fitScale(double widthMetres, double heightMetres, double areaWidthMm, double areaHeightMm);
 
@@ -43,6 +47,11 @@ struct PageTile {
 // `areaHeight` mm, neighbours sharing `overlap` mm; row by row, left to right.
 std::vector<PageTile> tilePages(double width, double height, double areaWidth, double areaHeight,
                                 double overlap);
+
+// Whether the segment from `a` to `b` has a point inside the rectangle from `lo` to `hi` (any
+// units, the same on both axes; borders count as inside).
+bool segmentMeetsRect(double ax, double ay, double bx, double by, double loX, double loY,
+                      double hiX, double hiY);
 
 // "1:500".
 std::string scaleText(int denominator);

@@ -1,5 +1,7 @@
 #include "sectiongeometry.h"
 
+#include "centreline.h"
+
 #include <cmath>
 
 namespace vexo {
@@ -28,12 +30,22 @@ SectionGeometry sectionGeometry(const Section& section) {
         ++g.shots;
     }
     g.horizontalLength = distance;
-    // The closing record repeats the last station; the map ends with the measured shots.
+    // The map places every leg as the exports do: one shorter than its depth change is
+    // vertical, the next station straight above or below. The closing record repeats the last
+    // station; the map ends with the measured shots.
+    constexpr double kRadiansPerTenth = 3.141592653589793 / 1800.0;
     g.stations.reserve(g.shots + 1);
+    g.stations.push_back({0.0, 0.0});
+    for (std::size_t i = 0; i < g.shots; ++i) {
+        const Leg leg = legOf(i, section.shots[i]);
+        const double dz = leg.toDepth - leg.fromDepth;
+        const double level = leg.vertical ? 0.0 : std::sqrt(leg.tape * leg.tape - dz * dz);
+        const double angle = static_cast<double>(leg.compassTenths) * kRadiansPerTenth;
+        const Point& from = g.stations.back();
+        g.stations.push_back({from.x + level * std::sin(angle), from.y + level * std::cos(angle)});
+    }
     bool placed = false;
-    for (std::size_t i = 0; i <= g.shots && i < g.plan.points.size(); ++i) {
-        const Point p = mapPosition(g.plan.points[i]);
-        g.stations.push_back(p);
+    for (const Point& p : g.stations) {
         if (std::isnan(p.x) || std::isnan(p.y))
             continue;
         g.min = placed ? Point{std::fmin(g.min.x, p.x), std::fmin(g.min.y, p.y)} : p;
@@ -45,6 +57,23 @@ SectionGeometry sectionGeometry(const Section& section) {
         if (g.profile[i].depth > g.profile[g.deepest].depth)
             g.deepest = i;
     g.maxDepth = g.profile[g.deepest].depth;
+    return g;
+}
+
+SectionGeometry turnedMap(SectionGeometry g, double degrees) {
+    const double angle = degrees * 3.141592653589793 / 180.0;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (std::size_t i = 0; i < g.stations.size(); ++i) {
+        const Point p = g.stations[i];
+        g.stations[i] = {p.x * c + p.y * s, -p.x * s + p.y * c};
+        g.min = i == 0 ? g.stations[i]
+                       : Point{std::fmin(g.min.x, g.stations[i].x),
+                               std::fmin(g.min.y, g.stations[i].y)};
+        g.max = i == 0 ? g.stations[i]
+                       : Point{std::fmax(g.max.x, g.stations[i].x),
+                               std::fmax(g.max.y, g.stations[i].y)};
+    }
     return g;
 }
 

@@ -21,8 +21,8 @@ struct SectionGeometry {
     MapSurvey plan; // the card's plan positions, station 0 at the origin, one station per shot
     // The same stations as a map: x grows to the east, y to the north (metres). The card's
     // thumbnail keeps its own orientation; every drawing to scale uses these.
-    std::vector<Point> stations; // station 0 to the last measured shot's end
-    Point min{0.0, 0.0};         // map extents; stations the plan cannot place are left out
+    std::vector<Point> stations; // station 0 to the last measured shot's end, placed by legOf
+    Point min{0.0, 0.0};         // map extents
     Point max{0.0, 0.0};
     std::vector<ProfilePoint>
         profile;                   // one per station: depthIn of the first shot, then each depthOut
@@ -34,10 +34,14 @@ struct SectionGeometry {
     double maxDepth = 0.0;
 };
 
-// A shot whose depth change exceeds its length has no plan position from there on; in the
-// profile it adds no distance, so the depths stay drawn. The EOC record that closes a section
-// is left out of the profile and the figures.
+// A shot whose depth change reaches its length is a vertical leg, as every export writes it: in
+// the map its end stands on its start, in the profile it adds no distance. The EOC record that
+// closes a section is left out of the profile and the figures.
 SectionGeometry sectionGeometry(const Section& section);
+
+// The map turned by `degrees` clockwise about station 0 (a declination east turns magnetic
+// headings to true ones), its extents with it; the profile is unchanged.
+SectionGeometry turnedMap(SectionGeometry geometry, double degrees);
 
 // A plan position of MapSurvey as a map position: heading 0 points north (+y) and heading 900
 // east (+x). MapSurvey has east at -x.

@@ -1,5 +1,7 @@
 #include "stationlabels.h"
 
+#include "printlayout.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -58,6 +60,63 @@ private:
     std::unordered_map<std::int64_t, std::vector<std::size_t>> m_cells;
 };
 
+// The survey lines near the view, hashed by grid cell like the boxes.
+class Lines {
+public:
+    Lines(std::span<const Segment> lines, const Box& near, double cell)
+        : m_cell(cell) {
+        const double right = near.left + near.width;
+        const double bottom = near.top + near.height;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Segment& s = lines[i];
+            if (!placed(s.a) || !placed(s.b) ||
+                !segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, near.left, near.top, right, bottom))
+                continue;
+            m_lines.push_back(s);
+            // Only the cells the line passes, within the view: a long leg at a close zoom
+            // spans few of them.
+            const auto lo = [&](double a, double b, double edge) {
+                return std::max(std::min(a, b), edge);
+            };
+            const auto hi = [&](double a, double b, double edge) {
+                return std::min(std::max(a, b), edge);
+            };
+            const std::int64_t x0 = index(lo(s.a.x, s.b.x, near.left));
+            const std::int64_t x1 = index(hi(s.a.x, s.b.x, right));
+            const std::int64_t y0 = index(lo(s.a.y, s.b.y, near.top));
+            const std::int64_t y1 = index(hi(s.a.y, s.b.y, bottom));
+            for (std::int64_t x = x0; x <= x1; ++x)
+                for (std::int64_t y = y0; y <= y1; ++y)
+                    if (segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, x * m_cell, y * m_cell,
+                                         (x + 1) * m_cell, (y + 1) * m_cell))
+                        m_cells[x * 1000003 + y].push_back(m_lines.size() - 1);
+        }
+    }
+
+    bool cross(const Box& box) const {
+        for (std::int64_t x = index(box.left); x <= index(box.left + box.width); ++x)
+            for (std::int64_t y = index(box.top); y <= index(box.top + box.height); ++y) {
+                const auto found = m_cells.find(x * 1000003 + y);
+                if (found == m_cells.end())
+                    continue;
+                for (const std::size_t i : found->second) {
+                    const Segment& s = m_lines[i];
+                    if (segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, box.left, box.top,
+                                         box.left + box.width, box.top + box.height))
+                        return true;
+                }
+            }
+        return false;
+    }
+
+private:
+    std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / m_cell)); }
+
+    double m_cell;
+    std::vector<Segment> m_lines;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> m_cells;
+};
+
 // Above right first, as a station number is usually written, then the other corners.
 std::array<Box, 4> corners(const Point& p, double width, double height, double gap) {
     return {Box{p.x + gap, p.y - gap - height, width, height},
@@ -79,7 +138,7 @@ std::size_t nextStep(std::size_t step) {
 std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                                              std::span<const double> widths, double height,
                                              double gap, std::span<const Box> reserved,
-                                             const Box& view) {
+                                             const Box& view, std::span<const Segment> lines) {
     std::vector<StationLabel> labels;
     const std::size_t count = std::min(at.size(), widths.size());
     std::size_t first = count;
@@ -102,6 +161,10 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
     };
 
     const double cell = std::max({widest, height, 1.0}) + gap;
+    const Lines crossing(lines, near, cell);
+    Occupied fixed(cell);
+    for (const Box& box : reserved)
+        fixed.add(box);
     for (std::size_t step = 1;; step = nextStep(step)) {
         Occupied occupied(cell);
         for (const Box& box : reserved)
@@ -113,29 +176,38 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
             if (i == last && last == first && !labels.empty())
                 break;
             bool done = false;
-            for (int shift = 0; !done && shift < 8; ++shift)
-                for (Box box : corners(at[i], widths[i], height, gap)) {
-                    box.top += shift * height;
-                    if (occupied.isFree(box)) {
-                        occupied.add(box);
-                        labels.push_back({i, box});
-                        done = true;
-                        break;
+            for (const bool clearOfLines : {true, false})
+                for (int shift = 0; !done && shift < 8; ++shift)
+                    for (Box box : corners(at[i], widths[i], height, gap)) {
+                        box.top += shift * height;
+                        if (occupied.isFree(box) && !(clearOfLines && crossing.cross(box))) {
+                            occupied.add(box);
+                            labels.push_back({i, box});
+                            done = true;
+                            break;
+                        }
                     }
-                }
         }
         bool allPlaced = true;
         for (std::size_t i = 0; i < count && allPlaced; i += step) {
             if (i == first || i == last || !placed(at[i]) || !inView(i))
                 continue;
+            bool besideLines = false;
             allPlaced = false;
-            for (const Box& box : corners(at[i], widths[i], height, gap))
+            for (const Box& box : corners(at[i], widths[i], height, gap)) {
+                if (crossing.cross(box) || !fixed.isFree(box))
+                    continue;
+                besideLines = true;
                 if (occupied.isFree(box)) {
                     occupied.add(box);
                     labels.push_back({i, box});
                     allPlaced = true;
                     break;
                 }
+            }
+            // Lines or reserved boxes on every side: no room for this one at any step.
+            if (!besideLines)
+                allPlaced = true;
         }
         if (allPlaced || step >= count) {
             std::sort(

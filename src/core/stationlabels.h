@@ -18,6 +18,12 @@ struct Box {
     bool overlaps(const Box& other) const;
 };
 
+// A survey line in drawing units, which a label must not cover.
+struct Segment {
+    Point a;
+    Point b;
+};
+
 struct StationLabel {
     std::size_t station;
     Box box;
@@ -28,10 +34,13 @@ struct StationLabel {
 // `widths` each label's width; all labels are `height` high and stand `gap` away from their
 // station, beside it on whichever side is free. Where they cannot all stand, every 2nd, 5th,
 // 10th, 20th … station is labelled instead; the first and the last placed stations always
-// are. Labels far outside `view` are neither placed nor counted.
+// are. Labels far outside `view` are neither placed nor counted. No label crosses one of
+// `lines`: a station whose every side is crossed by one or covers a reserved box goes
+// unlabelled without thinning the rest (the first and the last then stand where they overlap
+// only a line).
 std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                                              std::span<const double> widths, double height,
                                              double gap, std::span<const Box> reserved,
-                                             const Box& view);
+                                             const Box& view, std::span<const Segment> lines = {});
 
 } // namespace vexo

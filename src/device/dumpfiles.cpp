@@ -108,6 +108,10 @@ QCoro::Task<std::optional<QString>> DumpFiles::askWhichToOpen(QString title, QSt
     co_return co_await m_dialog->getOpenFileName(title, filter);
 }
 
+QCoro::Task<bool> DumpFiles::confirm(QString title, QString question, QString yes) {
+    co_return co_await m_dialog->confirm(title, question, yes);
+}
+
 // Large saves (a 16 MiB dump is 64 MB of .dmp text) are built and written on a worker so the
 // window keeps running; the worker gets copies and never touches the page state.
 QFuture<QString> DumpFiles::writeOnWorker(std::function<void()> write) {

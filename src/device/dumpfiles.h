@@ -57,6 +57,8 @@ public:
     askWhereToSave(QString title, QString nameFilter, QString extension,
                    std::function<QStringList(const QString&)> companionsOf = {});
     QCoro::Task<std::optional<QString>> askWhichToOpen(QString title, QString filter);
+    // A yes-or-no question through the same dialogs.
+    QCoro::Task<bool> confirm(QString title, QString question, QString yes);
 
     // Runs `write` on a worker; the future holds why it failed, "" after success.
     static QFuture<QString> writeOnWorker(std::function<void()> write);

@@ -1,5 +1,6 @@
 #include "myhomepagestate.h"
 
+#include "cavesession.h"
 #include "commandchannel.h"
 
 #include "logging.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
@@ -120,11 +122,18 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_serial(std::move(serial))
     , m_clock(std::move(clock))
     , m_files(std::make_unique<DumpFiles>(std::move(saveDialog), DumpFiles::defaultArchiveFolder()))
-    , m_channel(std::make_unique<CommandChannel>(*m_serial, *m_clock)) {
+    , m_channel(std::make_unique<CommandChannel>(*m_serial, *m_clock))
+    , m_cave(std::make_unique<CaveSession>(*this)) {
     const QVariant declination =
         QSettings(kSettingsOrganization, kSettingsApplication).value(kDeclinationKey);
     if (declination.isValid())
         surveyDeclination = parseDeclination(declination.toString().toStdString());
+    connect(&m_exportPoll, &QTimer::timeout, this, [this] {
+        if (m_export && exportProgress && exportProgress->done != m_export->done.load()) {
+            exportProgress->done = m_export->done.load();
+            refresh();
+        }
+    });
 }
 
 MyHomePageState::~MyHomePageState() = default;
@@ -788,6 +797,8 @@ void MyHomePageState::keepDownload(SectionList decoded, const std::optional<Deco
             static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
         dataNotice =
             QString::fromStdString(downloadNotice(sectionList.sections.size(), fresh, stop));
+        if (const QString closing = m_cave->pairNotice(sectionList); !closing.isEmpty())
+            dataNotice += QStringLiteral(". ") + closing;
     }
     m_bufferBeforeDownload.clear();
     refresh();
@@ -1012,6 +1023,70 @@ MyHomePageState::onExportDrawn(QString title, QString nameFilter, QString suffix
         failure = QString::fromUtf8(e.what());
     }
     reportSave(*path, failure, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
+}
+
+QCoro::Task<> MyHomePageState::onExportPaged(QString title, QString nameFilter, QString suffix,
+                                             std::function<PagedExport()> layOut) {
+    if (exportProgress)
+        co_return;
+    exportProgress = ExportProgress{};
+    refresh();
+    const auto share = std::make_shared<ExportShare>();
+    m_export = share;
+    const auto finished = qScopeGuard([this, share] {
+        if (m_export != share)
+            return;
+        m_export.reset();
+        m_exportPoll.stop();
+        exportProgress.reset();
+        refresh();
+    });
+    // Laying out thousands of sections' pages is work too: off the event loop.
+    // Futures named, not temporaries in the co_await: GCC 12 destroys such temporaries twice.
+    const QFuture<PagedExport> laidOut = QtConcurrent::run(std::move(layOut));
+    const PagedExport paged = co_await laidOut;
+    exportProgress->total = paged.pages;
+    refresh();
+    if (paged.pages > kPagesToAsk &&
+        !co_await m_files->confirm(
+            title,
+            QStringLiteral("The PDF has %1 pages. Write all of them?")
+                .arg(QLocale().toString(static_cast<qulonglong>(paged.pages))),
+            QStringLiteral("Write %1 pages")
+                .arg(QLocale().toString(static_cast<qulonglong>(paged.pages)))))
+        co_return;
+    const auto path = co_await m_files->askWhereToSave(title, nameFilter, u'.' + suffix);
+    if (!path || share->cancel)
+        co_return;
+    exportProgress->writing = true;
+    refresh();
+    m_exportPoll.start(100);
+    const std::filesystem::path target = toFsPath(*path);
+    // The worker touches only what it holds: the writer, the path and the share.
+    // Nothing for a stopped writer, else why it failed ("" after success).
+    const QFuture<std::optional<QString>> written =
+        QtConcurrent::run([paged, target, share]() -> std::optional<QString> {
+            try {
+                const bool complete = paged.write(target, [share](std::size_t done, std::size_t) {
+                    share->done = done;
+                    return !share->cancel.load();
+                });
+                return complete ? std::optional(QString()) : std::nullopt;
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+    const std::optional<QString> outcome = co_await written;
+    if (!outcome) {
+        emit notice(QStringLiteral("Export cancelled: nothing written"));
+        co_return;
+    }
+    reportSave(*path, *outcome, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
+}
+
+void MyHomePageState::onCancelExport() {
+    if (m_export)
+        m_export->cancel = true;
 }
 
 } // namespace vexo

@@ -19,6 +19,7 @@
 #include <QtGlobal>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace vexo {
+
+class CaveSession;
 
 // A 32-bit ARGB colour, alpha in the top byte.
 using Colour = quint32;
@@ -92,6 +95,13 @@ public:
     // Magnetic declination for the survey exports, degrees east; unknown when empty. Kept
     // between runs.
     std::optional<double> surveyDeclination;
+    // A document of many pages being laid out, asked about or written: how far the writing is.
+    struct ExportProgress {
+        std::size_t done = 0;
+        std::size_t total = 0; // 0 until the pages are counted
+        bool writing = false;  // the pages are being drawn (after the questions)
+    };
+    std::optional<ExportProgress> exportProgress;
 
     // --- start-up ---
     void initState();
@@ -186,6 +196,26 @@ public:
     // by the layers above (the printed plan): they come in through `write`, on this thread.
     QCoro::Task<> onExportDrawn(QString title, QString nameFilter, QString suffix,
                                 std::function<void(const std::filesystem::path&)> write);
+    // A drawn file of many pages (the printed plans): `layOut` counts them and gives the writer,
+    // both on a worker. More than kPagesToAsk pages asks first, naming the count; then where to
+    // save; then the writer runs on a worker, exportProgress saying how far and onCancelExport
+    // stopping it, nothing written then. The outcome is told as every save's is.
+    struct PagedExport {
+        std::size_t pages = 0;
+        // Writes whole or raises; false when `progress` (pages done, in all) said stop.
+        std::function<bool(const std::filesystem::path&,
+                           const std::function<bool(std::size_t, std::size_t)>& progress)>
+            write;
+    };
+    static constexpr std::size_t kPagesToAsk = 50;
+    QCoro::Task<> onExportPaged(QString title, QString nameFilter, QString suffix,
+                                std::function<PagedExport()> layOut);
+    void onCancelExport();
+
+    // The cave open in the window, if any, with its operations.
+    CaveSession& cave() const { return *m_cave; }
+    // The file dialogs and the question before a file is replaced, for the cave's files too.
+    DumpFiles& files() const { return *m_files; }
 
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
@@ -249,6 +279,15 @@ private:
     bool m_downloading = false;
     bool m_waitingForDownload = false;
     CommandChannel::End m_answerEnd = CommandChannel::End::Terminator;
+    // What the worker writing a paged export and this thread share: the pages done, and the
+    // wish to stop. exportProgress follows the count on a timer.
+    struct ExportShare {
+        std::atomic<std::size_t> done{0};
+        std::atomic<bool> cancel{false};
+    };
+    std::shared_ptr<ExportShare> m_export;
+    QTimer m_exportPoll;
+    std::unique_ptr<CaveSession> m_cave;
 };
 
 } // namespace vexo

@@ -22,6 +22,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) = 0;
     // Asks whether to replace the existing files named, all in one question; true to go on.
     virtual QCoro::Task<bool> confirmReplace(QString title, QStringList existing) = 0;
+    // Asks `question`, answered by `yes` (the button that goes on) or No; true to go on. A
+    // seam that shows no questions (the benchmarks') goes on.
+    virtual QCoro::Task<bool> confirm(QString title, QString question, QString yes);
 };
+
+inline QCoro::Task<bool> SaveDialog::confirm(QString, QString, QString) {
+    co_return true;
+}
 
 } // namespace vexo

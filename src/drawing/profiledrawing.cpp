@@ -30,7 +30,7 @@ ProfileDrawing::ProfileDrawing(const SectionGeometry& geometry)
 
 QRectF ProfileDrawing::plotArea(const QRectF& rect, const DrawingStyle& style) const {
     const QFontMetricsF metrics = style.metrics();
-    const double left = metrics.horizontalAdvance(QStringLiteral("-0000 m")) + 8 * style.unit;
+    const double left = metrics.horizontalAdvance(QStringLiteral("-0000.00 m")) + 8 * style.unit;
     const double line = metrics.height();
     // Above: the exaggeration; below: the distance ticks and the axis caption.
     return rect.adjusted(left, line + 6 * style.unit, -12 * style.unit,
@@ -89,22 +89,15 @@ QStringList ProfileDrawing::captions(const QRectF& rect, const DrawingStyle& sty
                  QStringLiteral("×%1").arg(exaggeration)})};
 }
 
-void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform, const QRectF& rect,
-                           const DrawingStyle& style) const {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(style.font);
+std::vector<AxisLabel> ProfileDrawing::axisLabels(const ProfileTransform& transform,
+                                                  const QRectF& rect,
+                                                  const DrawingStyle& style) const {
     const double u = style.unit;
     const QRectF area = plotArea(rect, style);
     const QFontMetricsF metrics = style.metrics();
     const double line = metrics.height();
     const ProfilePoint topLeft = transform.toProfile(area.topLeft());
     const ProfilePoint bottomRight = transform.toProfile(area.bottomRight());
-
-    // Axes with ticks at round steps, as many as the labels leave room for.
-    painter.setPen(QPen(style.secondary, 1.0 * u));
-    painter.drawLine(area.topLeft(), area.bottomLeft());
-    painter.drawLine(area.bottomLeft(), area.bottomRight());
     // Ticks over the section's own range where it is in view (no depths above or below it),
     // as many as that length has room for; a range too short for two takes the whole axis.
     const auto ticked = [](double lo, double hi, double dataLo, double dataHi, double pixelsPer,
@@ -116,20 +109,57 @@ void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform,
             return axisTicks(lo, hi, std::max(2, static_cast<int>((hi - lo) * pixelsPer / room)));
         return axisTicks(from, to, 1 + static_cast<int>(pixels / room));
     };
-    for (const double d : ticked(topLeft.depth, bottomRight.depth, m_minDepth, m_geometry.maxDepth,
-                                 transform.scale * transform.exaggeration, 1.5 * line)) {
+    const auto stepOf = [](const std::vector<double>& ticks) {
+        return ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+    };
+    std::vector<AxisLabel> labels;
+    const std::vector<double> depths =
+        ticked(topLeft.depth, bottomRight.depth, m_minDepth, m_geometry.maxDepth,
+               transform.scale * transform.exaggeration, 1.5 * line);
+    for (const double d : depths) {
         const double y = transform.toDevice({0.0, d}).y();
-        painter.drawLine(QPointF(area.left() - 4 * u, y), QPointF(area.left(), y));
-        painter.drawText(QRectF(rect.left(), y - line / 2, area.left() - rect.left() - 6 * u, line),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(metresText(d)));
+        labels.push_back(
+            {QString::fromStdString(tickText(d, stepOf(depths))),
+             QRectF(rect.left(), y - line / 2, area.left() - rect.left() - 6 * u, line), true, d});
     }
-    const double labelWidth = metrics.horizontalAdvance(QStringLiteral("0000 m")) + 8 * u;
-    for (const double x : ticked(topLeft.distance, bottomRight.distance, 0.0, m_maxDistance,
-                                 transform.scale, labelWidth)) {
+    const double room = metrics.horizontalAdvance(QStringLiteral("0000.00 m")) + 8 * u;
+    const std::vector<double> distances =
+        ticked(topLeft.distance, bottomRight.distance, 0.0, m_maxDistance, transform.scale, room);
+    for (const double x : distances) {
+        const QString text = QString::fromStdString(tickText(x, stepOf(distances)));
+        const double width = metrics.horizontalAdvance(text) + 2 * u;
         const double at = transform.toDevice({x, 0.0}).x();
-        painter.drawLine(QPointF(at, area.bottom()), QPointF(at, area.bottom() + 4 * u));
-        painter.drawText(QRectF(at - labelWidth / 2, area.bottom() + 4 * u, labelWidth, line),
-                         Qt::AlignCenter, QString::fromStdString(metresText(x)));
+        // Centred on its tick, but never cut by the edge: the last one ends at it.
+        const double left = std::clamp(at - width / 2, rect.left(), rect.right() - width);
+        labels.push_back({text, QRectF(left, area.bottom() + 4 * u, width, line), false, x});
+    }
+    return labels;
+}
+
+void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform, const QRectF& rect,
+                           const DrawingStyle& style) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(style.font);
+    const double u = style.unit;
+    const QRectF area = plotArea(rect, style);
+    const QFontMetricsF metrics = style.metrics();
+    const double line = metrics.height();
+
+    // Axes with ticks at round steps, as many as the labels leave room for.
+    painter.setPen(QPen(style.secondary, 1.0 * u));
+    painter.drawLine(area.topLeft(), area.bottomLeft());
+    painter.drawLine(area.bottomLeft(), area.bottomRight());
+    for (const AxisLabel& label : axisLabels(transform, rect, style)) {
+        if (label.depth) {
+            const double y = label.box.center().y();
+            painter.drawLine(QPointF(area.left() - 4 * u, y), QPointF(area.left(), y));
+            painter.drawText(label.box, Qt::AlignRight | Qt::AlignVCenter, label.text);
+        } else {
+            const double at = transform.toDevice({label.value, 0.0}).x();
+            painter.drawLine(QPointF(at, area.bottom()), QPointF(at, area.bottom() + 4 * u));
+            painter.drawText(label.box, Qt::AlignCenter, label.text);
+        }
     }
     painter.setPen(style.text);
     const QStringList texts = captions(rect, style, transform.exaggeration);
@@ -152,8 +182,13 @@ void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform,
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 
-    if (!m_geometry.profile.empty()) {
-        const QPointF deepest = transform.toDevice(m_geometry.profile[m_geometry.deepest]);
+    // Only where the point is in sight: a page or a view that shows another part of the
+    // profile does not name it.
+    const QPointF deepest = m_geometry.profile.empty()
+                                ? QPointF()
+                                : transform.toDevice(m_geometry.profile[m_geometry.deepest]);
+    if (!m_geometry.profile.empty() &&
+        area.adjusted(-4 * u, -4 * u, 4 * u, 4 * u).contains(deepest)) {
         painter.setBrush(style.deepest);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(deepest, 4 * u, 4 * u);

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+#include <vector>
+
 class QPainter;
 
 namespace vexo {
@@ -21,6 +24,14 @@ struct ProfileTransform {
 
     QPointF toDevice(const ProfilePoint& p) const;
     ProfilePoint toProfile(const QPointF& device) const;
+};
+
+// A tick's label on one of the profile's axes, where it is written.
+struct AxisLabel {
+    QString text;
+    QRectF box;
+    bool depth = false; // on the depth axis, else on the distance axis
+    double value = 0.0; // the tick's depth or distance, metres
 };
 
 // The depth profile of one section: depth against horizontal distance, with ticks and labels
@@ -37,12 +48,18 @@ public:
     ProfileTransform centred(const QRectF& rect, const DrawingStyle& style, double scale,
                              double exaggeration) const;
     double depthSpan() const { return m_geometry.maxDepth - m_minDepth; }
+    double minDepth() const { return m_minDepth; }
+    std::span<const ProfilePoint> points() const { return m_geometry.profile; }
     double distanceSpan() const { return m_maxDistance; }
     QString deepestLabel() const;
     // "vertical ×1 (true to scale)" or "vertical ×20".
     static QString exaggerationText(double exaggeration);
     // The distance axis's caption and the depth axis's, each the longest wording that fits.
     QStringList captions(const QRectF& rect, const DrawingStyle& style, double exaggeration) const;
+    // The ticks' labels `paint` writes: as many decimals as their step needs, all inside
+    // `rect`.
+    std::vector<AxisLabel> axisLabels(const ProfileTransform& transform, const QRectF& rect,
+                                      const DrawingStyle& style) const;
     void paint(QPainter& painter, const ProfileTransform& transform, const QRectF& rect,
                const DrawingStyle& style) const;
 

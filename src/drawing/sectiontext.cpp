@@ -19,6 +19,10 @@ QString shownSectionName(std::string_view name) {
     return shown;
 }
 
+QString directionText(SurveyDirection direction) {
+    return direction == SurveyDirection::SURVEY_IN ? QStringLiteral("in") : QStringLiteral("out");
+}
+
 QString shotCountText(const SectionGeometry& geometry) {
     const QString shots = geometry.shots == 1 ? QStringLiteral("1 shot")
                                               : QStringLiteral("%1 shots").arg(geometry.shots);

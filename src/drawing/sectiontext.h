@@ -12,6 +12,9 @@ namespace vexo {
 // A section's name as shown: trailing NUL padding dropped, control characters as \x07.
 QString shownSectionName(std::string_view name);
 
+// "in" or "out", as a caver says it.
+QString directionText(SurveyDirection direction);
+
 // "87 shots + closing record", "3 shots": the closing record is no shot.
 QString shotCountText(const SectionGeometry& geometry);
 

@@ -31,13 +31,20 @@ std::unique_ptr<QGuiApplication> guiApplication() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// A print of more pages than this is no longer what one expects of a few sections.
+constexpr std::size_t kPagesToMention = 50;
+
 } // namespace
 
-std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path, int scale,
-                           Paper paper) {
+std::string writePdfOutput(const SectionList& list, const std::filesystem::path& path,
+                           const PrintOptions& options) {
     try {
         const auto app = guiApplication();
-        writePlanProfilePdf(list, PrintOptions{scale, paper}, path);
+        const PrintJob job = planProfileJob(list, options);
+        if (job.pageCount() > kPagesToMention)
+            std::fprintf(stderr, "vexo-convert: %s: %zu pages\n", path.string().c_str(),
+                         job.pageCount());
+        writePrintJob(job, path);
         return {};
     } catch (const std::exception& e) {
         return "cannot write " + path.string() + ": " + e.what();

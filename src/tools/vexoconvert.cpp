@@ -59,12 +59,14 @@ constexpr const char* kUsage =
     "  --force        replace an existing .thconfig or .mak beside the data file too;\n"
     "                 without it such a file is kept\n"
     "  --pdf FILE     write every section's plan and profile for printing as PDF: title\n"
-    "                 block, north arrow, scale bar, 10 m grid; a plan larger than the\n"
-    "                 page goes on to further pages\n"
+    "                 block, legend, north arrow, scale bar, 10 m grid; a drawing larger\n"
+    "                 than the page goes on to further pages; over 50 pages are counted\n"
+    "                 on standard error first\n"
     "  --plan-svg DIR write plan-001.svg, plan-002.svg, ... into DIR: each plan north up\n"
     "                 at scale, its size in millimetres\n"
     "  --scale N      draw at 1:N (a whole number from 1); without it the PDF fits each\n"
-    "                 drawing to its page and the SVG plans are drawn at 1:500\n"
+    "                 drawing to its page at a standard scale and the SVG plans are drawn\n"
+    "                 at 1:500\n"
     "  --paper a4|letter  the PDF's paper; without it the locale's\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -357,8 +359,8 @@ bool writePrinted(const Options& o, const SectionList& list) {
     constexpr int kSvgScale = 500;
     std::string failure;
     if (o.pdf)
-        failure =
-            writePdfOutput(list, *o.pdf, o.scale.value_or(0), o.paper.value_or(defaultPaper()));
+        failure = writePdfOutput(
+            list, *o.pdf, {o.scale.value_or(0), o.paper.value_or(defaultPaper()), o.declination});
     if (failure.empty() && o.planSvg)
         failure = writePlanSvgOutputs(list, *o.planSvg, o.scale.value_or(kSvgScale));
     if (!failure.empty())

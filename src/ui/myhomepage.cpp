@@ -1,5 +1,7 @@
 #include "myhomepage.h"
 
+#include "cavepage.h"
+#include "cavesession.h"
 #include "clipage.h"
 #include "datapage.h"
 #include "emptystate.h"
@@ -154,6 +156,11 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_notConnectedNotice->setWordWrap(true);
     m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_notConnectedArea->addLine(m_notConnectedNotice);
+    m_openCave = new QPushButton(QStringLiteral("Open cave…"), m_notConnectedArea);
+    m_openCave->setAccessibleName(QStringLiteral("Open cave…"));
+    m_notConnectedArea->addLine(m_openCave);
+    connect(m_openCave, &QPushButton::clicked, this,
+            [this] { m_state->launch(openCaveFromStart()); });
     setAcceptDrops(true);
     m_dropOverlay = new DropOverlay(this);
 
@@ -260,8 +267,8 @@ void MyHomePage::updateFromState() {
         setWindowTitle(shown);
     const bool withInstrument = m_state->isConnected;
     // Sections shown (downloaded before the instrument went, or opened) stay on the Data tab.
-    const bool somethingShown =
-        !m_state->openedDump.isEmpty() || !m_state->sectionList.sections.empty();
+    const bool somethingShown = !m_state->openedDump.isEmpty() ||
+                                !m_state->sectionList.sections.empty() || m_state->cave().isOpen();
     if (!withInstrument && !somethingShown) {
         dropTabs();
         m_notConnectedArea->show();
@@ -283,6 +290,7 @@ void MyHomePage::updateFromState() {
         m_settings->refreshFromState();
     if (m_cli)
         m_cli->refreshFromState();
+    m_cavePage->refreshFromState();
     restoreFocusAfterCommand();
 }
 
@@ -304,7 +312,21 @@ void MyHomePage::restoreFocusAfterCommand() {
     }
 }
 
+QCoro::Task<> MyHomePage::openCaveFromStart() {
+    if (!co_await m_state->cave().onOpenCave())
+        co_return;
+    updateFromState();
+    m_tabBar->setCurrentIndex(m_tabBar->count() - 1);
+}
+
 void MyHomePage::openFile(const QString& path) {
+    if (path.endsWith(QString::fromLatin1(cave::kCaveSuffix), Qt::CaseInsensitive)) {
+        if (m_state->cave().openCave(path)) {
+            updateFromState();
+            m_tabBar->setCurrentIndex(m_tabBar->count() - 1);
+        }
+        return;
+    }
     m_state->launch(m_state->openDumpFile(path));
 }
 
@@ -383,6 +405,9 @@ void MyHomePage::buildTabs(bool withInstrument) {
     m_pages = new QStackedWidget(this);
     m_data = new DataPage(*m_state, m_pages);
     m_pages->addWidget(m_data);
+    m_tabBar->addTab(QStringLiteral("Cave"));
+    m_cavePage = new CavePage(*m_state, m_pages);
+    m_pages->addWidget(m_cavePage);
     if (withInstrument)
         setInstrumentTabs(true);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_pages, 1);
@@ -398,19 +423,25 @@ void MyHomePage::buildTabs(bool withInstrument) {
 void MyHomePage::setInstrumentTabs(bool withInstrument) {
     m_tabsWithInstrument = withInstrument;
     if (withInstrument) {
-        m_tabBar->addTab(QStringLiteral("Settings"));
-        m_tabBar->addTab(QStringLiteral("CLI"));
+        // Before the Cave tab, which stays last; the pages follow the tabs' order.
+        const QSignalBlocker quiet(m_tabBar);
+        m_tabBar->insertTab(1, QStringLiteral("Settings"));
+        m_tabBar->insertTab(2, QStringLiteral("CLI"));
         m_settings = new SettingsPage(*m_state, m_pages);
         m_cli = new CliPage(*m_state, m_pages);
-        m_pages->addWidget(m_settings);
-        m_pages->addWidget(m_cli);
+        m_pages->insertWidget(1, m_settings);
+        m_pages->insertWidget(2, m_cli);
+        selectTab(m_tabBar->currentIndex());
         return;
     }
     const bool focusLost = (m_settings && m_settings->isAncestorOf(focusWidget())) ||
                            (m_cli && m_cli->isAncestorOf(focusWidget()));
+    const bool onCave = m_pages->currentWidget() == m_cavePage;
     m_tabBar->setCurrentIndex(0);
     m_tabBar->removeTab(2);
     m_tabBar->removeTab(1);
+    if (onCave)
+        m_tabBar->setCurrentIndex(1);
     delete m_settings;
     delete m_cli;
     m_settings = nullptr;
@@ -428,6 +459,7 @@ void MyHomePage::dropTabs() {
     m_data = nullptr;
     m_settings = nullptr;
     m_cli = nullptr;
+    m_cavePage = nullptr;
 }
 
 void MyHomePage::stepTab(int step) {

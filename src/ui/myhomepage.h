@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ class QTabBar;
 
 namespace vexo {
 
+class CavePage;
 class CliPage;
 class DataPage;
 class EmptyState;
@@ -55,7 +57,7 @@ public:
     int repaintCount() const { return m_repaints; }
 
     // Opens a saved dump as the "Open DMP" button does, without asking: a file named on the
-    // command line or dropped on the window.
+    // command line or dropped on the window. A cave file (.vxcave) opens on the Cave tab.
     void openFile(const QString& path);
 
     TitleBar* titleBar() const { return m_titleBar; }
@@ -69,6 +71,10 @@ public:
     DataPage* dataPage() const { return m_data; }
     SettingsPage* settingsPage() const { return m_settings; }
     CliPage* cliPage() const { return m_cli; }
+    // The last tab, there whenever the tabs are (and they are while a cave is open).
+    CavePage* cavePage() const { return m_cavePage; }
+    // "Open cave…" where no tab is shown.
+    QPushButton* openCaveButton() const { return m_openCave; }
     Snackbar* snackbar() const { return m_snackbar; }
     // Over the body while files are dragged over the window.
     QLabel* dropOverlay() const { return m_dropOverlay; }
@@ -90,6 +96,8 @@ private:
     void stepTab(int step);
     void fitToScreen();
     void openFromAnyTab();
+    // "Open cave…" from the start: the cave shown on its tab.
+    QCoro::Task<> openCaveFromStart();
     // Why a drop of `files` files would open nothing, or "" when it opens.
     QString dropOutcome(qsizetype files) const;
     void noteFocusBeforeCommand();
@@ -117,6 +125,8 @@ private:
     DataPage* m_data = nullptr;
     SettingsPage* m_settings = nullptr;
     CliPage* m_cli = nullptr;
+    CavePage* m_cavePage = nullptr;
+    QPushButton* m_openCave;
     Snackbar* m_snackbar;
     QLabel* m_dropOverlay;
     // Ctrl+O where the Data toolbar's own shortcut is hidden: on the other tabs.

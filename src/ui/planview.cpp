@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,9 +14,19 @@ namespace vexo {
 namespace {
 
 constexpr double kMargin = 32.0;
+constexpr double kPickRadius = 8.0;
 
 QString metres(double value) {
     return QString::number(value, 'f', 1);
+}
+
+QPointF northTip(const QWidget& view) {
+    return {view.width() - 28.0, 12.0};
+}
+constexpr double kArrowLength = 30.0;
+
+QPointF scaleBarAt(const QWidget& view) {
+    return {16.0, view.height() - 18.0};
 }
 
 } // namespace
@@ -72,8 +83,20 @@ double PlanView::scaleBarLength() const {
     return scaleBar(width() / m_transform.scale);
 }
 
+std::vector<Box> PlanView::furniture(const DrawingStyle& style) const {
+    // The start word and the numbers keep clear of the arrow and the bar.
+    return {northArrowBox(northTip(*this), kArrowLength, style),
+            scaleBarBox(scaleBarAt(*this), scaleBarLength(), m_transform.scale, style)};
+}
+
 std::vector<StationLabel> PlanView::stationLabels() const {
-    return m_drawing.labels(m_transform, drawingArea(), screenStyle(font()));
+    const DrawingStyle style = screenStyle(font());
+    return m_drawing.labels(m_transform, drawingArea(), style, furniture(style));
+}
+
+std::vector<Box> PlanView::startMark() const {
+    const DrawingStyle style = screenStyle(font());
+    return m_drawing.startMark(m_transform, style, furniture(style));
 }
 
 void PlanView::resizeEvent(QResizeEvent*) {
@@ -89,6 +112,39 @@ void PlanView::wheelEvent(QWheelEvent* event) {
 void PlanView::mousePressEvent(QMouseEvent* event) {
     m_dragFrom = event->position();
     setFocus(Qt::MouseFocusReason);
+    if (const auto station = stationNear(event->position()))
+        setStationCursor(*station);
+}
+
+std::optional<std::size_t> PlanView::stationNear(const QPointF& at) const {
+    std::optional<std::size_t> nearest;
+    double best = kPickRadius;
+    for (std::size_t i = 0; i < m_geometry.stations.size(); ++i) {
+        const QPointF d = m_transform.toDevice(m_geometry.stations[i]) - at;
+        if (const double distance = std::hypot(d.x(), d.y()); distance <= best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+void PlanView::setStationCursor(std::size_t station) {
+    if (station >= m_geometry.stations.size())
+        return;
+    m_cursor = station;
+    setAccessibleDescription(accessibleDescription().section(QStringLiteral("; cursor at"), 0, 0) +
+                             QStringLiteral("; cursor at station %1").arg(station));
+    update();
+}
+
+void PlanView::contextMenuEvent(QContextMenuEvent* event) {
+    const auto station =
+        event->reason() == QContextMenuEvent::Mouse ? stationNear(event->pos()) : m_cursor;
+    if (!station)
+        return;
+    setStationCursor(*station);
+    emit stationMenuRequested(*station, event->globalPos());
 }
 
 void PlanView::mouseMoveEvent(QMouseEvent* event) {
@@ -99,6 +155,24 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PlanView::keyPressEvent(QKeyEvent* event) {
+    const std::size_t last = m_geometry.stations.empty() ? 0 : m_geometry.stations.size() - 1;
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        setStationCursor(m_cursor ? std::min(*m_cursor + 1, last) : 0);
+        return;
+    case Qt::Key_PageUp:
+        setStationCursor(m_cursor && *m_cursor > 0 ? *m_cursor - 1 : 0);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_cursor)
+            emit stationMenuRequested(
+                *m_cursor,
+                mapToGlobal(m_transform.toDevice(m_geometry.stations[*m_cursor]).toPoint()));
+        return;
+    default:
+        break;
+    }
     if (!handleKey(*this, *event))
         QWidget::keyPressEvent(event);
 }
@@ -107,10 +181,15 @@ void PlanView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const DrawingStyle style = screenStyle(font());
     painter.fillRect(rect(), style.background);
-    m_drawing.paint(painter, m_transform, drawingArea(), style);
-    paintNorthArrow(painter, QPointF(width() - 28.0, 12.0), 30.0, style);
-    paintScaleBar(painter, QPointF(16.0, height() - 18.0), scaleBarLength(), m_transform.scale,
-                  style);
+    m_drawing.paint(painter, m_transform, drawingArea(), style, 0.0, furniture(style));
+    paintNorthArrow(painter, northTip(*this), kArrowLength, style);
+    paintScaleBar(painter, scaleBarAt(*this), scaleBarLength(), m_transform.scale, style);
+    if (m_cursor) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(style.line, 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(m_transform.toDevice(m_geometry.stations[*m_cursor]), 7.0, 7.0);
+    }
     paintFocusRing(painter, *this);
 }
 

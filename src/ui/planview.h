@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <QWidget>
+#include <optional>
 
 namespace vexo {
 
@@ -34,10 +35,21 @@ public:
     double scaleBarLength() const;
     // The station numbers as drawn.
     std::vector<StationLabel> stationLabels() const;
+    // The start ring and its word as drawn.
+    std::vector<Box> startMark() const;
 
     QSize sizeHint() const override { return {420, 360}; }
 
+    // The station cursor: Page Down and Page Up step it along the traverse, a click puts it on
+    // a station; Enter, the menu key or a right click on a station ask what to do there.
+    std::optional<std::size_t> stationCursor() const { return m_cursor; }
+    void setStationCursor(std::size_t station);
+
+signals:
+    void stationMenuRequested(std::size_t station, const QPoint& globalPos);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -47,6 +59,9 @@ protected:
 
 private:
     QRectF drawingArea() const;
+    std::optional<std::size_t> stationNear(const QPointF& at) const;
+    // The north arrow's and the scale bar's boxes.
+    std::vector<Box> furniture(const DrawingStyle& style) const;
 
     const SectionGeometry& m_geometry;
     PlanDrawing m_drawing;
@@ -54,6 +69,7 @@ private:
     double m_fitScale = 1.0;
     QPointF m_dragFrom;
     bool m_fitted = false;
+    std::optional<std::size_t> m_cursor;
 };
 
 } // namespace vexo

@@ -44,16 +44,27 @@ QCoro::Task<bool> QtSaveDialog::confirmReplace(QString title, QStringList existi
                                     : QStringLiteral("These files already exist: %1. Replace them?")
                                           .arg(names.join(QStringLiteral(", "))),
                                 QMessageBox::Yes | QMessageBox::No, m_parent);
+    box->setDetailedText(existing.join(QLatin1Char('\n')));
+    co_return co_await ask(box, QStringLiteral("Replace"));
+}
+
+QCoro::Task<bool> QtSaveDialog::confirm(QString title, QString question, QString yes) {
+    auto* box = new QMessageBox(QMessageBox::Question, title, question,
+                                QMessageBox::Yes | QMessageBox::No, m_parent);
+    box->setTextFormat(Qt::PlainText);
+    co_return co_await ask(box, yes);
+}
+
+QCoro::Task<bool> QtSaveDialog::ask(QMessageBox* box, QString yes) {
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
-    box->setDetailedText(existing.join(QLatin1Char('\n')));
+    box->button(QMessageBox::Yes)->setText(yes);
     box->setWindowModality(Qt::WindowModal);
     box->open();
     co_await qCoro(box, &QMessageBox::finished);
-    const bool replace = box->clickedButton() == box->button(QMessageBox::Yes);
+    const bool accepted = box->clickedButton() == box->button(QMessageBox::Yes);
     box->deleteLater();
-    co_return replace;
+    co_return accepted;
 }
 
 QCoro::Task<std::optional<QString>> QtSaveDialog::run(QFileDialog* dialog) {

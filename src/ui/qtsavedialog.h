@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QFileDialog;
+class QMessageBox;
 
 namespace vexo {
 
@@ -20,9 +21,13 @@ public:
     QCoro::Task<std::optional<QString>> getOpenFileName(QString title, QString filter) override;
     // A window-modal message box naming each file, "Replace" or "No", No by default.
     QCoro::Task<bool> confirmReplace(QString title, QStringList existing) override;
+    // A window-modal question, `yes` or "No", No by default.
+    QCoro::Task<bool> confirm(QString title, QString question, QString yes) override;
 
 private:
     QCoro::Task<std::optional<QString>> run(QFileDialog* dialog);
+    // Shows the question, No by default and on Escape; true when `yes` was pressed.
+    QCoro::Task<bool> ask(QMessageBox* box, QString yes);
 
     QPointer<QWidget> m_parent;
 };

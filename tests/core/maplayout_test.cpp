@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 using namespace vexo;
 
@@ -39,6 +41,35 @@ TEST(MapLayout, MetresAreWrittenWithoutExponentOrTrailingZeros) {
                  {1e6, "1000000 m"}, {-5.0, "-5 m"},   {0.0, "0 m"}, {-0.2, "-0.2 m"}};
     for (const auto& c : cases)
         EXPECT_EQ(metresText(c.metres), c.text) << c.metres;
+}
+
+// Axis labels carry the decimals their step needs, so that no two ticks read alike (whole
+// metres wrote "3 m, 4 m, 4 m" for half-metre ticks), and every label reads back as its tick.
+TEST(MapLayout, TickLabelsNeverRepeat) {
+    const struct {
+        double lo, hi;
+        int maxTicks;
+    } cases[] = {{3.0, 5.0, 5},  {0.0, 10.0, 21}, {9.6, 10.4, 9},  {-2.0, 1.0, 7},
+                 {0.0, 1.0, 11}, {0.0, 0.1, 11},  {0.0, 800.0, 5}, {-0.3, 0.3, 7}};
+    for (const auto& c : cases) {
+        const std::vector<double> ticks = axisTicks(c.lo, c.hi, c.maxTicks);
+        ASSERT_GE(ticks.size(), 2u) << c.lo << " to " << c.hi;
+        const double step = ticks[1] - ticks[0];
+        std::set<std::string> seen;
+        for (const double t : ticks) {
+            const std::string text = tickText(t, step);
+            EXPECT_TRUE(seen.insert(text).second) << text << " twice, " << c.lo << " to " << c.hi;
+            EXPECT_NEAR(std::stod(text), t, step * 1e-6) << text;
+            EXPECT_TRUE(text.ends_with(" m")) << text;
+        }
+    }
+    const struct {
+        double metres, step;
+        const char* text;
+    } texts[] = {{3.5, 0.5, "3.5 m"},    {4.0, 0.5, "4.0 m"},    {10.0, 10.0, "10 m"},
+                 {0.25, 0.05, "0.25 m"}, {-1e-17, 0.2, "0.0 m"}, {100.0, 20.0, "100 m"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(tickText(t.metres, t.step), t.text);
 }
 
 // Out to half the fit, in to one millimetre per centimetre; a section smaller than that still
@@ -80,6 +111,18 @@ TEST(MapLayout, AxisTicksAreRoundStepsInsideTheRange) {
     }
     EXPECT_TRUE(axisTicks(3.0, 3.0, 5).empty());
     EXPECT_TRUE(axisTicks(3.0, NAN, 5).empty());
+    // A span around one round value still gets two ticks (a depth axis had a single label),
+    // a finer step than the room would allow.
+    const struct {
+        double lo, hi;
+        int max;
+        double step;
+    } between[] = {{9.6, 10.4, 4, 0.2}, {9.5, 10.5, 2, 0.5}, {19.0, 21.0, 2, 1.0}};
+    for (const auto& c : between) {
+        const auto ticks = axisTicks(c.lo, c.hi, c.max);
+        ASSERT_GE(ticks.size(), 2u) << c.lo << ".." << c.hi;
+        EXPECT_NEAR(ticks[1] - ticks[0], c.step, 1e-9) << c.lo << ".." << c.hi;
+    }
 }
 
 // A profile is drawn true to scale unless it would be a line; then the stretch is a round

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vexo;
 
 TEST(PrintLayout, ScaleAndPaperAreParsedStrictly) {
@@ -16,19 +18,54 @@ TEST(PrintLayout, ScaleAndPaperAreParsedStrictly) {
     EXPECT_EQ(scaleText(250), "1:250");
 }
 
-TEST(PrintLayout, FitScaleIsTheSmallestRoundOneThatFits) {
+// Fit to page takes the next standard scale, never an odd one such as 1:290 or 1:150.
+TEST(PrintLayout, FitScaleIsTheNextStandardScale) {
     const struct {
         double w, h;
         int scale;
-    } cases[] = {{19.0, 27.0, 100}, // 190 x 270 mm fits 190 x 270 at 1:100
-                 {27.4, 10.0, 150}, // needs 1:144.2, rounded up to two digits
-                 {0.0, 0.0, 1},     // a single station
-                 {1900.0, 50.0, 10000}};
+    } cases[] = {{19.0, 27.0, 100},     // 190 x 270 mm fits 190 x 270 at 1:100
+                 {27.4, 10.0, 200},     // needs 1:144.2
+                 {55.1, 20.0, 500},     // needs 1:290
+                 {38.0, 67.5, 250},     // needs exactly 1:250
+                 {0.0, 0.0, 100},       // a single station
+                 {1.0, 0.5, 100},       // a small one is not blown up
+                 {200.0, 10.0, 2000},   // needs 1:1052.6
+                 {450.0, 10.0, 2500},   // needs 1:2368
+                 {1900.0, 50.0, 10000}, // needs exactly 1:10000
+                 {4000.0, 50.0, 25000}};
     for (const auto& c : cases) {
         const int scale = fitScale(c.w, c.h, 190.0, 270.0);
         EXPECT_EQ(scale, c.scale) << c.w << " x " << c.h;
         EXPECT_LE(c.w * 1000.0 / scale, 190.0 + 1e-9);
         EXPECT_LE(c.h * 1000.0 / scale, 270.0 + 1e-9);
+        EXPECT_EQ(standardScale(scale), scale);
+    }
+    for (const int scale : printScales())
+        EXPECT_EQ(standardScale(scale), scale);
+    EXPECT_EQ(standardScale(10001), 20000);
+    EXPECT_EQ(standardScale(std::nan("")), 100);
+}
+
+// A segment meets a rectangle when any of its points lies inside: crossing it, ending in it,
+// touching its border; not when it passes beside it or would only if it were longer.
+TEST(PrintLayout, SegmentMeetsRect) {
+    const struct {
+        double ax, ay, bx, by;
+        bool meets;
+    } cases[] = {{-5, 5, 15, 5, true},   // straight across
+                 {5, 5, 6, 6, true},     // wholly inside
+                 {-5, -5, 5, 5, true},   // ends inside
+                 {-5, 10, 5, 20, false}, // beside, above
+                 {-5, 5, -1, 5, false},  // short of it on its own line
+                 {-2, 1, 1, -2, false},  // passes the corner outside
+                 {-1, 10, 11, 10, true}, // along the border
+                 {10, 10, 20, 30, true}, // from the corner out
+                 {3, 3, 3, 3, true},     // a point inside
+                 {30, 3, 30, 3, false}}; // a point outside
+    for (const auto& c : cases) {
+        EXPECT_EQ(segmentMeetsRect(c.ax, c.ay, c.bx, c.by, 0, 0, 10, 10), c.meets)
+            << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
+        EXPECT_EQ(segmentMeetsRect(c.bx, c.by, c.ax, c.ay, 0, 0, 10, 10), c.meets);
     }
 }
 

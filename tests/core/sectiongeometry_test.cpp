@@ -76,19 +76,33 @@ TEST(SectionGeometry, MapHasNorthUpAndEastRight) {
     }
 }
 
-// A depth change beyond the length: no plan position from there on, the extents keep the
-// stations before it and the profile goes straight down.
-TEST(SectionGeometry, LegWithoutPlanPositionStaysInTheProfile) {
-    Section section;
-    section.shots = {shot(3.0, 0, 0.0, 0.0), shot(1.0, 900, 0.0, 5.0), shot(2.0, 0, 5.0, 5.0)};
-    const SectionGeometry g = sectionGeometry(section);
-    EXPECT_TRUE(std::isnan(g.plan.points[2].x));
-    EXPECT_NEAR(g.max.y, 3.0, 1e-9);
-    EXPECT_TRUE(std::isnan(g.stations[3].y));
-    EXPECT_NEAR(g.profile[2].distance, 3.0, 1e-9);
-    EXPECT_NEAR(g.profile[3].distance, 5.0, 1e-9);
-    EXPECT_EQ(g.maxDepth, 5.0);
-    EXPECT_EQ(g.deepest, 2u);
+// A leg no longer than its depth change is vertical, as the exports write it: its end stands
+// on its start, and the stations after it are placed on from there (they used to be lost). The
+// card's own plan keeps its gap.
+TEST(SectionGeometry, VerticalLegKeepsTheStationsAfterIt) {
+    const struct {
+        double length;
+        double depthOut;
+        bool cardGap; // the card's plan has no position after it
+    } cases[] = {{1.0, 5.0, true}, {5.0, 5.0, false}, {-2.0, 5.0, true}};
+    for (const auto& c : cases) {
+        Section section;
+        section.shots = {shot(3.0, 0, 0.0, 0.0), shot(c.length, 900, 0.0, c.depthOut),
+                         shot(2.0, 900, c.depthOut, c.depthOut)};
+        const SectionGeometry g = sectionGeometry(section);
+        EXPECT_EQ(std::isnan(g.plan.points[2].x), c.cardGap) << c.length;
+        ASSERT_EQ(g.stations.size(), 4u);
+        EXPECT_NEAR(g.stations[2].x, 0.0, 1e-9) << c.length;
+        EXPECT_NEAR(g.stations[2].y, 3.0, 1e-9) << c.length;
+        EXPECT_NEAR(g.stations[3].x, 2.0, 1e-9) << c.length;
+        EXPECT_NEAR(g.stations[3].y, 3.0, 1e-9) << c.length;
+        EXPECT_NEAR(g.max.x, 2.0, 1e-9) << c.length;
+        EXPECT_NEAR(g.max.y, 3.0, 1e-9) << c.length;
+        EXPECT_NEAR(g.profile[2].distance, 3.0, 1e-9);
+        EXPECT_NEAR(g.profile[3].distance, 5.0, 1e-9);
+        EXPECT_EQ(g.maxDepth, 5.0);
+        EXPECT_EQ(g.deepest, 2u);
+    }
 }
 
 // The closing record's zeros are no station at the surface.
@@ -114,4 +128,29 @@ TEST(SectionGeometry, ScaleBarIsOneTwoOrFiveTimesAPowerOfTen) {
                  {3.0, 2.0}, {9.9, 5.0},  {10.0, 10.0}, {420.0, 200.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(scaleBarMetres(c.max), c.bar) << c.max;
+}
+
+// Turned by a declination east, a magnetic heading becomes the true one: a shot on magnetic
+// north with 90° east of declination runs true east; the extents follow.
+TEST(SectionGeometry, TurnedMapAppliesTheDeclination) {
+    const struct {
+        std::int16_t heading;
+        double degrees;
+        double east;
+        double north;
+    } cases[] = {{0, 90.0, 10.0, 0.0},
+                 {0, -90.0, -10.0, 0.0},
+                 {900, 90.0, 0.0, -10.0},
+                 {0, 30.0, 5.0, 8.6602540},
+                 {1800, 0.0, 0.0, -10.0}};
+    for (const auto& c : cases) {
+        Section section;
+        section.shots = {shot(10.0, c.heading, 2.0, 2.0)};
+        const SectionGeometry g = turnedMap(sectionGeometry(section), c.degrees);
+        EXPECT_NEAR(g.stations[1].x, c.east, 1e-6) << c.heading << " by " << c.degrees;
+        EXPECT_NEAR(g.stations[1].y, c.north, 1e-6) << c.heading << " by " << c.degrees;
+        EXPECT_NEAR(g.min.x, std::min(0.0, c.east), 1e-6);
+        EXPECT_NEAR(g.max.y, std::max(0.0, c.north), 1e-6);
+        EXPECT_EQ(g.profile.size(), 2u);
+    }
 }

@@ -1,5 +1,7 @@
 #include "stationlabels.h"
 
+#include "printlayout.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,4 +130,41 @@ TEST(StationLabels, StationsWithoutPositionAreSkipped) {
     EXPECT_TRUE(
         placeStationLabels(std::vector<Point>{{NAN, NAN}}, widthsFor(1), kHeight, kGap, {}, kView)
             .empty());
+}
+
+// No label covers a survey line. A traverse of zig-zags at 45° crosses corners where the
+// numbers would go; a station with lines through all four corners goes unlabelled while its
+// neighbours keep theirs.
+TEST(StationLabels, LabelsKeepClearOfSurveyLines) {
+    const struct {
+        const char* name;
+        std::vector<Point> at;
+        std::vector<Segment> extra; // lines beside the traverse (another survey's)
+        std::size_t unlabelled;     // a station that must go without, or none (SIZE_MAX)
+    } cases[] = {
+        {"level line east", {{100, 300}, {160, 300}, {220, 300}, {280, 300}}, {}, SIZE_MAX},
+        {"zig-zag at 45°",
+         {{100, 300}, {140, 260}, {180, 300}, {220, 260}, {260, 300}, {300, 260}},
+         {},
+         SIZE_MAX},
+        {"an X through station 2",
+         {{100, 300}, {160, 300}, {220, 300}, {280, 300}, {340, 300}},
+         {{{190, 270}, {250, 330}}, {{190, 330}, {250, 270}}},
+         2},
+    };
+    for (const auto& c : cases) {
+        std::vector<Segment> lines = c.extra;
+        for (std::size_t i = 1; i < c.at.size(); ++i)
+            lines.push_back({c.at[i - 1], c.at[i]});
+        const std::vector<StationLabel> labels =
+            placeStationLabels(c.at, widthsFor(c.at.size()), kHeight, kGap, {}, kView, lines);
+        expectNoOverlap(labels, {});
+        for (const StationLabel& l : labels)
+            for (const Segment& s : lines)
+                EXPECT_FALSE(segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, l.box.left, l.box.top,
+                                              l.box.left + l.box.width, l.box.top + l.box.height))
+                    << c.name << ": station " << l.station;
+        for (std::size_t i = 0; i < c.at.size(); ++i)
+            EXPECT_EQ(labelled(labels, i), i != c.unlabelled) << c.name << ": station " << i;
+    }
 }

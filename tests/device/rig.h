@@ -51,8 +51,20 @@ public:
         }
         co_return replace;
     }
+    // The other questions: remembered, answered from `confirmAnswers`, yes when none is queued.
+    QCoro::Task<bool> confirm(QString, QString question, QString) override {
+        confirmations.push_back(question);
+        bool yes = true;
+        if (!confirmAnswers.empty()) {
+            yes = confirmAnswers.front();
+            confirmAnswers.pop_front();
+        }
+        co_return yes;
+    }
     std::deque<std::optional<QString>> answers;
     std::deque<bool> replaceAnswers;
+    std::deque<bool> confirmAnswers;
+    std::vector<QString> confirmations;
     std::vector<QStringList> questions; // the files each replace question named
     std::vector<QString> titles;
     std::vector<QString> suffixes; // of the save dialogs

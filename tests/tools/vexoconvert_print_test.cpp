@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
+#include <tuple>
 
 using namespace vexo;
 using vexo::test::Outcome;
@@ -83,8 +87,8 @@ TEST_F(VexoConvertPrint, PdfHasTitleBlockScaleAndPaper) {
         const std::string t = text("out.pdf");
         for (const char* expected :
              {"P01 — plan", "P01 — profile", "Q\\x07r — plan", "Date 2023-07-14 09:05",
-              "Direction SURVEY_IN", "2 shots + closing record", "Direction SURVEY_OUT",
-              "Length 150.00 m", "Deepest 13.0 m at station 2", "Scale 1:1000", "grid 10 m", "N"})
+              "Direction in", "2 shots + closing record", "Direction out", "Length 150.00 m",
+              "Deepest 13.0 m at station 2", "Scale 1:1000", "grid 10 m", "N"})
             EXPECT_NE(t.find(expected), std::string::npos) << expected << " in\n" << t;
     }
 }
@@ -106,14 +110,18 @@ TEST_F(VexoConvertPrint, LargePlanContinuesOnFurtherPages) {
                                              "column 1 of ([0-9]+)\\)")))
         << t;
     const int pages = std::stoi(m[1]), rows = std::stoi(m[2]), columns = std::stoi(m[3]);
-    EXPECT_EQ(pages, rows * columns);
+    // The traverse runs up the first column and along the top row: no other page shows any
+    // of it, and none is printed.
+    EXPECT_EQ(pages, rows + columns - 1);
     // 1000 mm north over pages of 251 mm, 500 mm east over 190 mm, with overlap.
     EXPECT_GE(rows, 5);
     EXPECT_GE(columns, 3);
     EXPECT_LE(rows, 6);
     EXPECT_LE(columns, 4);
-    // Every plan page, the first section's profile, the second's plan and profile.
-    EXPECT_EQ(info("big.pdf", "Pages"), std::to_string(pages + 3));
+    // Every plan page, the first section's profile at the same scale over its own pages, the
+    // second's plan and profile.
+    ASSERT_TRUE(std::regex_search(t, m, std::regex("profile page 1 of ([0-9]+) ")));
+    EXPECT_EQ(info("big.pdf", "Pages"), std::to_string(pages + std::stoi(m[1]) + 2));
     EXPECT_NE(t.find("plan page " + std::to_string(pages) + " of " + std::to_string(pages)),
               std::string::npos);
     EXPECT_NE(t.find("page 2"), std::string::npos); // the first page's neighbour
@@ -165,4 +173,205 @@ TEST_F(VexoConvertPrint, BadScaleOrPaperWritesNothing) {
         EXPECT_FALSE(fs::exists(path("out.pdf")));
         EXPECT_FALSE(fs::exists(path("plans")));
     }
+}
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// A word poppler read from a page, its box in points.
+struct Word {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+std::vector<Word> words(const std::string& bboxHtml) {
+    std::vector<Word> out;
+    int page = 0;
+    const std::regex item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                          "yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(bboxHtml.begin(), bboxHtml.end(), item);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m.str(0) == "<page ") {
+            ++page;
+            continue;
+        }
+        out.push_back(
+            {page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    return out;
+}
+
+// The pages whose title block says `title` ("P01 — profile").
+std::set<int> pagesTitled(const std::vector<Word>& all, const std::string& first,
+                          const std::string& what) {
+    std::set<int> pages;
+    for (std::size_t i = 0; i + 2 < all.size(); ++i)
+        if (all[i].text == first && all[i + 1].text == "—" && all[i + 2].text == what)
+            pages.insert(all[i].page);
+    return pages;
+}
+
+// The distance axis's labels ("50", "m" side by side, below the plot): metres and the
+// centre of the label, in points.
+std::vector<std::pair<double, double>> distanceLabels(const std::vector<Word>& all, int page) {
+    std::vector<std::pair<double, double>> out;
+    double titleBlock = 1e9; // where the line "Date …" is
+    for (const Word& w : all)
+        if (w.page == page && w.text == "Date")
+            titleBlock = std::min(titleBlock, w.yMin);
+    // The distance labels: the row of most "N m" pairs (the depth labels stand one a row,
+    // the scale bar's alone) above the title.
+    std::map<long, int> rows;
+    std::vector<std::tuple<double, double, double>> pairs;
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        const Word& a = all[i];
+        const Word& b = all[i + 1];
+        if (a.page != page || b.page != page || b.text != "m" || std::abs(a.yMin - b.yMin) > 0.5 ||
+            a.yMin > titleBlock - 14 * kPointsPerMm)
+            continue;
+        try {
+            std::size_t used = 0;
+            const double metres = std::stod(a.text, &used);
+            if (used != a.text.size())
+                continue;
+            pairs.emplace_back(a.yMin, metres, (a.xMin + b.xMax) / 2.0);
+            ++rows[std::lround(a.yMin)];
+        } catch (const std::exception&) {
+        }
+    }
+    const auto most = std::max_element(
+        rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [y, metres, x] : pairs)
+        if (most != rows.end() && std::lround(y) == most->first)
+            out.emplace_back(metres, x);
+    return out;
+}
+
+} // namespace
+
+// The profile is drawn at the scale asked for (1:500 printed it at 1:21000 or 1:560): its
+// distance labels stand as far apart on paper as their metres at that scale, also when it
+// runs over two pages. The plan's grid coordinates are as far apart as their metres too.
+TEST_F(VexoConvertPrint, ProfileAndPlanAreDrawnAtTheChosenScale) {
+    for (const int scale : {200, 500, 1000}) {
+        const Outcome r = convert({"--pdf", "s.pdf", "--scale", std::to_string(scale)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Outcome box = run("pdftotext", {"-bbox", path("s.pdf").string(), "-"});
+        ASSERT_EQ(box.exitCode, 0) << box.err;
+        const std::vector<Word> all = words(box.out);
+        const std::set<int> profilePages = pagesTitled(all, "P01", "profile");
+        ASSERT_FALSE(profilePages.empty()) << scale;
+        int measured = 0;
+        for (const int page : profilePages) {
+            const auto labels = distanceLabels(all, page);
+            for (std::size_t i = 1; i < labels.size(); ++i) {
+                const double metres = labels[i].first - labels[0].first;
+                EXPECT_NEAR(labels[i].second - labels[0].second,
+                            metres * 1000.0 / scale * kPointsPerMm, 1.0)
+                    << "1:" << scale << " page " << page << ", " << labels[i].first << " m";
+                ++measured;
+            }
+        }
+        EXPECT_GT(measured, 0) << scale;
+        // 148.5 m horizontal: beyond a page's 190 mm from 1:500 down.
+        EXPECT_EQ(profilePages.size() > 1, scale <= 500) << scale;
+
+        // The plan's coordinates along its top edge: "10 m E", "20 m E", …
+        const std::set<int> planPages = pagesTitled(all, "P01", "plan");
+        std::vector<std::pair<double, double>> east;
+        for (std::size_t i = 0; i + 2 < all.size(); ++i)
+            if (all[i].page == *planPages.begin() && all[i + 1].text == "m" &&
+                all[i + 2].text == "E")
+                east.emplace_back(std::stod(all[i].text), all[i].xMin);
+        ASSERT_GE(east.size(), 2u) << scale;
+        for (std::size_t i = 1; i < east.size(); ++i)
+            EXPECT_NEAR(east[i].second - east[0].second,
+                        (east[i].first - east[0].first) * 1000.0 / scale * kPointsPerMm, 0.5)
+                << scale;
+    }
+}
+
+// Fitted drawings are at standard scales; the north arrow says which north; the legend names
+// the section beside its title; the title block says "in" and "out".
+TEST_F(VexoConvertPrint, FitNorthAndLegend) {
+    const std::set<std::string> standard{"100",  "200",  "250",  "500",  "1000",
+                                         "2000", "2500", "5000", "10000"};
+    const struct {
+        std::vector<std::string> args;
+        const char* north;
+    } cases[] = {{{}, "magnetic north"},
+                 {{"--declination", "2.5"}, "true north (declination 2.5°)"},
+                 {{"--declination", "-11"}, "true north (declination -11.0°)"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--pdf", "f.pdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = convert(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string t = text("f.pdf");
+        std::smatch m;
+        int scales = 0;
+        const std::regex scaleText("Scale 1:([0-9]+)");
+        for (auto it = std::sregex_iterator(t.begin(), t.end(), scaleText);
+             it != std::sregex_iterator(); ++it, ++scales)
+            EXPECT_TRUE(standard.count((*it)[1].str())) << (*it)[0].str();
+        EXPECT_EQ(scales, 4);
+        EXPECT_NE(t.find(c.north), std::string::npos) << c.north << " in\n" << t;
+        EXPECT_EQ(t.find("SURVEY_"), std::string::npos);
+        const Outcome box = run("pdftotext", {"-bbox", path("f.pdf").string(), "-"});
+        std::map<int, int> named; // P01 on each page: the title and the legend
+        for (const Word& w : words(box.out))
+            named[w.page] += w.text == "P01" ? 1 : 0;
+        EXPECT_EQ(named[1], 2);
+        EXPECT_EQ(named[2], 2);
+    }
+}
+
+// A print of more than 50 pages says how many on standard error before it is written; a
+// short one says nothing.
+TEST_F(VexoConvertPrint, LongPrintSaysItsPageCount) {
+    std::ofstream(path("long.dmp"), std::ios::binary)
+        << toDmpText(DumpBuilder()
+                         .header(2, 23, 7, 14, 9, 5, "LNG", 0)
+                         .record({.kind = 2, .headingOut = 900, .lengthCm = 30000})
+                         .record({.kind = 2, .headingOut = 900, .lengthCm = 30000})
+                         .record({.kind = 2, .headingOut = 900, .lengthCm = 30000})
+                         .eoc()
+                         .data());
+    const Outcome r =
+        run(VEXO_CONVERT, {"--pdf", "long.pdf", "--scale", "100", path("long.dmp").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string pages = info("long.pdf", "Pages");
+    EXPECT_GT(std::stoi(pages), 50);
+    EXPECT_NE(r.err.find("long.pdf: " + pages + " pages"), std::string::npos) << r.err;
+}
+
+// The plan goes on after a leg shorter than its depth change, as the exports place every
+// station: such a leg is vertical (it stopped the plan before).
+TEST_F(VexoConvertPrint, PlanSvgGoesOnAfterAVerticalLeg) {
+    std::ofstream(path("vertical.dmp"), std::ios::binary) << toDmpText(
+        DumpBuilder()
+            .header(2, 23, 7, 14, 9, 5, "VRT", 0)
+            .record({.kind = 2, .headingOut = 0, .lengthCm = 1000})
+            .record(
+                {.kind = 2, .headingOut = 900, .lengthCm = 100, .depthInCm = 0, .depthOutCm = 500})
+            .record({.kind = 2,
+                     .headingOut = 900,
+                     .lengthCm = 4000,
+                     .depthInCm = 500,
+                     .depthOutCm = 500})
+            .eoc()
+            .data());
+    const Outcome r =
+        run(VEXO_CONVERT, {"--plan-svg", "plans", "--scale", "500", path("vertical.dmp").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = readText(path("plans") / "plan-001.svg");
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(svg, m, std::regex("width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\"")));
+    // 40 m east of the shaft, 10 m north: 80 by 20 mm at 1:500.
+    EXPECT_NEAR(std::stod(m[1]), 80.0, 1.0);
+    EXPECT_NEAR(std::stod(m[2]), 20.0, 1.0);
 }

@@ -56,7 +56,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     rig.state().launch(rig.state().getCurrentClickThreshold());
     ASSERT_TRUE(rig.idle());
     // The layout without an instrument that opened dumps use: the Data tab alone.
-    EXPECT_EQ(tabTexts(*rig.page), QStringList{"Data"});
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Cave"}));
     EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
     EXPECT_EQ(rig.page->titleBar()->notDetectedLabel()->text(), "Vexo Not detected");
     DataPage* data = rig.page->dataPage();
@@ -82,7 +82,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     rig.sim->setPluggedIn(true);
     ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
     EXPECT_TRUE(rig.page->titleBar()->connectionLabel()->isVisible());
     EXPECT_EQ(rig.page->titleBar()->connectionLabel()->text(),
               "[Vexo-0042] Connected on /dev/ttyACM0");
@@ -93,7 +93,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     const QStringList console = rig.state().consoleLines;
     rig.page->tabBar()->setCurrentIndex(2);
     rig.sim->setPluggedIn(false);
-    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }));
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data", "Cave"}; }));
     EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
     EXPECT_EQ(cardTitles(*rig.page->dataPage()).size(), names.size());
     EXPECT_TRUE(
@@ -111,7 +111,7 @@ TEST(HotPlugWindow, WithoutAnythingShownTheWindowAsksToConnectAndConnectsWhenPlu
     rig.sim->setPluggedIn(true);
     ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
     EXPECT_FALSE(rig.page->notConnectedLabel()->isVisible());
 }
 
@@ -129,7 +129,7 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
     const SectionView* view = data->sectionView();
 
     rig.sim->setPluggedIn(false);
-    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }));
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data", "Cave"}; }));
     EXPECT_EQ(rig.page->dataPage(), data);
     EXPECT_EQ(data->sectionView(), view);
     EXPECT_TRUE(processUntil([&] { return view->isVisible(); }));
@@ -137,7 +137,7 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
     rig.sim->setPluggedIn(true);
     ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
     EXPECT_EQ(rig.page->dataPage(), data);
     EXPECT_EQ(data->sectionView(), view);
     EXPECT_TRUE(view->isVisible());

@@ -20,6 +20,18 @@
 namespace vexo::test {
 namespace {
 
+// The message box on the screen, once it shows.
+QMessageBox* shownQuestion() {
+    QMessageBox* box = nullptr;
+    processUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        return box != nullptr;
+    });
+    return box;
+}
+
 QFileDialog* openDialog() {
     QFileDialog* found = nullptr;
     processUntil([&] {
@@ -138,17 +150,43 @@ TEST(QtSaveDialog, TheReplaceQuestionNamesEveryFileAndDefaultsToNo) {
         QWidget window;
         QtSaveDialog dialogs(&window);
         auto task = dialogs.confirmReplace("Export for Compass", c.existing);
-        QMessageBox* box = nullptr;
-        ASSERT_TRUE(processUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                    box = b;
-            return box != nullptr;
-        })) << c.name;
+        QMessageBox* box = shownQuestion();
+        ASSERT_NE(box, nullptr) << c.name;
         EXPECT_EQ(box->windowTitle(), "Export for Compass");
         for (const QString& file : c.existing)
             EXPECT_TRUE(box->text().contains(QFileInfo(file).fileName()))
                 << box->text().toStdString();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        if (c.press)
+            box->button(*c.press)->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(QCoro::waitFor(std::move(task)), c.expected) << c.name;
+    }
+}
+
+// A question of its own (a long print): the text as given, plain, the button that goes on
+// named, No by default; only that button goes on.
+TEST(QtSaveDialog, AQuestionGoesOnOnlyByItsButton) {
+    const struct {
+        const char* name;
+        std::optional<QMessageBox::StandardButton> press; // nothing: Escape
+        bool expected;
+    } cases[] = {{"write", QMessageBox::Yes, true},
+                 {"no", QMessageBox::No, false},
+                 {"escape", std::nullopt, false}};
+    for (const auto& c : cases) {
+        QWidget window;
+        QtSaveDialog dialogs(&window);
+        auto task = dialogs.confirm("Export plan and profile (PDF)",
+                                    "The PDF has 1,234 pages. Write <b>all</b> of them?",
+                                    "Write 1,234 pages");
+        QMessageBox* box = shownQuestion();
+        ASSERT_NE(box, nullptr) << c.name;
+        EXPECT_EQ(box->windowTitle(), "Export plan and profile (PDF)");
+        EXPECT_EQ(box->text(), "The PDF has 1,234 pages. Write <b>all</b> of them?");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), "Write 1,234 pages");
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
         if (c.press)
             box->button(*c.press)->click();

@@ -1,0 +1,362 @@
+// The Cave tab: adding the shown sections to a cave, ties from the cave's plan and from a
+// section's, undo and redo, the quality of the loops, the exports and the print, a read-only
+// cave's notice.
+
+#include "windowrig.h"
+
+#include "cavefile.h"
+#include "cavepage.h"
+#include "caveplanview.h"
+#include "cavesession.h"
+#include "cavestationmenu.h"
+#include "datapage.h"
+#include "planview.h"
+#include "process.h"
+#include "sectionview.h"
+#include "stationchooser.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vexo::test {
+namespace {
+
+struct CaveInWindow : WithDumpFiles {
+    void SetUp() override {
+        WithDumpFiles::SetUp();
+        dump = sampleDump(3);
+        dumpPath = writeDmp("three.dmp", dump);
+        cavePath = dir.filePath("cave.vxcave");
+    }
+    // A cave file of the sample's sections, made without the window.
+    std::vector<cave::AddedSection> makeCave() {
+        cave::CaveFile file = cave::CaveFile::create(cavePath.toStdString());
+        return file.add({{dump, {"three.dmp", std::nullopt, ""}}});
+    }
+    cave::CaveContents stored() const {
+        return cave::CaveFile::open(cavePath.toStdString()).contents();
+    }
+    // The window showing the cave on its tab.
+    void openCave(WindowRig& rig) {
+        // Active, so that the keys reach the page's shortcuts.
+        ASSERT_TRUE(startActive(rig));
+        rig.page->openFile(cavePath);
+        ASSERT_TRUE(rig.idle());
+        ASSERT_NE(rig.page->cavePage(), nullptr);
+        // The pages are shown with the next events, as a widget laid out in a shown window is.
+        ASSERT_TRUE(processUntil([&] { return rig.page->cavePage()->isVisible(); }));
+    }
+    std::vector<std::uint8_t> dump;
+    QString dumpPath;
+    QString cavePath;
+};
+
+// The menu the last station request opened, and its action named `text`.
+QAction* menuAction(QWidget* parent, const QString& text) {
+    for (QMenu* menu : parent->findChildren<QMenu*>())
+        if (menu->isVisible())
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    return action;
+    return nullptr;
+}
+
+QAction* findAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction* inner = findAction(action->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+std::size_t stationIndex(const CavePlanView& plan, const std::string& name) {
+    const auto& names = plan.drawing()->stations();
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+QStringList column(const QTreeWidget* list, int c) {
+    QStringList texts;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        texts << list->topLevelItem(row)->text(c);
+    return texts;
+}
+
+TEST_F(CaveInWindow, AddToCaveAsksForACaveFirstAndKeepsTheDumpAsReceived) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(dumpPath);
+    ASSERT_TRUE(rig.idle());
+    QToolButton* add = rig.page->dataPage()->addToCaveButton();
+    EXPECT_EQ(add->accessibleName(), "Add to cave");
+    ASSERT_TRUE(add->isEnabled());
+
+    // No cave open: the question, "New cave…" chosen, then where.
+    rig.dialog->confirmAnswers.push_back(true);
+    rig.dialog->answers.push_back(cavePath);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    ASSERT_EQ(rig.dialog->confirmations.size(), 1u);
+    EXPECT_TRUE(rig.dialog->confirmations[0].contains("No cave is open"));
+
+    const cave::CaveFile file = cave::CaveFile::open(cavePath.toStdString());
+    ASSERT_EQ(file.contents().surveys.size(), rig.state().sectionList.sections.size());
+    ASSERT_EQ(file.dumps().size(), 1u);
+    EXPECT_EQ(file.dumps()[0].bytes, dump);
+    EXPECT_EQ(file.dumps()[0].origin.fileName, "three.dmp");
+
+    // The Cave tab, last, lists them; adding again adds nothing and says so.
+    QTabBar* tabs = rig.page->tabBar();
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Cave");
+    CavePage* cave = rig.page->cavePage();
+    EXPECT_EQ(cave->surveyList()->topLevelItemCount(), 3);
+    EXPECT_EQ(column(cave->surveyList(), 4), QStringList({"not tied", "not tied", "not tied"}));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(rig.dialog->confirmations.size(), 1u);
+    EXPECT_EQ(stored().surveys.size(), 3u);
+    EXPECT_EQ(cave::CaveFile::open(cavePath.toStdString()).dumps().size(), 1u);
+}
+
+TEST_F(CaveInWindow, AnExistingCaveChosenInsteadOfANewOneGetsTheSections) {
+    { cave::CaveFile::create(cavePath.toStdString()); }
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(dumpPath);
+    ASSERT_TRUE(rig.idle());
+    rig.dialog->confirmAnswers.push_back(false); // not a new one: open one
+    rig.dialog->answers.push_back(cavePath);
+    QTest::mouseClick(rig.page->dataPage()->addToCaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    ASSERT_FALSE(rig.dialog->filters.empty());
+    EXPECT_TRUE(rig.dialog->filters.back().contains("*.vxcave"));
+    EXPECT_EQ(stored().surveys.size(), 3u);
+}
+
+TEST_F(CaveInWindow, TieFromThePlansStationCursorUndoAndRedo) {
+    const auto added = makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    CavePlanView* plan = page->planView();
+    EXPECT_EQ(plan->accessibleName(), "Cave plan");
+    EXPECT_TRUE(plan->accessibleDescription().contains("3 surveys, 0 ties"))
+        << plan->accessibleDescription().toStdString();
+    EXPECT_EQ(plan->focusPolicy(), Qt::StrongFocus);
+
+    // The arrows put the cursor on a station; then Enter at the one wanted.
+    plan->setFocus();
+    QTest::keyClick(plan, Qt::Key_Right);
+    EXPECT_TRUE(plan->stationCursor().has_value());
+    const std::string at = added[0].survey + ".3";
+    plan->setStationCursor(stationIndex(*plan, at));
+    QTest::keyClick(plan, Qt::Key_Return);
+    QAction* tie = menuAction(page, "Tie a station here…");
+    ASSERT_NE(tie, nullptr);
+    tie->trigger();
+    StationChooser* chooser = page->stations()->chooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->surveyBox()->setCurrentIndex(1);
+    chooser->stationBox()->setValue(0);
+    chooser->accept();
+    ASSERT_TRUE(rig.idle());
+
+    const auto tied = [&] {
+        const cave::CaveContents contents = stored();
+        std::vector<std::pair<std::string, std::string>> ties;
+        for (const cave::CaveTie& t : contents.ties)
+            ties.push_back({cave::stationName(contents, t.a), cave::stationName(contents, t.b)});
+        return ties;
+    };
+    const std::vector<std::pair<std::string, std::string>> one{{at, added[1].survey + ".0"}};
+    EXPECT_EQ(tied(), one);
+    EXPECT_EQ(page->tieList()->topLevelItemCount(), 1);
+    EXPECT_TRUE(page->tieList()->topLevelItem(0)->text(0).startsWith(QString::fromStdString(at)));
+    EXPECT_TRUE(plan->accessibleDescription().contains("3 surveys, 1 ties"));
+    EXPECT_EQ(column(page->surveyList(), 4), QStringList({"tied", "tied", "not tied"}));
+
+    // Ctrl+Z takes it back, Ctrl+Shift+Z makes it again: in the file each time.
+    QApplication::setActiveWindow(rig.page.get());
+    plan->setFocus();
+    ASSERT_TRUE(processUntil([&] { return plan->hasFocus(); }));
+    QTest::keyClick(plan, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(tied().empty());
+    EXPECT_EQ(page->tieList()->topLevelItemCount(), 0);
+    QTest::keyClick(plan, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(tied(), one);
+    EXPECT_FALSE(page->redoButton()->isEnabled());
+    EXPECT_TRUE(page->undoButton()->isEnabled());
+}
+
+TEST_F(CaveInWindow, StartAnotherSurveyFromASectionsStation) {
+    const auto added = makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.state().cave().openCave(cavePath));
+    rig.page->openFile(dumpPath);
+    ASSERT_TRUE(rig.idle());
+    DataPage* data = rig.page->dataPage();
+    data->showSection(0);
+    PlanView* plan = data->sectionView()->planView();
+    plan->setFocus();
+    // Page Down steps the cursor along the traverse: stations 0, 1, 2.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(plan, Qt::Key_PageDown);
+    ASSERT_EQ(plan->stationCursor(), std::optional<std::size_t>(2));
+    QTest::keyClick(plan, Qt::Key_Return);
+    QAction* start = menuAction(data, "Start another survey here…");
+    ASSERT_NE(start, nullptr);
+    start->trigger();
+    StationChooser* chooser = data->caveStations()->chooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->stationBox(), nullptr);
+    chooser->surveyBox()->setCurrentIndex(2);
+    chooser->accept();
+    ASSERT_TRUE(rig.idle());
+    const cave::CaveContents contents = stored();
+    ASSERT_EQ(contents.ties.size(), 1u);
+    EXPECT_EQ(cave::stationName(contents, contents.ties[0].a), added[0].survey + ".2");
+    EXPECT_EQ(cave::stationName(contents, contents.ties[0].b), added[2].survey + ".0");
+}
+
+TEST_F(CaveInWindow, ASectionNotInTheCaveOffersNoTie) {
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(dumpPath);
+    ASSERT_TRUE(rig.idle());
+    rig.page->dataPage()->showSection(0);
+    QMenu* menu = rig.page->dataPage()->sectionStationMenu(1);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(menu->actions()[0]->text().contains("No cave is open"));
+}
+
+TEST_F(CaveInWindow, AFlaggedLoopNamesItsBlunderAndDeleteExcludesIt) {
+    const auto added = makeCave();
+    {
+        // Two different traverses joined at both ends: a loop that cannot close.
+        cave::CaveFile file = cave::CaveFile::open(cavePath.toStdString());
+        file.tie(added[0].survey + ".0", added[1].survey + ".0");
+        file.tie(added[0].survey + ".end", added[1].survey + ".end");
+    }
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    QTreeWidget* quality = page->qualityList();
+    ASSERT_EQ(quality->topLevelItemCount(), 1);
+    EXPECT_EQ(quality->topLevelItem(0)->text(5), "flagged");
+    EXPECT_TRUE(page->adjustedSwitch()->isEnabled());
+    quality->setFocus();
+    quality->setCurrentItem(quality->topLevelItem(0));
+    EXPECT_TRUE(page->blunderLabel()->text().startsWith("likely blunder: "))
+        << page->blunderLabel()->text().toStdString();
+    ASSERT_TRUE(page->excludeButton()->isEnabled());
+    QTest::keyClick(quality, Qt::Key_Delete);
+    ASSERT_TRUE(rig.idle());
+    std::size_t excluded = 0;
+    for (const cave::CaveSurvey& s : stored().surveys)
+        excluded += s.edits.excludedLegs.size();
+    EXPECT_EQ(excluded, 1u);
+    // The leg gone, the loop is open.
+    EXPECT_EQ(quality->topLevelItemCount(), 0);
+    QTest::keyClick(quality, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(quality->topLevelItemCount(), 1);
+}
+
+TEST_F(CaveInWindow, SurvexExportReadByCavernWithoutAWarning) {
+    const auto added = makeCave();
+    {
+        cave::CaveFile file = cave::CaveFile::open(cavePath.toStdString());
+        file.tie(added[0].survey + ".end", added[1].survey + ".0");
+    }
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    const QString svx = dir.filePath("cave.svx");
+    rig.dialog->answers.push_back(svx);
+    QAction* survex = findAction(page->exportMenu(), "Survex (.svx)");
+    ASSERT_NE(survex, nullptr);
+    survex->trigger();
+    ASSERT_TRUE(rig.idle());
+    const std::string text = readText(svx.toStdString());
+    EXPECT_NE(text.find("*equate " + added[0].survey + "."), std::string::npos);
+    const Outcome cavern = runProcess("cavern", {"cave.svx"}, dir.path().toStdString());
+    EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
+    EXPECT_EQ(cavern.out.find("warning"), std::string::npos) << cavern.out;
+    EXPECT_EQ(cavern.err.find("warning"), std::string::npos) << cavern.err;
+}
+
+TEST_F(CaveInWindow, PrintTheCaveAsAPdfWithItsSurveysNamed) {
+    makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    const QString pdf = dir.filePath("cave.pdf");
+    rig.dialog->answers.push_back(pdf);
+    QAction* fit = findAction(page->exportMenu(), "Fit to page");
+    ASSERT_NE(fit, nullptr);
+    fit->trigger();
+    ASSERT_TRUE(rig.idle());
+    const Outcome info = runProcess("pdfinfo", {pdf.toStdString()}, dir.path().toStdString());
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    // The plan on one page at the fitting scale, then a profile per survey.
+    EXPECT_NE(info.out.find("Pages:"), std::string::npos);
+    const Outcome text =
+        runProcess("pdftotext", {pdf.toStdString(), "-"}, dir.path().toStdString());
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    for (const cave::CaveSurvey& s : stored().surveys)
+        EXPECT_NE(text.out.find(s.name), std::string::npos) << s.name;
+}
+
+TEST_F(CaveInWindow, AReadOnlyCaveSaysSoAndOffersNoChange) {
+    makeCave();
+    {
+        cave::CaveFile file = cave::CaveFile::open(cavePath.toStdString());
+        file.database().exec("PRAGMA user_version = 99");
+    }
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    ASSERT_TRUE(page->noticeLabel()->isVisible());
+    EXPECT_EQ(page->noticeLabel()->text(), rig.state().cave().readOnlyNotice());
+    EXPECT_FALSE(page->noticeLabel()->text().isEmpty());
+    EXPECT_FALSE(page->undoButton()->isEnabled());
+    QMenu* menu = page->stations()->menu("X.0");
+    for (QAction* action : menu->actions())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    delete menu;
+}
+
+TEST_F(CaveInWindow, ACaveFileNamedOnTheCommandLineOpensOnTheCaveTab) {
+    makeCave();
+    WindowRig rig; // with the instrument: Data, Settings, CLI, then Cave
+    ASSERT_TRUE(rig.start());
+    rig.page->openFile(cavePath);
+    ASSERT_TRUE(rig.idle());
+    QTabBar* tabs = rig.page->tabBar();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(3), "Cave");
+    EXPECT_EQ(rig.page->selectedTab(), 3);
+    EXPECT_EQ(rig.page->cavePage()->caveLabel()->text(), "cave.vxcave");
+}
+
+} // namespace
+} // namespace vexo::test
