@@ -5,6 +5,7 @@
 #include "caveprint.h"
 #include "cavesession.h"
 #include "cavestationmenu.h"
+#include "drawnnorth.h"
 #include "myhomepagestate.h"
 #include "planprofileexport.h"
 #include "profileview.h"
@@ -124,6 +125,7 @@ CavePage::CavePage(MyHomePageState& state, QWidget* parent)
                 [this, kind] { m_state.launch(m_cave.onExportGeo(QString::fromLatin1(kind))); });
     m_exportMenu->addSeparator();
     QMenu* print = makePlanProfileMenu(m_exportMenu, [this](PrintOptions options) {
+        options.declination = cave::drawnNorth(m_cave.map().declinations);
         const cave::Network network = m_cave.map().network;
         const StationPositions positions = positionsByName(network, m_cave.shownPositions());
         const QString name = m_cave.name();

@@ -116,6 +116,22 @@ TEST_F(DebPackageTest, DesktopKnowsASavedDumpByItsFileType) {
         << r.out;
 }
 
+TEST_F(DebPackageTest, DesktopKnowsACaveFileByItsFileType) {
+    // A cave file is an SQLite database: the desktop must hand it to Vexo Link all the same.
+    const fs::path share = root() / "usr/share";
+    ASSERT_EQ(run("update-mime-database", {(share / "mime").string()}).exitCode, 0);
+    const fs::path cave = path("sump.vxcave");
+    std::ofstream(cave, std::ios::binary)
+        << std::string("SQLite format 3\0", 16) << std::string(84, '\0');
+    const std::string dirs = share.string() + ":/usr/share";
+    const Outcome r =
+        run("env", {"XDG_DATA_DIRS=" + dirs, "XDG_DATA_HOME=" + path("home").string(), "gio",
+                    "info", "--attributes=standard::content-type", cave.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("standard::content-type: application/x-vexo-cave\n"), std::string::npos)
+        << r.out;
+}
+
 TEST_F(DebPackageTest, ContentsAreAtTheirStandardPaths) {
     const Outcome listing = run("dpkg-deb", {"-c", m_deb.string()});
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
