@@ -58,17 +58,50 @@ QString CaveSession::readOnlyNotice() const {
     return m_file ? fromStd(m_file->notice()) : QString();
 }
 
-const std::vector<cave::Position>& CaveSession::shownPositions() const {
-    return m_showAdjusted && !m_loops.empty() &&
-                   m_adjustment.positions.size() == m_map.layout.positions.size()
-               ? m_adjustment.positions
-               : m_map.layout.positions;
+void CaveSession::placeShown() {
+    const bool adjusted = m_showAdjusted && !m_loops.empty() &&
+                          m_adjustment.positions.size() == m_map.layout.positions.size();
+    m_shownPositions = adjusted ? m_adjustment.positions : m_map.layout.positions;
+    const cave::Layout& layout = m_map.layout;
+    if (layout.pieces < 2 || layout.piece.size() != m_shownPositions.size())
+        return;
+    struct Extent {
+        double west = 0.0, east = 0.0, south = 0.0;
+        bool any = false;
+    };
+    std::vector<Extent> extents(layout.pieces);
+    for (std::size_t i = 0; i < m_shownPositions.size(); ++i) {
+        Extent& e = extents[layout.piece[i]];
+        const cave::Position& p = m_shownPositions[i];
+        e.west = e.any ? std::min(e.west, p.east) : p.east;
+        e.east = e.any ? std::max(e.east, p.east) : p.east;
+        e.south = e.any ? std::min(e.south, p.north) : p.north;
+        e.any = true;
+    }
+    double width = 0.0;
+    for (const Extent& e : extents)
+        width += e.east - e.west;
+    // A gap of a tenth of the pieces' widths, at least 10 m, between neighbours.
+    const double gap = std::max(10.0, width / 10.0);
+    std::vector<std::pair<double, double>> shift(layout.pieces, {0.0, 0.0});
+    double next = extents[0].east + gap;
+    for (std::size_t p = 1; p < layout.pieces; ++p) {
+        if (!extents[p].any)
+            continue;
+        shift[p] = {next - extents[p].west, extents[0].south - extents[p].south};
+        next += extents[p].east - extents[p].west + gap;
+    }
+    for (std::size_t i = 0; i < m_shownPositions.size(); ++i) {
+        m_shownPositions[i].east += shift[layout.piece[i]].first;
+        m_shownPositions[i].north += shift[layout.piece[i]].second;
+    }
 }
 
 void CaveSession::setShowAdjusted(bool adjusted) {
     if (m_showAdjusted == adjusted)
         return;
     m_showAdjusted = adjusted;
+    placeShown();
     ++m_generation;
     emit changed();
     m_state.refresh();
@@ -244,6 +277,7 @@ void CaveSession::reload() {
                                           std::vector<double>(m_map.network.legs.size())}
                        : cave::adjust(m_map.network, m_contents.errors);
     m_quality = cave::assessLoops(m_map.network, m_loops, m_contents.errors);
+    placeShown();
     ++m_generation;
     emit changed();
     m_state.refresh();

@@ -47,8 +47,9 @@ public:
     // Every loop assessed, worst first.
     const std::vector<cave::LoopQuality>& quality() const { return m_quality; }
     // The positions the plan shows: adjusted where the cave has loops and the user wants them,
-    // else as laid.
-    const std::vector<cave::Position>& shownPositions() const;
+    // else as laid; each piece after the first set apart to the east of the ones before, as
+    // every piece hangs on its own station at the origin until it is tied or fixed.
+    const std::vector<cave::Position>& shownPositions() const { return m_shownPositions; }
     bool showAdjusted() const { return m_showAdjusted; }
     void setShowAdjusted(bool adjusted);
     // Bumped at every change of what is shown, so the views can tell when to rebuild.
@@ -96,6 +97,7 @@ private:
     bool edit(const std::function<std::string(cave::CaveFile&)>& change);
     bool take(std::unique_ptr<cave::CaveFile> file);
     void reload();
+    void placeShown();
     void tell(const QString& text);
 
     MyHomePageState& m_state;
@@ -106,6 +108,7 @@ private:
     cave::Adjustment m_adjustment;
     std::vector<cave::Loop> m_loops;
     std::vector<cave::LoopQuality> m_quality;
+    std::vector<cave::Position> m_shownPositions;
     bool m_showAdjusted = true;
     std::uint64_t m_generation = 0;
 };

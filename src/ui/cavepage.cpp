@@ -248,6 +248,7 @@ CavePage::CavePage(MyHomePageState& state, QWidget* parent)
     body->addWidget(drawings);
     body->setStretchFactor(0, 2);
     body->setStretchFactor(1, 3);
+    body->setSizes({460, 740});
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_empty);
@@ -337,7 +338,7 @@ void CavePage::fillSurveys() {
                       : QStringLiteral("unknown (%1)").arg(fromStd(d.source));
         auto* row = new QTreeWidgetItem(
             {fromStd(survey.name), directionText(survey.section.direction),
-             QString::fromStdString(formatDateTimeText(survey.section.dateSurvey)),
+             QString::fromStdString(formatDate(survey.section.dateSurvey)),
              QStringLiteral("%1 m").arg(QString::number(length, 'f', 1)),
              tied[s] ? QStringLiteral("tied") : QStringLiteral("not tied"), declination});
         if (survey.edits.duplicate)
@@ -447,6 +448,10 @@ void CavePage::showProfile() {
     m_profileGeometry = std::make_unique<SectionGeometry>(
         surveyProfile(network, positionsByName(network, m_cave.shownPositions()),
                       current->text(0).toStdString()));
+    // Depths summed leg by leg carry the sums' binary noise: the gauge reads to the millimetre.
+    for (ProfilePoint& p : m_profileGeometry->profile)
+        p.depth = std::round(p.depth * 1000.0) / 1000.0;
+    m_profileGeometry->maxDepth = std::round(m_profileGeometry->maxDepth * 1000.0) / 1000.0;
     m_profile = new ProfileView(*m_profileGeometry, m_profileBox);
     m_profile->setAccessibleName(QStringLiteral("Profile of %1").arg(current->text(0)));
     m_profileBox->layout()->addWidget(m_profile);

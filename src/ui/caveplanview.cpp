@@ -73,7 +73,7 @@ void CavePlanView::setCave(const cave::Network& network,
     if (m_cursor && *m_cursor >= network.stations.size())
         m_cursor.reset();
     describe(network);
-    if (!m_fitted && width() > 0)
+    if (!m_moved)
         fit();
     update();
 }
@@ -188,7 +188,7 @@ void CavePlanView::fit() {
         return;
     m_transform = m_drawing->fit(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin));
     m_fitScale = m_transform.scale;
-    m_fitted = true;
+    m_moved = false;
     update();
 }
 
@@ -197,11 +197,13 @@ void CavePlanView::zoomAbout(const QPointF& anchor, double factor) {
         clampZoom(m_transform.scale * factor, zoomLimits(m_fitScale, logicalDpiX() / 25.4));
     m_transform.origin = zoomedOrigin(anchor, m_transform.origin, scale / m_transform.scale);
     m_transform.scale = scale;
+    m_moved = true;
     update();
 }
 
 void CavePlanView::panBy(const QPointF& delta) {
     m_transform.origin += delta;
+    m_moved = true;
     update();
 }
 
@@ -222,7 +224,7 @@ std::vector<StationLabel> CavePlanView::stationLabels() const {
 }
 
 void CavePlanView::resizeEvent(QResizeEvent*) {
-    if (!m_fitted)
+    if (!m_moved)
         fit();
 }
 

@@ -82,7 +82,8 @@ private:
     MapTransform m_transform;
     double m_fitScale = 1.0;
     QPointF m_dragFrom;
-    bool m_fitted = false;
+    // Until the user zooms or pans, the plan keeps fitting the view as it is resized.
+    bool m_moved = false;
 };
 
 } // namespace vexo

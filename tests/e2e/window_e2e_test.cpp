@@ -303,7 +303,7 @@ TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
     EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
     for (const char* name :
          {"data.png", "downloading.png", "settings.png", "cli.png", "not-connected.png",
-          "opened-without-instrument.png", "section-view.png", "export-menu.png"}) {
+          "opened-without-instrument.png", "section-view.png", "export-menu.png", "cave.png"}) {
         const QImage image(QDir(dir.path()).filePath(name));
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 600) << name;
