@@ -270,7 +270,10 @@ void CaveSession::reload() {
         m_map = cave::mapCave(m_contents, {});
         tell(QStringLiteral("The cave is not placed: %1").arg(QString::fromUtf8(e.what())));
     }
-    m_loops = cave::independentLoops(m_map.network);
+    // The layout has walked the network for its loops already.
+    m_loops.clear();
+    for (const cave::LoopClosure& closure : m_map.layout.loops)
+        m_loops.push_back(closure.loop);
     // A cave without loops has nothing to adjust: its laid positions are the adjusted ones.
     m_adjustment = m_loops.empty()
                        ? cave::Adjustment{m_map.layout.positions,

@@ -56,6 +56,8 @@ QTreeWidget* makeList(const QString& name, const QStringList& columns, QWidget* 
     list->setUniformRowHeights(true);
     list->setAllColumnsShowFocus(true);
     list->setFocusPolicy(Qt::StrongFocus);
+    // Measured on the first rows only: a cave of thousands of surveys fills its list at once.
+    list->header()->setResizeContentsPrecision(50);
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return list;
 }
@@ -445,9 +447,15 @@ void CavePage::showProfile() {
     if (!current || !m_cave.isOpen())
         return;
     const cave::Network& network = m_cave.map().network;
-    m_profileGeometry = std::make_unique<SectionGeometry>(
-        surveyProfile(network, positionsByName(network, m_cave.shownPositions()),
-                      current->text(0).toStdString()));
+    // Only the chosen survey's stations: naming all of a big cave's would cost a frame.
+    const std::string survey = current->text(0).toStdString();
+    const std::vector<cave::Position>& positions = m_cave.shownPositions();
+    StationPositions own;
+    for (std::size_t i = 0; i < network.stations.size() && i < positions.size(); ++i)
+        if (network.stations[i].starts_with(survey) && network.stations[i].size() > survey.size() &&
+            network.stations[i][survey.size()] == '.')
+            own.emplace(network.stations[i], positions[i]);
+    m_profileGeometry = std::make_unique<SectionGeometry>(surveyProfile(network, own, survey));
     // Depths summed leg by leg carry the sums' binary noise: the gauge reads to the millimetre.
     for (ProfilePoint& p : m_profileGeometry->profile)
         p.depth = std::round(p.depth * 1000.0) / 1000.0;

@@ -56,6 +56,54 @@ CavePlanView::CavePlanView(QWidget* parent)
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(160, 160);
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(120);
+    connect(&m_redraw, &QTimer::timeout, this, [this] {
+        dropCache();
+        update();
+    });
+}
+
+void CavePlanView::dropCache() {
+    m_cache = QPixmap();
+}
+
+void CavePlanView::renderCache() {
+    const qreal ratio = devicePixelRatioF();
+    m_cache = QPixmap(size() * ratio);
+    m_cache.setDevicePixelRatio(ratio);
+    m_cacheTransform = m_transform;
+    QPainter painter(&m_cache);
+    const DrawingStyle style = screenStyle(font());
+    painter.fillRect(rect(), style.background);
+    if (!m_drawing)
+        return;
+    m_drawing->paint(painter, m_transform, QRectF(rect()), style, 0.0, furniture(style));
+    const auto points = m_drawing->points();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < m_legs.size() && i < m_shares.size(); ++i) {
+        const Point& a = points[m_legs[i].first];
+        const Point& b = points[m_legs[i].second];
+        if (!placed(a) || !placed(b))
+            continue;
+        painter.setPen(QPen(shareColour(m_shares[i]), 2.5 * style.unit));
+        painter.drawLine(m_transform.toDevice(a), m_transform.toDevice(b));
+    }
+    if (!m_highlight.empty()) {
+        painter.setPen(QPen(QColor(0xFF, 0xA0, 0x00), 4.0 * style.unit, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        QPolygonF loop;
+        for (const std::size_t s : m_highlight)
+            if (s < points.size() && placed(points[s]))
+                loop << m_transform.toDevice(points[s]);
+        painter.drawPolyline(loop);
+    }
+    if (m_highlightLeg) {
+        painter.setPen(
+            QPen(QColor(0xC6, 0x28, 0x28), 5.0 * style.unit, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(m_transform.toDevice(points[m_highlightLeg->first]),
+                         m_transform.toDevice(points[m_highlightLeg->second]));
+    }
 }
 
 void CavePlanView::setCave(const cave::Network& network,
@@ -73,6 +121,7 @@ void CavePlanView::setCave(const cave::Network& network,
     if (m_cursor && *m_cursor >= network.stations.size())
         m_cursor.reset();
     describe(network);
+    dropCache();
     if (!m_moved)
         fit();
     update();
@@ -102,11 +151,13 @@ void CavePlanView::setHighlight(std::vector<std::size_t> stations,
                                 std::optional<std::pair<std::size_t, std::size_t>> leg) {
     m_highlight = std::move(stations);
     m_highlightLeg = leg;
+    dropCache();
     update();
 }
 
 void CavePlanView::setLegShares(std::vector<double> shares) {
     m_shares = std::move(shares);
+    dropCache();
     update();
 }
 
@@ -189,6 +240,7 @@ void CavePlanView::fit() {
     m_transform = m_drawing->fit(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin));
     m_fitScale = m_transform.scale;
     m_moved = false;
+    dropCache();
     update();
 }
 
@@ -198,12 +250,14 @@ void CavePlanView::zoomAbout(const QPointF& anchor, double factor) {
     m_transform.origin = zoomedOrigin(anchor, m_transform.origin, scale / m_transform.scale);
     m_transform.scale = scale;
     m_moved = true;
+    m_redraw.start();
     update();
 }
 
 void CavePlanView::panBy(const QPointF& delta) {
     m_transform.origin += delta;
     m_moved = true;
+    m_redraw.start();
     update();
 }
 
@@ -224,6 +278,7 @@ std::vector<StationLabel> CavePlanView::stationLabels() const {
 }
 
 void CavePlanView::resizeEvent(QResizeEvent*) {
+    dropCache();
     if (!m_moved)
         fit();
 }
@@ -288,44 +343,33 @@ void CavePlanView::keyPressEvent(QKeyEvent* event) {
 void CavePlanView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const DrawingStyle style = screenStyle(font());
-    painter.fillRect(rect(), style.background);
+    if (m_cache.isNull() || !m_redraw.isActive())
+        if (m_cache.isNull() || m_cacheTransform.scale != m_transform.scale ||
+            m_cacheTransform.origin != m_transform.origin)
+            renderCache();
+    if (m_cacheTransform.scale == m_transform.scale &&
+        m_cacheTransform.origin == m_transform.origin) {
+        painter.drawPixmap(0, 0, m_cache);
+    } else {
+        // Moving: the last drawing where the map it shows now stands.
+        painter.fillRect(rect(), style.background);
+        const double factor = m_transform.scale / m_cacheTransform.scale;
+        painter.save();
+        painter.translate(m_transform.origin - m_cacheTransform.origin * factor);
+        painter.scale(factor, factor);
+        painter.drawPixmap(0, 0, m_cache);
+        painter.restore();
+    }
     if (m_drawing) {
-        const std::vector<Box> reserved = furniture(style);
-        m_drawing->paint(painter, m_transform, QRectF(rect()), style, 0.0, reserved);
         const auto points = m_drawing->points();
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!m_shares.empty()) {
-            for (std::size_t i = 0; i < m_legs.size() && i < m_shares.size(); ++i) {
-                const Point& a = points[m_legs[i].first];
-                const Point& b = points[m_legs[i].second];
-                if (!placed(a) || !placed(b))
-                    continue;
-                painter.setPen(QPen(shareColour(m_shares[i]), 2.5 * style.unit));
-                painter.drawLine(m_transform.toDevice(a), m_transform.toDevice(b));
-            }
-        }
-        if (!m_highlight.empty()) {
-            painter.setPen(QPen(QColor(0xFF, 0xA0, 0x00), 4.0 * style.unit, Qt::SolidLine,
-                                Qt::RoundCap, Qt::RoundJoin));
-            QPolygonF loop;
-            for (const std::size_t s : m_highlight)
-                if (s < points.size() && placed(points[s]))
-                    loop << m_transform.toDevice(points[s]);
-            painter.drawPolyline(loop);
-        }
-        if (m_highlightLeg) {
-            painter.setPen(
-                QPen(QColor(0xC6, 0x28, 0x28), 5.0 * style.unit, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(m_transform.toDevice(points[m_highlightLeg->first]),
-                             m_transform.toDevice(points[m_highlightLeg->second]));
-        }
         if (m_cursor && placed(points[*m_cursor])) {
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Theme::primary, 2.0));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(m_transform.toDevice(points[*m_cursor]), kCursorRadius,
                                 kCursorRadius);
+            painter.setRenderHint(QPainter::Antialiasing, false);
         }
-        painter.setRenderHint(QPainter::Antialiasing, false);
         paintNorthArrow(painter, northTip(*this), kArrowLength, style);
         paintScaleBar(painter, scaleBarAt(*this), scaleBarLength(), m_transform.scale, style);
     }

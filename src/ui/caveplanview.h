@@ -5,6 +5,8 @@
 #include "maplayout.h"
 #include "network.h"
 
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstddef>
@@ -70,6 +72,9 @@ protected:
 
 private:
     std::vector<Box> furniture(const DrawingStyle& style) const;
+    // The drawing (lines, ties, labels, highlights) at the current transform, into m_cache.
+    void renderCache();
+    void dropCache();
     void describe(const cave::Network& network);
     void keepCursorInView();
 
@@ -82,6 +87,11 @@ private:
     MapTransform m_transform;
     double m_fitScale = 1.0;
     QPointF m_dragFrom;
+    // A whole cave takes tens of milliseconds to draw: while it is panned or zoomed, each frame
+    // moves or scales the last drawing, which is drawn anew once the movement pauses.
+    QPixmap m_cache;
+    MapTransform m_cacheTransform;
+    QTimer m_redraw;
     // Until the user zooms or pans, the plan keeps fitting the view as it is resized.
     bool m_moved = false;
 };
