@@ -238,7 +238,9 @@ TEST(WindowEndToEnd, EverythingCanBeDoneFromTheKeyboard) {
     EXPECT_EQ(console[console.size() - 2]->text(), "getclickthreshold");
     EXPECT_EQ(sim.commandsReceived().back(), "getclickthreshold");
 
-    // And round to the first tab again.
+    // On to the Cave tab, and round to the first tab again.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(page.selectedTab(), 3);
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(page.selectedTab(), 0);
 }

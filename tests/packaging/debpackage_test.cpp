@@ -85,7 +85,8 @@ TEST_F(DebPackageTest, DesktopEntriesAreValidAndLaunchTheirBinaries) {
         EXPECT_NE(text.find("\nIcon=vexo-link\n"), std::string::npos) << text;
     }
     const std::string main = readText(root() / "usr/share/applications/vexo-link.desktop");
-    EXPECT_NE(main.find("\nMimeType=application/x-vexo-dump;\n"), std::string::npos);
+    EXPECT_NE(main.find("\nMimeType=application/x-vexo-dump;application/x-vexo-cave;\n"),
+              std::string::npos);
 }
 
 TEST_F(DebPackageTest, AppStreamMetadataIsValidForThisRelease) {

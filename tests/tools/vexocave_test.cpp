@@ -200,7 +200,7 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},
-        {{"export", "c.vxcave", "--pdf", "c.pdf"}, "unknown option --pdf"},
+        {{"export", "c.vxcave", "--pdf", "-"}, "--pdf needs a FILE"},
         {{"list", "c.vxcave", "--jsn"}, "unknown option --jsn"},
         {{"dig", "c.vxcave"}, "unknown command dig"},
     };

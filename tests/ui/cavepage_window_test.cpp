@@ -6,10 +6,12 @@
 
 #include "cavefile.h"
 #include "cavepage.h"
+#include "caveplaces.h"
 #include "caveplanview.h"
 #include "cavesession.h"
 #include "cavestationmenu.h"
 #include "datapage.h"
+#include "placedialog.h"
 #include "planview.h"
 #include "process.h"
 #include "sectionview.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabBar>
@@ -324,6 +327,51 @@ TEST_F(CaveInWindow, PrintTheCaveAsAPdfWithItsSurveysNamed) {
     ASSERT_EQ(text.exitCode, 0) << text.err;
     for (const cave::CaveSurvey& s : stored().surveys)
         EXPECT_NE(text.out.find(s.name), std::string::npos) << s.name;
+}
+
+TEST_F(CaveInWindow, APlacedStationGivesTheDeclinationAndAGeoJsonThatOgrinfoReads) {
+    const auto added = makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    CavePlanView* plan = page->planView();
+    plan->setStationCursor(stationIndex(*plan, added[0].survey + ".0"));
+    plan->setFocus();
+    QTest::keyClick(plan, Qt::Key_Return);
+    QAction* place = menuAction(page, "Place this station…");
+    ASSERT_NE(place, nullptr);
+    place->trigger();
+    PlaceDialog* dialog = page->stations()->placeDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->firstField()->setText("47.5");
+    dialog->secondField()->setText("13.25");
+    dialog->surfaceField()->setText("520");
+    dialog->accept();
+    ASSERT_TRUE(rig.idle());
+    {
+        const cave::CaveFile file = cave::CaveFile::open(cavePath.toStdString());
+        const cave::StoredPlaces places = cave::storedPlaces(file, file.contents());
+        ASSERT_EQ(places.fixes.size(), 1u);
+        EXPECT_EQ(places.fixes[0].station, added[0].survey + ".0");
+        EXPECT_DOUBLE_EQ(places.fixes[0].latitude, 47.5);
+        EXPECT_DOUBLE_EQ(places.fixes[0].surface, 520.0);
+    }
+    // The fixed piece's survey now takes its declination from the magnetic model.
+    EXPECT_TRUE(page->surveyList()->topLevelItem(0)->text(5).contains("WMM"))
+        << page->surveyList()->topLevelItem(0)->text(5).toStdString();
+
+    const QString geojson = dir.filePath("cave.geojson");
+    rig.dialog->answers.push_back(geojson);
+    QAction* geo = findAction(page->exportMenu(), "GeoJSON (.geojson)");
+    ASSERT_NE(geo, nullptr);
+    geo->trigger();
+    ASSERT_TRUE(rig.idle());
+    const Outcome info = runProcess("ogrinfo", {"-ro", "-al", "-so", geojson.toStdString()},
+                                    dir.path().toStdString());
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.err.find("Warning"), std::string::npos) << info.err;
+    EXPECT_EQ(info.err.find("ERROR"), std::string::npos) << info.err;
+    EXPECT_NE(info.out.find("Feature Count"), std::string::npos) << info.out;
 }
 
 TEST_F(CaveInWindow, AReadOnlyCaveSaysSoAndOffersNoChange) {
