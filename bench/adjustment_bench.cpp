@@ -1,20 +1,25 @@
 // The cave's least-squares adjustment on 10,000 stations in 100 loops (goal: under 1 s), side
-// by side with cavern adjusting the same network from its Survex file, as a whole process.
+// by side with cavern adjusting the same network from its Survex file, as a whole process; and
+// the same rings as a cave file, vexo-cave exporting it adjusted beside cavern on its export.
 
 #include "adjustment.h"
+#include "cavefile.h"
+#include "childprocess.h"
+#include "dumpbuilder.h"
 #include "loopquality.h"
 #include "networkbuilder.h"
 #include "networksvx.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,35 +87,109 @@ void BM_AssessLoops(benchmark::State& state) {
 }
 BENCHMARK(BM_AssessLoops)->Unit(benchmark::kMillisecond);
 
+bool runQuietly(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    return vexo::bench::runChild(args, dir.string()).has_value();
+}
+
+std::filesystem::path benchFolder() {
+    static const auto dir = [] {
+        const auto d = std::filesystem::temp_directory_path() /
+                       ("vexo-adjustment-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
 // cavern reads the file, adjusts and writes its .3d: the whole process, as a user runs it.
 void BM_Cavern(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vexo-adjustment-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto svx = dir / "cave.svx";
-    std::ofstream(svx) << networkSvx(network(), kModel);
-    for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(127);
-            execlp("cavern", "cavern", "cave.svx", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = -1;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+    const auto dir = benchFolder();
+    std::ofstream(dir / "network.svx") << networkSvx(network(), kModel);
+    for (auto _ : state)
+        if (!runQuietly(dir, {"cavern", "network.svx"})) {
             state.SkipWithError("cavern failed");
             break;
         }
-    }
-    if (!std::getenv("VEXO_KEEP_BENCH_FILES"))
-        std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Cavern)->Unit(benchmark::kMillisecond);
 
+#ifdef VEXO_CAVE
+// The same rings as a cave file: one dump of 100 sections of 100 shots (and the closing shot
+// each), every ring closed on itself and started from the far corner of the one before.
+const std::filesystem::path& caveFile() {
+    static const auto path = [] {
+        vexo::testing::DumpBuilder dump;
+        std::uint32_t seed = 12345;
+        const auto noise = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double((seed >> 8) % 1000) / 1000.0 - 0.5;
+        };
+        for (int s = 0; s < kLoops; ++s) {
+            const std::string name = "R" + std::string(s < 10 ? "0" : "") + std::to_string(s);
+            dump.header(2, 24, 5, 1, 10, 0, name, 0);
+            for (int k = 0; k < kLegsPerLoop; ++k) {
+                const auto heading = static_cast<std::int16_t>(900 * (k / (kLegsPerLoop / 4)));
+                dump.record({.kind = 2,
+                             .headingIn = heading,
+                             .headingOut = heading,
+                             .lengthCm = static_cast<std::int16_t>(400 + std::lround(10 * noise())),
+                             .depthInCm = 1000,
+                             .depthOutCm = 1000});
+            }
+            dump.eoc();
+        }
+        const auto file = benchFolder() / "rings.vxcave";
+        std::filesystem::remove(file);
+        CaveFile cave = CaveFile::create(file);
+        cave.add({{dump.data(), {"rings.bin", std::nullopt, ""}}});
+        const CaveContents contents = cave.contents();
+        for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
+            const std::string name = contents.surveys[s].name;
+            cave.tie(name + ".end", name + ".0");
+            if (s > 0)
+                cave.tie(name + ".0", contents.surveys[s - 1].name + ".50");
+        }
+        return file;
+    }();
+    return path;
+}
+
+// vexo-cave opens the cave file, decodes its dump, builds, lays out and adjusts the network and
+// writes every station's position: the whole process.
+void BM_VexoCaveExportJson(benchmark::State& state) {
+    const auto dir = benchFolder();
+    const std::string cave = caveFile().string();
+    for (auto _ : state)
+        if (!runQuietly(dir, {VEXO_CAVE, "export", cave, "--json", "rings.json", "--force"})) {
+            state.SkipWithError("vexo-cave failed");
+            break;
+        }
+}
+BENCHMARK(BM_VexoCaveExportJson)->Unit(benchmark::kMillisecond);
+
+// cavern on the cave file's own Survex export.
+void BM_CavernOnTheCavesExport(benchmark::State& state) {
+    const auto dir = benchFolder();
+    if (!runQuietly(dir,
+                    {VEXO_CAVE, "export", caveFile().string(), "--svx", "rings.svx", "--force"})) {
+        state.SkipWithError("vexo-cave failed");
+        return;
+    }
+    for (auto _ : state)
+        if (!runQuietly(dir, {"cavern", "rings.svx"})) {
+            state.SkipWithError("cavern failed");
+            break;
+        }
+}
+BENCHMARK(BM_CavernOnTheCavesExport)->Unit(benchmark::kMillisecond);
+#endif
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!std::getenv("VEXO_KEEP_BENCH_FILES"))
+        std::filesystem::remove_all(benchFolder());
+}

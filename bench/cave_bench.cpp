@@ -1,9 +1,11 @@
 // The cave file of 1,000 sections of 50 shots, tied into one piece: opening it and laying out the
-// whole cave (what the cave page does before its first frame), beside decoding the same dumps
-// alone (what opening them as sections costs); and adding them all in one change.
+// whole cave (what the cave page does before its first frame), and placing it on the Earth,
+// beside decoding the same dumps alone (what opening them as sections costs); and adding them
+// all in one change.
 
 #include "cavefile.h"
 #include "cavenetwork.h"
+#include "caveplaces.h"
 #include "clock.h"
 #include "decoder.h"
 #include "layout.h"
@@ -68,7 +70,8 @@ const std::filesystem::path& tiedCave() {
                 db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
                            "VALUES (?, ?, ?, 0, ?)")
                     .bind(1, contents.surveys[i - 1].id)
-                    .bind(2, static_cast<std::int64_t>(contents.surveys[i - 1].section.shots.size()))
+                    .bind(2,
+                          static_cast<std::int64_t>(contents.surveys[i - 1].section.shots.size()))
                     .bind(3, contents.surveys[i].id)
                     .bind(4, id)
                     .run();
@@ -91,6 +94,35 @@ void BM_OpenCaveAndLayOut(benchmark::State& state) {
     state.counters["stations"] = static_cast<double>(kSections * 51);
 }
 BENCHMARK(BM_OpenCaveAndLayOut)->Unit(benchmark::kMillisecond);
+
+// The same cave fixed at its first station: opening it and placing it on the Earth (each
+// survey's declination from the magnetic model, every station's latitude and longitude), what
+// the cave page and the GeoJSON, KML and GPX exports do.
+const std::filesystem::path& fixedCave() {
+    static const auto path = [] {
+        const auto file = benchFolder() / "fixed.vxcave";
+        std::filesystem::remove(file);
+        std::filesystem::copy_file(tiedCave(), file);
+        CaveFile cave = CaveFile::open(file);
+        fixStation(cave, cave.contents().surveys.front().name + ".0",
+                   {.station = "", .latitude = 47.5622, .longitude = 13.6493, .surface = 512.0});
+        return file;
+    }();
+    return path;
+}
+
+void BM_OpenCaveAndPlaceIt(benchmark::State& state) {
+    const auto& path = fixedCave();
+    for (auto _ : state) {
+        const CaveFile cave = CaveFile::open(path);
+        const CaveContents contents = cave.contents();
+        const GeoExport placed = geoExportOf(mapCave(contents, storedPlaces(cave, contents)), "b");
+        benchmark::DoNotOptimize(placed.cave.stations.data());
+        if (placed.cave.stations.size() != static_cast<std::size_t>(kSections * 51))
+            state.SkipWithError("not every station placed");
+    }
+}
+BENCHMARK(BM_OpenCaveAndPlaceIt)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeTheSameDumps(benchmark::State& state) {
     for (auto _ : state) {

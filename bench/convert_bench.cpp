@@ -5,12 +5,10 @@
 // faults are what the time goes on when the process touches more memory than it needs.
 
 #include "benchdump.h"
+#include "childprocess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,36 +39,12 @@ const std::filesystem::path& randomDump() {
     return path;
 }
 
-// Runs the program with its output thrown away; nothing when it did not exit with 0,
-// otherwise its resource use. A forked child rather than a spawned one: a child that shares
-// the parent's memory until exec inherits the parent's peak as its own.
-std::optional<rusage> run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = -1;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return usage;
-}
-
 void runProcess(benchmark::State& state, const std::vector<std::string>& args,
                 const std::filesystem::path& dump) {
     double faults = 0;
     double peakKiB = 0;
     for (auto _ : state) {
-        const auto usage = run(args);
+        const auto usage = vexo::bench::runChild(args);
         if (!usage) {
             state.SkipWithError("the process failed");
             break;

@@ -56,9 +56,13 @@ Adjustment adjust(const Network& network, const ErrorModel& model) {
     };
 
     // Tied stations are one place; places joined by legs are one piece.
+    // A leg of no length (the instrument's closing shot) ends where it starts: one place too.
     UnionFind places(n);
     for (const Tie& tie : network.ties)
         places.join(station(tie.a), station(tie.b));
+    for (const NetworkLeg& leg : network.legs)
+        if (leg.tape == 0.0)
+            places.join(station(leg.from), station(leg.to));
     UnionFind pieces(n);
     for (std::size_t i = 0; i < n; ++i)
         pieces.join(i, places.find(i));

@@ -8,7 +8,8 @@
 namespace vexo::cave {
 
 // The cave's stations where the legs agree best, in the least-squares sense: each leg weighed by
-// the inverse of its horizontal covariance, every piece held at its anchor. Only the horizontal
+// the inverse of its horizontal covariance, every piece held at its anchor; a leg of no length
+// joins its two stations into one place, as a tie does. Only the horizontal
 // is adjusted: the gauge is absolute, so a station keeps its gauge's depth (gaugeDepths), or the
 // mean of the readings where tied stations' gauges read the place differently.
 struct Adjustment {

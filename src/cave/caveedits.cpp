@@ -98,56 +98,59 @@ constexpr Setting kSettings[] = {{"sd_length_fixed", &ErrorModel::lengthFixed},
 } // namespace
 
 void excludeLeg(CaveFile& cave, std::string_view leg, std::string_view reason) {
-    const CaveContents now = cave.contents();
-    const LegRef ref = legOrThrow(now, leg);
-    const CaveSurvey& s = now.surveys[ref.survey];
-    if (s.edits.excludedLegs.contains(ref.leg))
-        throw CaveError(ref.label + " is already left out");
-    cave.change(withReason("exclude " + ref.label, reason), [&](const Database& db,
-                                                                std::int64_t id) {
-        db.prepare(
-              "INSERT INTO leg_exclusions (survey_id, leg, reason, added_by) VALUES (?, ?, ?, ?)")
-            .bind(1, s.id)
-            .bind(2, static_cast<std::int64_t>(ref.leg))
-            .bind(3, std::string(reason))
-            .bind(4, id)
-            .run();
+    cave.change([&](const CaveContents& now) -> CaveFile::PlannedChange {
+        const LegRef ref = legOrThrow(now, leg);
+        const CaveSurvey& s = now.surveys[ref.survey];
+        if (s.edits.excludedLegs.contains(ref.leg))
+            throw CaveError(ref.label + " is already left out");
+        return {withReason("exclude " + ref.label, reason),
+                [&, ref](const Database& db, std::int64_t id) {
+                    db.prepare("INSERT INTO leg_exclusions (survey_id, leg, reason, added_by) "
+                               "VALUES (?, ?, ?, ?)")
+                        .bind(1, s.id)
+                        .bind(2, static_cast<std::int64_t>(ref.leg))
+                        .bind(3, std::string(reason))
+                        .bind(4, id)
+                        .run();
+                }};
     });
 }
 
 void includeLeg(CaveFile& cave, std::string_view leg) {
-    const CaveContents now = cave.contents();
-    const LegRef ref = legOrThrow(now, leg);
-    const CaveSurvey& s = now.surveys[ref.survey];
-    if (!s.edits.excludedLegs.contains(ref.leg))
-        throw CaveError(ref.label + " is not left out");
-    cave.change("include " + ref.label, [&](const Database& db, std::int64_t id) {
-        db.prepare("UPDATE leg_exclusions SET removed_by = ? WHERE id IN (SELECT id FROM "
-                   "live_leg_exclusions WHERE survey_id = ? AND leg = ?)")
-            .bind(1, id)
-            .bind(2, s.id)
-            .bind(3, static_cast<std::int64_t>(ref.leg))
-            .run();
+    cave.change([&](const CaveContents& now) -> CaveFile::PlannedChange {
+        const LegRef ref = legOrThrow(now, leg);
+        const CaveSurvey& s = now.surveys[ref.survey];
+        if (!s.edits.excludedLegs.contains(ref.leg))
+            throw CaveError(ref.label + " is not left out");
+        return {"include " + ref.label, [&, ref](const Database& db, std::int64_t id) {
+                    db.prepare("UPDATE leg_exclusions SET removed_by = ? WHERE id IN (SELECT id "
+                               "FROM live_leg_exclusions WHERE survey_id = ? AND leg = ?)")
+                        .bind(1, id)
+                        .bind(2, s.id)
+                        .bind(3, static_cast<std::int64_t>(ref.leg))
+                        .run();
+                }};
     });
 }
 
 void markDuplicate(CaveFile& cave, std::string_view survey, std::string_view reason) {
-    const CaveContents now = cave.contents();
-    const CaveSurvey& s = now.surveys[surveyOrThrow(now, survey)];
-    if (s.edits.duplicate)
-        throw CaveError(s.name + " is already a duplicate");
-    cave.change(
-        withReason("mark " + s.name + " a duplicate", reason),
-        [&](const Database& db, std::int64_t id) { insertDuplicate(db, id, s.id, reason); });
+    cave.change([&](const CaveContents& now) -> CaveFile::PlannedChange {
+        const CaveSurvey& s = now.surveys[surveyOrThrow(now, survey)];
+        if (s.edits.duplicate)
+            throw CaveError(s.name + " is already a duplicate");
+        return {
+            withReason("mark " + s.name + " a duplicate", reason),
+            [&](const Database& db, std::int64_t id) { insertDuplicate(db, id, s.id, reason); }};
+    });
 }
 
 void setDirection(CaveFile& cave, std::string_view survey, SurveyDirection direction,
                   std::string_view reason) {
-    const CaveContents now = cave.contents();
-    const CaveSurvey& s = now.surveys[surveyOrThrow(now, survey)];
-    if (s.section.direction == direction)
-        throw CaveError(s.name + " is already " + std::string(textForm(direction)));
-    cave.change(withReason(s.name + " surveyed " + std::string(textForm(direction)), reason),
+    cave.change([&](const CaveContents& now) -> CaveFile::PlannedChange {
+        const CaveSurvey& s = now.surveys[surveyOrThrow(now, survey)];
+        if (s.section.direction == direction)
+            throw CaveError(s.name + " is already " + std::string(textForm(direction)));
+        return {withReason(s.name + " surveyed " + std::string(textForm(direction)), reason),
                 [&](const Database& db, std::int64_t id) {
                     db.prepare("UPDATE survey_directions SET removed_by = ? WHERE id IN (SELECT "
                                "id FROM live_survey_directions WHERE survey_id = ?)")
@@ -164,26 +167,29 @@ void setDirection(CaveFile& cave, std::string_view survey, SurveyDirection direc
                         .bind(3, std::string(reason))
                         .bind(4, id)
                         .run();
-                });
+                }};
+    });
 }
 
 void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in) {
-    const CaveContents now = cave.contents();
-    const std::size_t o = surveyOrThrow(now, out);
-    const std::size_t i = surveyOrThrow(now, in);
-    if (o == i)
-        throw CaveError(now.surveys[o].name + " cannot be a resurvey of itself");
-    const CaveSurvey& so = now.surveys[o];
-    const CaveSurvey& si = now.surveys[i];
-    const StationRef outStart{o, 0}, outEnd{o, so.section.shots.size()};
-    const StationRef inStart{i, 0}, inEnd{i, si.section.shots.size()};
-    cave.change(so.name + " is a resurvey of " + si.name, [&](const Database& db, std::int64_t id) {
-        if (!tied(now, outStart, inEnd))
-            insertTie(db, id, so.id, outStart.station, si.id, inEnd.station);
-        if (!tied(now, outEnd, inStart))
-            insertTie(db, id, so.id, outEnd.station, si.id, inStart.station);
-        if (!so.edits.duplicate)
-            insertDuplicate(db, id, so.id, "resurvey of " + si.name);
+    cave.change([&](const CaveContents& now) -> CaveFile::PlannedChange {
+        const std::size_t o = surveyOrThrow(now, out);
+        const std::size_t i = surveyOrThrow(now, in);
+        if (o == i)
+            throw CaveError(now.surveys[o].name + " cannot be a resurvey of itself");
+        const CaveSurvey& so = now.surveys[o];
+        const CaveSurvey& si = now.surveys[i];
+        return {so.name + " is a resurvey of " + si.name,
+                [&, o, i](const Database& db, std::int64_t id) {
+                    const StationRef outStart{o, 0}, outEnd{o, so.section.shots.size()};
+                    const StationRef inStart{i, 0}, inEnd{i, si.section.shots.size()};
+                    if (!tied(now, outStart, inEnd))
+                        insertTie(db, id, so.id, outStart.station, si.id, inEnd.station);
+                    if (!tied(now, outEnd, inStart))
+                        insertTie(db, id, so.id, outEnd.station, si.id, inStart.station);
+                    if (!so.edits.duplicate)
+                        insertDuplicate(db, id, so.id, "resurvey of " + si.name);
+                }};
     });
 }
 
@@ -283,6 +289,22 @@ std::vector<PairSuggestion> suggestPairs(const CaveContents& contents) {
         }
         if (best)
             out.push_back({o, *best});
+    }
+    return out;
+}
+
+std::vector<PairSuggestion> resurveys(const CaveContents& contents) {
+    std::vector<PairSuggestion> out;
+    for (std::size_t o = 0; o < contents.surveys.size(); ++o) {
+        if (!contents.surveys[o].edits.duplicate)
+            continue;
+        const StationRef outStart{o, 0}, outEnd{o, contents.surveys[o].section.shots.size()};
+        for (std::size_t i = 0; i < contents.surveys.size(); ++i)
+            if (i != o && tied(contents, outStart, {i, contents.surveys[i].section.shots.size()}) &&
+                tied(contents, outEnd, {i, 0})) {
+                out.push_back({o, i});
+                break;
+            }
     }
     return out;
 }

@@ -49,4 +49,8 @@ struct PairSuggestion {
 // Each out-survey not yet a duplicate with the latest in-survey before it that fits.
 std::vector<PairSuggestion> suggestPairs(const CaveContents& contents);
 
+// The pairs made: each duplicate survey tied end to end with the survey whose line it
+// resurveyed (OUT.0 = IN.end, OUT.end = IN.0).
+std::vector<PairSuggestion> resurveys(const CaveContents& contents);
+
 } // namespace vexo::cave

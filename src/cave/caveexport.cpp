@@ -115,9 +115,9 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
         return std::filesystem::path(path).replace_extension(extension);
     };
     if (format == CaveFormat::Csv)
-        return {{path, caveToCsv(contents)}};
+        return {{path, caveToCsv(contents, places)}};
     if (format == CaveFormat::Json)
-        return {{path, caveToJson(contents) + "\n"}};
+        return {{path, caveToJson(contents, places) + "\n"}};
     const auto centrelines = caveCentrelines(contents);
     const SurveyJoins joins = placedJoins(contents, mapCave(contents, places));
     switch (format) {
@@ -138,9 +138,10 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
     return {};
 }
 
-std::string caveToCsv(const CaveContents& contents) {
-    const Network network = buildNetwork(contents);
-    const Layout layout = layOut(network);
+std::string caveToCsv(const CaveContents& contents, const StoredPlaces& places) {
+    const CaveMap map = mapCave(contents, places);
+    const Network& network = map.network;
+    const Layout& layout = map.layout;
     const auto index = stationIndex(network);
     std::string out = "survey,from,to,length,heading,fromDepth,toDepth,fromEast,fromNorth,"
                       "toEast,toNorth,note\r\n";
@@ -167,9 +168,10 @@ std::string loopsToJson(const Layout& layout) {
     });
 }
 
-std::string caveToJson(const CaveContents& contents) {
-    const Network network = buildNetwork(contents);
-    const Layout layout = layOut(network);
+std::string caveToJson(const CaveContents& contents, const StoredPlaces& places) {
+    const CaveMap map = mapCave(contents, places);
+    const Network& network = map.network;
+    const Layout& layout = map.layout;
     const Adjustment adjusted = adjust(network, contents.errors);
     std::string out = "{\"stations\": [";
     for (std::size_t i = 0; i < network.stations.size(); ++i)

@@ -37,11 +37,12 @@ std::vector<SurveyFile> caveFiles(CaveFormat format, const std::filesystem::path
                                   const StoredPlaces& places = {});
 
 // One row per leg: survey, from, to, the leg as the survey formats write it, and the laid
-// positions of both ends to the millimetre. RFC 4180, CRLF line ends.
-std::string caveToCsv(const CaveContents& contents);
+// positions of both ends to the millimetre (east and north from true north where the survey's
+// declination is known, from `places`). RFC 4180, CRLF line ends.
+std::string caveToCsv(const CaveContents& contents, const StoredPlaces& places = {});
 // Stations with their positions as laid and as adjusted, ties, loops with their misclosures and
 // lengths, and pieces with their surveys; metres, depth positive down.
-std::string caveToJson(const CaveContents& contents);
+std::string caveToJson(const CaveContents& contents, const StoredPlaces& places = {});
 
 // The loops as JSON: [{"stations": [...], "misclosure": {"east", "north", "depth"}, "length"}].
 std::string loopsToJson(const Layout& layout);

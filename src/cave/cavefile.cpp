@@ -507,6 +507,15 @@ void CaveFile::change(std::string_view label,
     inTransaction(m_db, [&] { edit(m_db, beginChange(m_db, label)); });
 }
 
+void CaveFile::change(const std::function<PlannedChange(const CaveContents&)>& plan) {
+    refuseIfReadOnly();
+    inTransaction(m_db, [&] {
+        const CaveContents now = contents();
+        const PlannedChange planned = plan(now);
+        planned.edit(m_db, beginChange(m_db, planned.label));
+    });
+}
+
 std::string CaveFile::undoLabel() const {
     Statement s = m_db.prepare("SELECT label FROM changes, undo_cursor WHERE id = at");
     return s.step() ? s.text(0) : std::string();

@@ -138,6 +138,14 @@ public:
     // removed_by = that id, in tables that keep rows that way (see cavefileschema.h).
     void change(std::string_view label,
                 const std::function<void(const Database& db, std::int64_t changeId)>& edit);
+    // The same, checked against what the cave holds in the change's own transaction: `plan`
+    // reads it, refuses with a CaveError (nothing is changed) or gives the change's label and
+    // its edit, which may refer to `now`.
+    struct PlannedChange {
+        std::string label;
+        std::function<void(const Database& db, std::int64_t changeId)> edit;
+    };
+    void change(const std::function<PlannedChange(const CaveContents& now)>& plan);
 
     const Database& database() const { return m_db; }
 

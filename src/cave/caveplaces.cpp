@@ -1,22 +1,15 @@
 #include "caveplaces.h"
 
+#include "adjustment.h"
 #include "caveexport.h"
 #include "cavenetwork.h"
+#include "loops.h"
 
 #include <cmath>
 #include <map>
 
 namespace vexo::cave {
 namespace {
-
-using StationIndex = std::map<std::string, std::size_t, std::less<>>;
-
-StationIndex indexOf(const Network& network) {
-    StationIndex index;
-    for (std::size_t i = 0; i < network.stations.size(); ++i)
-        index.emplace(network.stations[i], i);
-    return index;
-}
 
 std::map<std::int64_t, std::size_t> surveyIndexOf(const CaveContents& contents) {
     std::map<std::int64_t, std::size_t> index;
@@ -82,7 +75,7 @@ std::string fixStation(CaveFile& file, std::string_view station, const Fix& plac
     // One fix per piece: the earlier fixes of this one give way.
     const Network network = buildNetwork(contents);
     const Layout layout = layOut(network);
-    const StationIndex index = indexOf(network);
+    const auto index = stationIndex(network);
     const std::size_t piece = layout.piece[index.at(fix.station)];
     std::vector<FixRow> replaced;
     for (FixRow& row : liveFixes(file.database(), contents))
@@ -159,37 +152,50 @@ std::string setDeclination(CaveFile& file, std::string_view survey,
 CaveMap mapCave(const CaveContents& contents, const StoredPlaces& stored) {
     CaveMap map;
     map.network = buildNetwork(contents);
-    const Layout unturned = layOut(map.network);
-    const StationIndex index = indexOf(map.network);
+    const auto index = stationIndex(map.network);
+    // The pieces, which headings do not change; without a fix no survey needs its piece.
+    const Layout unturned = stored.fixes.empty() ? Layout{} : layOut(map.network);
 
-    // The place of each piece, for its surveys' declinations: the first fix on it.
+    // The place of each piece, for its surveys' declinations: the first fix on it, in the
+    // cave's one system (the first fix's), as placePieces gives it.
     std::vector<std::optional<Georeference>> pieceFix(unturned.pieces);
+    int epsg = 0;
     for (const Fix& fix : stored.fixes) {
         const auto i = index.find(fix.station);
         if (i == index.end() || pieceFix[unturned.piece[i->second]])
             continue;
-        pieceFix[unturned.piece[i->second]].emplace(fix, Position{});
+        epsg = pieceFix[unturned.piece[i->second]].emplace(fix, Position{}, epsg).epsg();
     }
+    // Bearings to true north by a known declination. In a fixed piece, a survey whose
+    // declination is unknown has its bearings taken from grid north, as a reader of the survey
+    // files given no declination takes them.
     std::map<std::string, double, std::less<>> turn;
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const CaveSurvey& survey = contents.surveys[s];
-        const std::size_t piece = unturned.piece[index.at(survey.name + ".0")];
+        const Georeference* place = nullptr;
+        if (!stored.fixes.empty())
+            if (const auto& fixed = pieceFix[unturned.piece[index.at(survey.name + ".0")]])
+                place = &*fixed;
         const LocalDateTime& date = survey.section.dateSurvey;
         const DeclinationChoice choice =
             s < stored.declinations.size() ? stored.declinations[s] : DeclinationChoice{};
-        map.declinations.push_back(resolveDeclination(choice,
-                                                      pieceFix[piece] ? &*pieceFix[piece] : nullptr,
-                                                      date.year, date.month, date.day));
+        map.declinations.push_back(
+            resolveDeclination(choice, place, date.year, date.month, date.day));
         if (map.declinations.back().degrees)
             turn.emplace(survey.name, *map.declinations.back().degrees);
+        else if (place)
+            turn.emplace(survey.name, place->convergence());
     }
     for (NetworkLeg& leg : map.network.legs)
         if (const auto t = turn.find(leg.survey); t != turn.end())
             leg.heading = std::fmod(leg.heading + t->second + 360.0, 360.0);
 
     map.layout = layOut(map.network);
-    map.places = placePieces(map.network, map.layout.positions, map.layout.piece, map.layout.pieces,
-                             stored.fixes);
+    map.adjusted = !map.layout.loops.empty();
+    map.positions =
+        map.adjusted ? adjust(map.network, contents.errors).positions : map.layout.positions;
+    map.places =
+        placePieces(map.network, map.positions, map.layout.piece, map.layout.pieces, stored.fixes);
     return map;
 }
 
@@ -197,9 +203,8 @@ GeoExport geoExportOf(const CaveMap& map, std::string name) {
     if (!map.places.anyFixed())
         throw CaveError("no station of the cave is fixed: place one with \"vexo-cave fix\" "
                         "first; nothing was written");
-    GeoExport out{placedCave(map.network, map.layout.positions, map.layout.piece, map.places,
-                             std::move(name)),
-                  {}};
+    GeoExport out{
+        placedCave(map.network, map.positions, map.layout.piece, map.places, std::move(name)), {}};
     const auto surveys = pieceSurveys(map.network, map.layout);
     std::string left;
     for (std::size_t p = 0; p < surveys.size(); ++p) {
@@ -218,7 +223,7 @@ GeoExport geoExportOf(const CaveMap& map, std::string name) {
 
 SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
     SurveyJoins joins = caveJoins(contents, map.network);
-    const StationIndex index = indexOf(map.network);
+    const auto index = stationIndex(map.network);
     const Layout& layout = map.layout;
     const Georeference* first = nullptr;
     for (std::size_t p = 0; p < layout.pieces && !first; ++p)
@@ -229,7 +234,7 @@ SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
         const auto fixOf = [&](const std::string& station, const Georeference& place,
                                std::string note) {
             const auto ref = findStation(contents, station);
-            const Position& at = layout.positions[index.at(station)];
+            const Position& at = map.positions[index.at(station)];
             const GridPoint g = place.grid(at);
             return StationFix{{ref->survey, ref->station},
                               g.easting,
@@ -258,13 +263,28 @@ SurveyJoins placedJoins(const CaveContents& contents, const CaveMap& map) {
         return joins;
     for (std::size_t s = 0; s < contents.surveys.size(); ++s) {
         const SurveyDeclination& d = map.declinations[s];
-        CentrelineDeclination out{d.degrees, std::nullopt, d.source, {}};
-        const Georeference* place =
-            map.places.of(layout.piece[index.at(contents.surveys[s].name + ".0")]);
+        const std::string said = "declination " + d.source;
+        CentrelineDeclination out;
         // A piece not fixed keeps its own frame beside the fixed ones: no grid convergence.
-        if (d.degrees && place) {
-            out.grid = gridDeclination(*d.degrees, *place);
-            out.gridNote = gridDeclinationComment(d, *place);
+        if (const Georeference* place =
+                map.places.of(layout.piece[index.at(contents.surveys[s].name + ".0")])) {
+            if (d.degrees) {
+                out = {gridDeclination(*d.degrees, *place), d.degrees,
+                       gridDeclinationComment(d, *place),
+                       "magnetic declination (" + d.source + "); therion turns it to grid north"};
+            } else {
+                out = {std::nullopt, place->convergence(),
+                       said + "; the bearings are taken from grid north",
+                       said + "; the grid convergence, so that therion too takes the bearings "
+                              "from grid north"};
+            }
+        } else if (d.degrees) {
+            out = {d.degrees, d.degrees, "magnetic declination (" + d.source + ")",
+                   "magnetic declination (" + d.source + ")"};
+        } else if (first) {
+            out = {std::nullopt, 0.0, said, said + "; 0 keeps therion from computing one"};
+        } else {
+            out = {std::nullopt, std::nullopt, said, said};
         }
         joins.declinations.push_back(std::move(out));
     }

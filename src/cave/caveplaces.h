@@ -34,7 +34,11 @@ std::string setDeclination(CaveFile& file, std::string_view survey,
 // The cave on the map: what `list`, the exports and the window's cave page draw from.
 struct CaveMap {
     Network network; // headings from true north where a survey's declination is known
-    Layout layout;   // unadjusted positions
+    Layout layout;   // unadjusted positions, pieces, loops
+    // What the places are laid from: the least-squares adjustment's where the cave has loops,
+    // else the layout's. One per Network::stations.
+    std::vector<Position> positions;
+    bool adjusted = false;
     std::vector<SurveyDeclination> declinations; // per CaveContents::surveys
     CavePlaces places;
 };

@@ -15,6 +15,8 @@ double lengthSigma(const ErrorModel& model, double length) {
 }
 
 HorizontalCovariance horizontalCovariance(const NetworkLeg& leg, const ErrorModel& model) {
+    if (leg.tape == 0.0)
+        return {};
     const double sigmaTape = lengthSigma(model, leg.tape);
     const double h = horizontalLength(leg);
     if (h <= 0.0) {

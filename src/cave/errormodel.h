@@ -24,7 +24,8 @@ struct HorizontalCovariance {
 // √(tape² − depth change²), so along the leg it errs by tape / horizontal times the tape's
 // error and depth change / horizontal times each gauge reading's; that divisor is held at a
 // hundredth of the tape so that a near-vertical leg keeps a usable weight. A vertical leg has
-// no heading to err: its horizontal error is the tape's, alike in every direction.
+// no heading to err: its horizontal error is the tape's, alike in every direction. A leg of no
+// length (the instrument's closing shot) measures nothing: no error either.
 HorizontalCovariance horizontalCovariance(const NetworkLeg& leg, const ErrorModel& model);
 
 } // namespace vexo::cave

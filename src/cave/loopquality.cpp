@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vexo::cave {
 namespace {
@@ -97,6 +98,27 @@ std::vector<LoopQuality> assessLoops(const Network& network, const std::vector<L
             return a.flagged;
         return a.E > b.E;
     });
+    return out;
+}
+
+std::string closureNotice(const Network& network, const Loop& loop, const LoopQuality& quality,
+                          std::string_view survey) {
+    if (!quality.flagged)
+        return {};
+    std::vector<std::string> others;
+    for (const LoopStep& step : loop.steps)
+        if (step.kind == LoopStep::Kind::Leg) {
+            const std::string& s = network.legs[step.item].survey;
+            if (s != survey && std::find(others.begin(), others.end(), s) == others.end())
+                others.push_back(s);
+        }
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f", quality.horizontalPercent);
+    std::string out = std::string(survey) + " closes to " + percent + " %";
+    for (std::size_t i = 0; i < others.size(); ++i)
+        out += (i ? ", " : " against ") + others[i];
+    if (quality.likelyBlunder)
+        out += ": likely blunder " + legName(network.legs[quality.likelyBlunder->leg]);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo::cave {
@@ -40,5 +41,11 @@ LoopQuality assessLoop(const Network& network, const Loop& loop, const ErrorMode
 // Every loop assessed, worst first: the flagged ones, then by E.
 std::vector<LoopQuality> assessLoops(const Network& network, const std::vector<Loop>& loops,
                                      const ErrorModel& model);
+
+// What the user is told when `survey` (just added or tied) closes a loop badly: "GAL closes to
+// 4.2 % against ENT: likely blunder GAL.7–8" (the loop's other surveys in walking order); ""
+// for a loop that is not flagged.
+std::string closureNotice(const Network& network, const Loop& loop, const LoopQuality& quality,
+                          std::string_view survey);
 
 } // namespace vexo::cave

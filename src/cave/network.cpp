@@ -18,4 +18,12 @@ Position displacement(const NetworkLeg& leg) {
     return {h * std::sin(radians), h * std::cos(radians), leg.toDepth - leg.fromDepth};
 }
 
+double caveLength(const Network& network) {
+    double length = 0.0;
+    for (const NetworkLeg& leg : network.legs)
+        if (!leg.duplicate)
+            length += leg.tape;
+    return length;
+}
+
 } // namespace vexo::cave

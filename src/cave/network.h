@@ -55,6 +55,9 @@ struct Network {
 double horizontalLength(const NetworkLeg& leg);
 Position displacement(const NetworkLeg& leg); // east, north, and depth change (to − from)
 
+// The cave's length: every leg's tape, a duplicate survey's not counted (it resurveys a line).
+double caveLength(const Network& network);
+
 // One step around a loop: a leg walked from `from` to `to` (forward) or back, or a tie.
 struct LoopStep {
     enum class Kind { Leg, Tie };

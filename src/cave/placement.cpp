@@ -2,11 +2,12 @@
 
 #include "centreline.h"
 #include "layout.h"
+#include "loops.h"
 #include "magneticmodel.h"
 #include "text.h"
 
 #include <cstdio>
-#include <map>
+#include <set>
 
 namespace vexo::cave {
 namespace {
@@ -33,9 +34,7 @@ const Georeference* CavePlaces::of(std::size_t piece) const {
 CavePlaces placePieces(const Network& network, const std::vector<Position>& positions,
                        const std::vector<std::size_t>& piece, std::size_t pieces,
                        const std::vector<Fix>& fixes) {
-    std::map<std::string, std::size_t, std::less<>> index;
-    for (std::size_t i = 0; i < network.stations.size(); ++i)
-        index.emplace(network.stations[i], i);
+    const auto index = stationIndex(network);
     CavePlaces places;
     places.pieces.resize(pieces);
     places.fixes.resize(pieces);
@@ -63,7 +62,7 @@ PlacedCave placedCave(const Network& network, const std::vector<Position>& posit
                       std::string name) {
     PlacedCave cave;
     cave.name = std::move(name);
-    std::map<std::string, std::size_t, std::less<>> pieceOf;
+    std::set<std::string, std::less<>> placed;
     for (std::size_t i = 0; i < network.stations.size(); ++i) {
         const Georeference* place = places.of(piece[i]);
         if (!place)
@@ -75,10 +74,10 @@ PlacedCave placedCave(const Network& network, const std::vector<Position>& posit
         cave.stations.push_back({station, survey, place->geographic(positions[i]),
                                  positions[i].depth, place->altitude(positions[i]),
                                  places.fixes[piece[i]]->station == station});
-        pieceOf.emplace(station, piece[i]);
+        placed.insert(station);
     }
     for (const NetworkLeg& leg : network.legs)
-        if (pieceOf.contains(leg.from) && pieceOf.contains(leg.to))
+        if (placed.contains(leg.from) && placed.contains(leg.to))
             cave.legs.push_back({leg.survey, leg.from, leg.to, leg.fromDepth, leg.toDepth});
     return cave;
 }

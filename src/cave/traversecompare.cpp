@@ -20,6 +20,10 @@ std::optional<std::vector<const NetworkLeg*>> legsOf(const Network& network,
     for (const NetworkLeg* leg : legs)
         if (!leg)
             return std::nullopt;
+    // The instrument's closing shot (no length) ends each section at the place of its last
+    // station: the line's stations are those before it.
+    while (!legs.empty() && legs.back()->tape == 0.0)
+        legs.pop_back();
     return legs;
 }
 

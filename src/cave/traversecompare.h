@@ -26,7 +26,8 @@ struct TraverseComparison {
     std::optional<std::size_t> partsAt;
 };
 
-// Nothing unless both surveys have all their legs in the network and as many of them.
+// Nothing unless both surveys have all their legs in the network and as many of them, the
+// closing shots of no length at their ends not counted (m is OUT's last station before them).
 std::optional<TraverseComparison> compareTraverses(const Network& network, std::string_view in,
                                                    std::string_view out, const ErrorModel& model);
 

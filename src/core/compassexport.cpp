@@ -247,13 +247,10 @@ std::string toCompassDat(const std::vector<Centreline>& centrelines, const Surve
     std::string out;
     for (std::size_t i = 0; i < centrelines.size(); ++i) {
         const Centreline& c = centrelines[i];
-        // Where the cave sets a centreline's declination, the one to the fixes' grid north:
-        // Compass and cavern do not turn bearings to the grid themselves.
+        // Where the cave sets a centreline's declination, cavern's: to the fixes' grid north.
         double declination = metadata.declination.value_or(0.0);
-        if (i < joins.declinations.size()) {
-            const CentrelineDeclination& d = joins.declinations[i];
-            declination = d.grid.value_or(d.magnetic.value_or(0.0));
-        }
+        if (i < joins.declinations.size())
+            declination = joins.declinations[i].cavern.value_or(0.0);
         char date[32];
         std::snprintf(date, sizeof date, "%d %d %d", c.date.month, c.date.day, c.date.year);
         out += "Vexo survey\r\n";

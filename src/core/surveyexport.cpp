@@ -145,26 +145,20 @@ std::string legLines(const Centreline& c, std::string_view indent, std::string_v
     return out;
 }
 
-// The declination statement of centreline `index` where the cave sets one, with a comment: to
-// grid north for cavern, which turns bearings to the grid only with "*declination auto"; the
-// magnetic value for Therion, which turns them itself. Therion in a projected system computes a
-// declination of its own where none is given, so there an unknown one is written as 0.
+// The declination statement of centreline `index` where the cave sets one, with its comment;
+// the comment alone where the cave sets no value.
 std::string declinationLine(const std::string& indentAndKeyword, const std::string& comment,
                             const SurveyJoins& joins, std::size_t index, bool forCavern) {
     if (index >= joins.declinations.size())
         return "";
     const CentrelineDeclination& d = joins.declinations[index];
-    if (forCavern && d.grid)
-        return indentAndKeyword + " " + formatNumber(*d.grid + 0.0) + " degrees " + comment +
-               d.gridNote + "\n";
-    if (d.magnetic)
-        return indentAndKeyword + " " + formatNumber(*d.magnetic + 0.0) + " degrees " + comment +
-               "magnetic declination (" + d.source + ")" +
-               (forCavern || joins.epsg == 0 ? "" : "; therion turns it to grid north") + "\n";
-    if (!forCavern && joins.epsg != 0)
-        return indentAndKeyword + " 0 degrees " + comment + "declination " + d.source +
-               ": 0 keeps therion from computing one\n";
-    return comment + "declination " + d.source + "\n";
+    const std::optional<double>& value = forCavern ? d.cavern : d.therion;
+    const std::string& note = forCavern ? d.cavernNote : d.therionNote;
+    const std::string said = note.empty() ? "" : comment + note;
+    if (!value)
+        return said.empty() ? "" : said + "\n";
+    return indentAndKeyword + " " + formatNumber(*value + 0.0) + " degrees" +
+           (said.empty() ? "" : " " + said) + "\n";
 }
 
 std::string epsgName(int epsg) {
@@ -183,9 +177,18 @@ constexpr const char* kVerticalNote =
     "; A leg whose depth change is as long as the leg, or longer, is written vertical in\n"
     "; cylpolar style: no horizontal length, the depth gauge gives the drop.\n";
 
+// "; 2 legs are excluded: each is a comment with its reason.\n", or "" for none.
+std::string excludedNote(const SurveyJoins& joins, std::string_view commentMark) {
+    const std::size_t n = joins.excluded.size();
+    if (n == 0)
+        return {};
+    return std::string(commentMark) + " " + std::to_string(n) + (n == 1 ? " leg is" : " legs are") +
+           " excluded: each is a comment with its reason.\n";
+}
+
 std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMetadata& metadata,
                     const SurveyJoins& joins, const char* header) {
-    std::string out = std::string(header) + kVerticalNote +
+    std::string out = std::string(header) + kVerticalNote + excludedNote(joins, ";") +
                       "\n"
                       "*begin\n"
                       "; names keep their letter case; the unnamed block keeps the setting to this "
@@ -212,6 +215,9 @@ std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMeta
         out += "*units compass degrees\n";
         out += "; the depth gauge reads downward\n";
         out += "*calibrate depth 0 -1\n";
+        out += declinationLine("*declination", "; ", joins, i, true);
+        if (joins.epsg != 0 && hasFix(joins, i))
+            out += "*cs " + epsgName(joins.epsg) + "\n";
         if (isDuplicate(joins, i))
             out += "; a resurvey of a line surveyed already: not counted in the length\n"
                    "*flags duplicate\n";
@@ -220,9 +226,6 @@ std::string svxText(const std::vector<Centreline>& centrelines, const SurveyMeta
         if (joins.errors)
             out += "*sd compass " + formatNumber(joins.errors->headingDegrees) +
                    " degrees\n*sd depth 0.01 metres\n";
-        out += declinationLine("*declination", "; ", joins, i, true);
-        if (joins.epsg != 0 && hasFix(joins, i))
-            out += "*cs " + epsgName(joins.epsg) + "\n";
         out += fixLines("*fix", joins, i);
         out += legLines(c, "", "*data", "tape", ";", {joins, i, "*sd", false});
         out += "*end " + c.surveyName + "\n";
@@ -260,10 +263,10 @@ std::string therionSurveys(const std::vector<Centreline>& centrelines,
         out += "    units length depth metres\n";
         out += "    units compass degrees\n";
         out += "    calibrate depth 0 -1\n";
-        if (isDuplicate(joins, i))
-            out += "    flags duplicate\n";
         if (joins.epsg != 0 && hasFix(joins, i))
             out += "    cs " + epsgName(joins.epsg) + "\n";
+        if (isDuplicate(joins, i))
+            out += "    flags duplicate\n";
         out += fixLines("    fix", joins, i);
         out += legLines(c, "    ", "data", "length", "#", {joins, i, "", true});
         out += "  endcentreline\n";
@@ -305,8 +308,8 @@ std::string toTherion(const std::vector<Centreline>& centrelines, const SurveyMe
                                   "# station i to i+1, one per shot. Stations that are one place "
                                   "are equated; one\n"
                                   "# station of each piece of the cave is fixed.\n") +
-                      kTherionVerticalNote + "\nsurvey " + std::string(caveName) + "\n" +
-                      therionSurveys(centrelines, metadata, joins);
+                      kTherionVerticalNote + excludedNote(joins, "#") + "\nsurvey " +
+                      std::string(caveName) + "\n" + therionSurveys(centrelines, metadata, joins);
     if (!joins.equates.empty()) {
         out += "\n# stations that are one place\n  centreline\n";
         for (const auto& [a, b] : joins.equates)

@@ -24,14 +24,14 @@ struct StationFix {
     std::string note; // what the fix is, for a comment beside it; "" for none
 };
 
-// A centreline's declination where the cave sets it.
+// A centreline's declination where the cave sets it, for each kind of reader: cavern and
+// Compass turn bearings to the grid of the fixes' system only by the value given, Therion turns
+// them from true to grid north itself. Each value comes with a comment saying what it is.
 struct CentrelineDeclination {
-    std::optional<double> magnetic; // degrees east of true north; none: unknown, no statement
-    // The magnetic declination less the grid convergence: what turns its bearings to the grid
-    // north of the system the fixes are given in; none where that system is not projected.
-    std::optional<double> grid;
-    std::string source;   // where the magnetic value comes from ("WMM-2025"), or why it is unknown
-    std::string gridNote; // both values and the convergence, for a comment beside `grid`
+    std::optional<double> cavern; // degrees east; none: no statement
+    std::optional<double> therion;
+    std::string cavernNote;
+    std::string therionNote;
 };
 
 // A leg the user left out (a blunder), by its first station, and why ("" when not said).
@@ -55,15 +55,15 @@ struct ReadingErrors {
 struct SurveyJoins {
     std::vector<std::pair<CentrelineStation, CentrelineStation>> equates;
     std::vector<StationFix> fixes;
-    std::vector<ExcludedLeg> excluded;   // written as comments or flagged, never as legs
-    std::vector<std::size_t> duplicates; // centrelines that resurvey another's line
-    std::optional<ReadingErrors> errors;
     // The projected system the fixes are given in (east, north as its easting and northing,
     // depth as the altitude's negative), by EPSG code; 0 for the survey's own frame.
     int epsg = 0;
     double convergence = 0.0; // of that system at the first fix, degrees
     // One per centreline where the cave sets them; empty: the metadata's declination for all.
     std::vector<CentrelineDeclination> declinations;
+    std::vector<ExcludedLeg> excluded;   // written as comments or flagged, never as legs
+    std::vector<std::size_t> duplicates; // centrelines that resurvey another's line
+    std::optional<ReadingErrors> errors;
 };
 
 // The reason centreline `index`'s leg from station `leg` was left out, or nothing when it was not.

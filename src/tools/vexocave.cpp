@@ -20,6 +20,7 @@
 #include "surveyfiles.h"
 #include "text.h"
 #include "toolfiles.h"
+#include "traversecompare.h"
 #ifdef VEXO_PRINTING
 #include "adjustment.h"
 #include "printoutputs.h"
@@ -280,6 +281,15 @@ std::string systemText(const Georeference& place) {
     return "EPSG:" + std::to_string(place.epsg()) + " (" + systemName(place.epsg()) + ")" + text;
 }
 
+// [{"leg": k, "reason": "…"}, …]: the survey's legs left out.
+std::string excludedJson(const SurveyEdits& edits) {
+    std::string out = "[";
+    for (const auto& [leg, reason] : edits.excludedLegs)
+        out += (out.size() > 1 ? ", " : "") + std::string("{\"leg\": ") + std::to_string(leg) +
+               ", \"reason\": " + jsonString(reason) + "}";
+    return out + "]";
+}
+
 int listCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("list needs one CAVE");
@@ -304,7 +314,9 @@ int listCommand(const Arguments& args) {
                    formatIsoMilliseconds(s.section.dateSurvey) +
                    "\", \"legs\": " + std::to_string(centrelines[i].legs.size()) +
                    ", \"length\": " + formatNumber(surveyLength(centrelines[i])) +
-                   ", \"piece\": " + std::to_string(pieceOf(s)) + ", \"declination\": " +
+                   ", \"piece\": " + std::to_string(pieceOf(s)) +
+                   ", \"duplicate\": " + (s.edits.duplicate ? "true" : "false") +
+                   ", \"excludedLegs\": " + excludedJson(s.edits) + ", \"declination\": " +
                    (map.declinations[i].degrees ? formatNumber(*map.declinations[i].degrees)
                                                 : std::string("null")) +
                    ", \"declinationSource\": " + jsonString(map.declinations[i].source) + "}";
@@ -337,8 +349,13 @@ int listCommand(const Arguments& args) {
             out += std::string(i ? ", " : "") + "{\"stations\": [" + jsonString(network.ties[i].a) +
                    ", " + jsonString(network.ties[i].b) + "], \"verticalDifference\": " +
                    formatNumber(layout.tieDepthDifferences[i] + 0.0) + "}";
-        out += "], \"loops\": " + loopsToJson(layout) +
-               ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
+        std::string suggested;
+        for (const PairSuggestion& p : suggestPairs(contents))
+            suggested += (suggested.empty() ? "[" : ", [") +
+                         jsonString(contents.surveys[p.out].name) + ", " +
+                         jsonString(contents.surveys[p.in].name) + "]";
+        out += "], \"loops\": " + loopsToJson(layout) + ", \"suggestedPairs\": [" + suggested +
+               "]" + ", \"readOnly\": " + (cave.readOnly() ? "true" : "false") + "}\n";
         if (const auto error = writeToStandardOutput(out)) {
             fail(*error);
             return kExitError;
@@ -356,6 +373,10 @@ int listCommand(const Arguments& args) {
                     d.minute, centrelines[i].legs.size(), surveyLength(centrelines[i]), pieceOf(s));
         if (const std::string raw = sectionText(s.rawName); raw != s.name)
             std::printf("  (section \"%s\")", raw.c_str());
+        if (s.edits.duplicate)
+            std::printf("  duplicate");
+        if (!s.edits.excludedLegs.empty())
+            std::printf("  %s excluded", counted(s.edits.excludedLegs.size(), "leg").c_str());
         std::printf("\n");
     }
     std::printf("%s\n", counted(network.ties.size(), "tie").c_str());
@@ -382,6 +403,10 @@ int listCommand(const Arguments& args) {
     for (std::size_t i = 0; i < contents.surveys.size(); ++i)
         std::printf("  %-12s %s\n", contents.surveys[i].name.c_str(),
                     declinationText(map.declinations[i]).c_str());
+    for (const PairSuggestion& p : suggestPairs(contents))
+        std::printf("%s is likely a resurvey of %s: vexo-cave pair CAVE %s %s\n",
+                    contents.surveys[p.out].name.c_str(), contents.surveys[p.in].name.c_str(),
+                    contents.surveys[p.out].name.c_str(), contents.surveys[p.in].name.c_str());
     return 0;
 }
 
@@ -643,8 +668,8 @@ int exportCommand(const Arguments& args) {
         if (!value)
             continue;
         if (*value == "-") {
-            standardOutput =
-                o.format == CaveFormat::Csv ? caveToCsv(contents) : caveToJson(contents) + "\n";
+            standardOutput = o.format == CaveFormat::Csv ? caveToCsv(contents, places)
+                                                         : caveToJson(contents, places) + "\n";
             continue;
         }
         for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName, {}, places))
@@ -724,6 +749,30 @@ std::string loopText(const Network& network, const Loop& loop) {
     return out + " (" + std::to_string(legs) + (legs == 1 ? " leg)" : " legs)");
 }
 
+// "; INN and OUT part at INN.2–3": where an in/out pair of as many legs, whose loop this is,
+// parts station by station; "" for another loop, or a pair that agrees.
+std::string partingText(const CaveContents& contents, const Network& network, const Loop& loop) {
+    std::vector<std::string> surveys;
+    for (const LoopStep& step : loop.steps)
+        if (step.kind == LoopStep::Kind::Leg &&
+            std::find(surveys.begin(), surveys.end(), network.legs[step.item].survey) ==
+                surveys.end())
+            surveys.push_back(network.legs[step.item].survey);
+    for (const PairSuggestion& p : resurveys(contents)) {
+        const std::string& in = contents.surveys[p.in].name;
+        const std::string& out = contents.surveys[p.out].name;
+        if (surveys.size() != 2 || std::find(surveys.begin(), surveys.end(), in) == surveys.end() ||
+            std::find(surveys.begin(), surveys.end(), out) == surveys.end())
+            continue;
+        const auto compared = compareTraverses(network, in, out, contents.errors);
+        if (compared && compared->partsAt)
+            return "; " + in + " and " + out + " part at " + in + "." +
+                   std::to_string(*compared->partsAt) + "\u2013" +
+                   std::to_string(*compared->partsAt + 1);
+    }
+    return {};
+}
+
 int checkCommand(const Arguments& args) {
     if (args.positional.size() != 1)
         return usageError("check needs one CAVE");
@@ -744,16 +793,16 @@ int checkCommand(const Arguments& args) {
         }
         return flagged ? 1 : 0;
     }
-    std::printf("%zu loops\n", loops.size());
+    std::printf("%s\n", counted(loops.size(), "loop").c_str());
     for (const LoopQuality& q : assessed) {
+        std::string flags;
+        if (q.flagged)
+            flags = ", flagged" +
+                    (q.likelyBlunder ? "; " + blunderText(network, *q.likelyBlunder) : "");
+        flags += partingText(contents, network, loops[q.loop]);
         std::printf("  %s: horizontal %.2f m (%.1f %%), vertical %+.2f m, E %.1f%s\n",
                     loopText(network, loops[q.loop]).c_str(), q.horizontal, q.horizontalPercent,
-                    q.vertical + 0.0, q.E,
-                    q.flagged ? (", flagged" + (q.likelyBlunder
-                                                    ? "; " + blunderText(network, *q.likelyBlunder)
-                                                    : std::string()))
-                                    .c_str()
-                              : "");
+                    q.vertical + 0.0, q.E, flags.c_str());
     }
     return flagged ? 1 : 0;
 }

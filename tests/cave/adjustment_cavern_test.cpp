@@ -5,11 +5,12 @@
 
 #include "adjustment.h"
 
-#include "centreline.h"
+#include "loops.h"
+
 #include "networkbuilder.h"
 #include "networksvx.h"
 #include "process.h"
-#include "surveymemory.h"
+#include "simnetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@ namespace {
 using testing::addAnchor;
 using testing::addSurvey;
 using testing::addTie;
-using testing::LegSpec;
-using testing::level;
 using vexo::test::Outcome;
 
 // cavern keeps positions to the centimetre; the network is scaled up by this factor so that
@@ -114,76 +113,12 @@ TEST_F(AdjustmentAgainstCavern, APair) {
     expectAgreement(n);
 }
 
-// The simulator's sections, headings brought to the nearest cardinal one, laid end to end, and
-// closed into loops by short traverses from one of their stations to another: an east–west
-// leg carrying the depth change and a level north–south one, each a few decimetres off what
-// the chain's own layout needs.
+// The simulator's survey, headings brought to the nearest cardinal one, tied into four loops
+// (simnetwork.h).
 TEST_F(AdjustmentAgainstCavern, TheSimulatorsSurveyTiedIntoLoops) {
-    SurveyMemoryOptions options;
-    options.seed = 7;
-    options.sections = 6;
-    options.minShots = 20;
-    options.maxShots = 60;
-    SectionList list;
-    for (const SimSection& s : generateSurveyMemory(options))
-        list.sections.push_back(s.section);
-    Network n;
-    std::string previousEnd;
-    for (const Centreline& c : buildCentrelines(list)) {
-        // Vertical legs are left out: cavern's file would carry them in another style. Depths
-        // then follow on from shot to shot, as the simulator's do, and a section starts at the
-        // depth the one before it ended.
-        std::vector<LegSpec> legs;
-        for (const Leg& leg : c.legs)
-            if (!leg.vertical)
-                legs.push_back({leg.tape, 90.0 * std::round(leg.compassTenths / 900.0),
-                                leg.fromDepth, leg.toDepth});
-        if (legs.empty())
-            continue;
-        if (!n.legs.empty())
-            legs.front().fromDepth = n.legs.back().toDepth;
-        for (std::size_t k = 1; k < legs.size(); ++k)
-            legs[k].fromDepth = legs[k - 1].toDepth;
-        for (LegSpec& leg : legs)
-            leg.tape = std::max(leg.tape, std::abs(leg.toDepth - leg.fromDepth) + 0.5);
-        addSurvey(n, c.surveyName, legs);
-        if (previousEnd.empty())
-            addAnchor(n, c.surveyName + ".0", {0, 0, legs.front().fromDepth});
-        else
-            addTie(n, c.surveyName + ".0", previousEnd);
-        previousEnd = c.surveyName + "." + std::to_string(legs.size());
-    }
+    const Network n = testing::simulatorLoops(testing::Headings::Cardinal);
     ASSERT_GE(n.legs.size(), 100u);
-
-    // The chain as laid: the position of each leg's end.
-    std::vector<Position> end(n.legs.size());
-    Position at{0, 0, n.legs.front().fromDepth};
-    for (std::size_t l = 0; l < n.legs.size(); ++l) {
-        const Position d = displacement(n.legs[l]);
-        at = {at.east + d.east, at.north + d.north, n.legs[l].toDepth};
-        end[l] = at;
-    }
-    const double errors[][2] = {{0.3, -0.2}, {-0.25, 0.15}, {0.2, 0.3}, {-0.1, -0.35}};
-    int loops = 0;
-    for (std::size_t i = 0; i + 30 < end.size() && loops < 4; i += 25)
-        for (std::size_t j = i + 20; j < end.size(); ++j) {
-            const double de = end[j].east - end[i].east;
-            const double dn = end[j].north - end[i].north;
-            if (std::abs(de) < 3 || std::abs(dn) < 3 || std::hypot(de, dn) > 60)
-                continue;
-            const double dz = end[j].depth - end[i].depth;
-            const double eastward = std::abs(de) + errors[loops][0];
-            const std::string name = "CL" + std::to_string(loops + 1);
-            addSurvey(
-                n, name,
-                {{std::hypot(eastward, dz), de > 0 ? 90.0 : 270.0, end[i].depth, end[j].depth},
-                 level(std::abs(dn) + errors[loops][1], dn > 0 ? 0.0 : 180.0, end[j].depth)});
-            addTie(n, name + ".0", n.legs[i].to);
-            addTie(n, name + ".2", n.legs[j].to);
-            ++loops;
-            break;
-        }
-    ASSERT_EQ(loops, 4);
+    ASSERT_EQ(independentLoops(n).size(), 4u);
     expectAgreement(n);
 }
 

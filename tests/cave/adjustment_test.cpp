@@ -80,6 +80,24 @@ TEST(Adjustment, DepthsAreTheGaugesAndAStationReadTwiceTakesTheMean) {
     EXPECT_NEAR(a.positions[indexOf(n, "B.1")].east, std::sqrt(100.0 - 1.6 * 1.6), 1e-9);
 }
 
+TEST(Adjustment, TheClosingShotOfNoLengthTakesNoShareOfAMisclosure) {
+    // A, then its closing shot; B back to A.0 from there, 0.2 m long.
+    Network n;
+    addSurvey(n, "A", {level(10, 90), level(0, 0)});
+    addSurvey(n, "B", {level(10.2, 270), level(0, 0)});
+    addTie(n, "B.0", "A.2");
+    addTie(n, "B.2", "A.0");
+    addAnchor(n, "A.0");
+    const Adjustment a = adjust(n, {});
+    EXPECT_NEAR(a.positions[indexOf(n, "A.1")].east, a.positions[indexOf(n, "A.2")].east, 1e-12);
+    EXPECT_NEAR(a.legCorrections[1], 0.0, 1e-12);
+    EXPECT_NEAR(a.legCorrections[3], 0.0, 1e-12);
+    // The 0.2 m is shared by the two measured legs by their tapes' variances.
+    const double wa = 1.0 / std::pow(0.05 + 0.005 * 10.0, 2);
+    const double wb = 1.0 / std::pow(0.05 + 0.005 * 10.2, 2);
+    EXPECT_NEAR(a.positions[indexOf(n, "A.1")].east, (10.0 * wa + 10.2 * wb) / (wa + wb), 1e-9);
+}
+
 TEST(Adjustment, PiecesAreHeldEachAtItsOwnAnchor) {
     Network n;
     addSurvey(n, "A", {level(10, 90)});

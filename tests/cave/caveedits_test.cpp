@@ -134,6 +134,11 @@ TEST_F(CaveEdits, ADuplicateSurveysLegsAreMarkedSo) {
     EXPECT_EQ(c.surveys[1].edits.duplicateReason, "second team's line");
     for (const NetworkLeg& leg : buildNetwork(c).legs)
         EXPECT_EQ(leg.duplicate, leg.survey == "GAL") << leg.from;
+    // ENT's 10 + 5 + 4 m; GAL's 4 m not counted.
+    EXPECT_NEAR(caveLength(buildNetwork(c)), 19.0, 1e-9);
+    EXPECT_TRUE(cave.undo());
+    EXPECT_NEAR(caveLength(buildNetwork(cave.contents())), 23.0, 1e-9);
+    EXPECT_TRUE(cave.redo());
     EXPECT_TRUE(cave.undo());
     EXPECT_FALSE(cave.contents().surveys[1].edits.duplicate);
     expectRawBytesKept(cave);

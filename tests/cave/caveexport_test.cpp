@@ -247,12 +247,14 @@ TEST_F(QualityExport, ExcludedLegsAndDuplicatesReachEveryFormatAndTheToolsTakeTh
     // The reason stays on its comment line.
     EXPECT_NE(svx.find("; excluded (compass flipped): 0 1 5.0 90.0 2.0 2.0\n"), std::string::npos)
         << svx;
+    EXPECT_EQ(count(svx, "; 1 leg is excluded: each is a comment with its reason.\n"), 1u);
     EXPECT_EQ(count(svx, "*flags duplicate"), 1u);
     EXPECT_EQ(count(svx, "*sd depth 0.01 metres"), 4u);
     EXPECT_NE(svx.find("*sd tape 0.1005 metres\n"), std::string::npos) << svx; // GAL's 10.1 m
     const std::string th = readText(path("cave.th"));
     EXPECT_NE(th.find("# excluded (compass flipped): 0 1 5.0 90.0 2.0 2.0\n"), std::string::npos);
     EXPECT_EQ(count(th, "flags duplicate"), 1u);
+    EXPECT_EQ(count(th, "# 1 leg is excluded: each is a comment with its reason.\n"), 1u);
     const std::string dat = readText(path("cave.dat"));
     EXPECT_EQ(count(dat, "#|X#"), 1u);
     EXPECT_EQ(count(dat, "#|L#"), 4u); // OUT's legs, its closing shot's too

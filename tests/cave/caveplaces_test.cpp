@@ -1,7 +1,9 @@
 #include "caveplaces.h"
 
+#include "caveexport.h"
 #include "cavetestsupport.h"
 #include "magneticmodel.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,61 @@ TEST_F(CavePlaces, TheGeoExportsCarryTheFixedPiecesAndSayWhatIsLeftOut) {
     EXPECT_EQ(all.notice, "");
     EXPECT_EQ(all.cave.surveys, (std::vector<std::string>{"ENT", "GAL"}));
     EXPECT_EQ(all.cave.stations.size(), 7u);
+}
+
+// With a loop, the places are laid from the adjusted positions: the two names of the station
+// that closes the loop are one place on the Earth, not the misclosure apart.
+TEST_F(CavePlaces, ACaveWithALoopIsPlacedByItsAdjustedPositions) {
+    CaveFile cave = twoSurveys();
+    cave.tie("ENT.end", "GAL.0");
+    cave.tie("GAL.end", "ENT.0");
+    fixStation(cave, "ENT.0", latLon(47.0, 13.0, 100.0));
+    const CaveContents contents = cave.contents();
+    const CaveMap map = mapCave(contents, storedPlaces(cave, contents));
+    ASSERT_EQ(map.layout.loops.size(), 1u);
+    EXPECT_TRUE(map.adjusted);
+    const auto at = [&](const std::vector<Position>& positions, const char* name) {
+        const auto i = std::find(map.network.stations.begin(), map.network.stations.end(), name);
+        return positions[static_cast<std::size_t>(i - map.network.stations.begin())];
+    };
+    ASSERT_GT(
+        std::hypot(at(map.layout.positions, "GAL.2").east, at(map.layout.positions, "GAL.2").north),
+        1.0)
+        << "the raw layout leaves the loop open";
+    const PlacedCave placed = geoExportOf(map, "c").cave;
+    const auto place = [&](const char* name) {
+        return std::find_if(placed.stations.begin(), placed.stations.end(),
+                            [&](const PlacedStation& s) { return s.name == name; })
+            ->place;
+    };
+    EXPECT_NEAR(place("GAL.2").latitude, 47.0, 1e-9);
+    EXPECT_NEAR(place("GAL.2").longitude, 13.0, 1e-9);
+    EXPECT_NEAR(place("ENT.0").latitude, 47.0, 1e-12);
+
+    const CaveMap open = [&] {
+        cave.untie("GAL.end", "ENT.0");
+        const CaveContents c = cave.contents();
+        return mapCave(c, storedPlaces(cave, c));
+    }();
+    EXPECT_FALSE(open.adjusted);
+    EXPECT_EQ(open.positions.size(), open.layout.positions.size());
+}
+
+// The positions every export gives are turned by the survey's declination: ENT's first leg,
+// surveyed north, lies east with a declination of 90°.
+TEST_F(CavePlaces, TheCsvAndJsonPositionsAreFromTrueNorth) {
+    CaveFile cave = twoSurveys();
+    setDeclination(cave, "ENT", {DeclinationChoice::Kind::Degrees, 90.0});
+    const CaveContents contents = cave.contents();
+    const StoredPlaces places = storedPlaces(cave, contents);
+    const std::string east = formatNumber(std::sqrt(10.0 * 10.0 - 1.0));
+    EXPECT_NE(caveToJson(contents, places).find("{\"name\": \"ENT.1\", \"east\": " + east),
+              std::string::npos);
+    EXPECT_NE(
+        caveToCsv(contents, places).find("ENT,ENT.0,ENT.1,10.0,0.0,2.0,3.0,0.0,0.0,9.95,0.0,\r\n"),
+        std::string::npos)
+        << caveToCsv(contents, places);
+    EXPECT_NE(caveToJson(contents).find("{\"name\": \"ENT.1\", \"east\": 0.0"), std::string::npos);
 }
 
 TEST_F(CavePlaces, ACaveFileOfTheVersionBeforeGainsThePlaces) {

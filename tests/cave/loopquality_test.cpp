@@ -2,10 +2,12 @@
 
 #include "loops.h"
 #include "networkbuilder.h"
+#include "simnetwork.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace vexo::cave {
@@ -14,6 +16,12 @@ namespace {
 using namespace testing;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+std::string oneDecimal(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return buf;
+}
 
 // What a level leg of `length` adds to a loop's expected horizontal variance under the default
 // σs: the tape's (0.05 m + 0.5 %) along it, one degree across it.
@@ -136,6 +144,12 @@ TEST(LoopQuality, TwoLoopsSharingALegBothNameIt) {
                   "likely blunder: B.0\u20131, heading 190.0\u00B0 (the loop closes to 0.0 % "
                   "without it)");
     }
+    const LoopQuality q = assessLoop(n, west, {});
+    EXPECT_EQ(closureNotice(n, west, q, "B"), "B closes to " + oneDecimal(100.0 * off / 40.0) +
+                                                  " % against A: likely blunder "
+                                                  "B.0\u20131");
+    EXPECT_EQ(closureNotice(n, west, q, "A"), "A closes to " + oneDecimal(100.0 * off / 40.0) +
+                                                  " % against B: likely blunder B.0\u20131");
     EXPECT_NEAR(assessLoop(n, west, {}).east, -10.0 * std::sin(10.0 * kRadiansPerDegree), 1e-9);
     EXPECT_NEAR(assessLoop(n, east, {}).east, 10.0 * std::sin(10.0 * kRadiansPerDegree), 1e-9);
 }
@@ -161,6 +175,76 @@ TEST(LoopQuality, TheCavesOwnLoopsOfThatNetworkAreAssessedAlike) {
     EXPECT_FALSE(assessed[1].flagged);
     EXPECT_NEAR(assessed[1].horizontal, 0.0, 1e-9);
     EXPECT_FALSE(assessed[1].likelyBlunder);
+}
+
+// The simulator's survey as surveyed (headings anywhere), tied into loops (two or more: its
+// stations meet less often than on cardinal headings) that close to a few
+// decimetres: none flagged. The heading of the longest chain leg of one loop turned by 30°, or
+// a length read 10 m long, is named, with what mending it leaves.
+TEST(LoopQuality, TheSimulatorsSurveyWithOneReadingWrongNamesIt) {
+    const Network clean = simulatorLoops(Headings::AsSurveyed);
+    const std::vector<Loop> loops = independentLoops(clean);
+    ASSERT_GE(loops.size(), 2u);
+    for (const LoopQuality& q : assessLoops(clean, loops, {}))
+        EXPECT_FALSE(q.flagged) << q.stations.front() << " E " << q.E;
+
+    // The longest measured leg of the first loop, not of its closing traverse.
+    std::size_t wrong = clean.legs.size();
+    for (const LoopStep& step : loops[0].steps)
+        if (step.kind == LoopStep::Kind::Leg && clean.legs[step.item].survey.rfind("CL", 0) != 0 &&
+            (wrong == clean.legs.size() ||
+             horizontalLength(clean.legs[step.item]) > horizontalLength(clean.legs[wrong])))
+            wrong = step.item;
+    ASSERT_LT(wrong, clean.legs.size());
+    const auto misclosureOf = [&](const Network& n) {
+        const LoopQuality q = assessLoop(n, loops[0], {});
+        return q.horizontal;
+    };
+    const double left = misclosureOf(clean);
+
+    Network turned = clean;
+    turned.legs[wrong].heading = std::fmod(turned.legs[wrong].heading + 30.0, 360.0);
+    const LoopQuality t = assessLoop(turned, loops[0], {});
+    ASSERT_TRUE(t.flagged);
+    ASSERT_TRUE(t.likelyBlunder);
+    EXPECT_EQ(t.likelyBlunder->leg, wrong);
+    EXPECT_EQ(t.likelyBlunder->reading, LikelyBlunder::Reading::Heading);
+    // Turned back as far as closes best: no worse than the reading as surveyed.
+    EXPECT_LE(t.likelyBlunder->misclosure, left + 1e-9);
+
+    // A length error along a direction is closed as well by any leg along it: the length read
+    // wrong is that of the leg over 3 m whose heading is farthest from every other leg's.
+    const auto apart = [](double a, double b) {
+        const double d = std::fmod(std::abs(a - b), 180.0);
+        return std::min(d, 180.0 - d);
+    };
+    std::size_t alone = clean.legs.size();
+    double widest = -1.0;
+    for (const LoopStep& step : loops[0].steps) {
+        const NetworkLeg& leg = clean.legs[step.item];
+        if (step.kind != LoopStep::Kind::Leg || horizontalLength(leg) <= 3.0)
+            continue;
+        double nearest = 180.0;
+        for (const LoopStep& other : loops[0].steps)
+            if (other.kind == LoopStep::Kind::Leg && other.item != step.item &&
+                horizontalLength(clean.legs[other.item]) > 0.0)
+                nearest = std::min(nearest, apart(leg.heading, clean.legs[other.item].heading));
+        if (nearest > widest) {
+            widest = nearest;
+            alone = step.item;
+        }
+    }
+    ASSERT_LT(alone, clean.legs.size());
+    Network stretched = clean;
+    stretched.legs[alone].tape += 10.0;
+    const LoopQuality l = assessLoop(stretched, loops[0], {});
+    ASSERT_TRUE(l.flagged) << "E " << l.E << ", " << l.horizontalPercent << " % of "
+                           << l.horizontalLength << " m";
+    ASSERT_TRUE(l.likelyBlunder);
+    EXPECT_EQ(l.likelyBlunder->leg, alone);
+    EXPECT_EQ(l.likelyBlunder->reading, LikelyBlunder::Reading::Length);
+    EXPECT_NEAR(l.likelyBlunder->mended, clean.legs[alone].tape, 1.0);
+    EXPECT_LE(l.likelyBlunder->misclosure, left + 1e-9);
 }
 
 TEST(LoopQuality, FlaggedPastEitherLimitAndOnlyThenABlunderIsNamed) {
@@ -194,6 +278,7 @@ TEST(LoopQuality, FlaggedPastEitherLimitAndOnlyThenABlunderIsNamed) {
         EXPECT_NEAR(q.horizontalPercent, 100.0 * c.extra / (40.0 + c.extra), 1e-9) << c.what;
         EXPECT_EQ(q.flagged, c.flagged) << c.what;
         EXPECT_EQ(q.likelyBlunder.has_value(), c.flagged) << c.what;
+        EXPECT_EQ(closureNotice(n, walk(n, kSquareWalk), q, "SQ").empty(), !c.flagged) << c.what;
     }
 }
 

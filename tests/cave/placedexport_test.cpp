@@ -1,6 +1,7 @@
 // A cave placed on the Earth, out to the survey tools: cavern computes the projected positions
 // the cave gives its stations (read back with dump3d, within 1 cm), with the fix where PROJ's
-// cs2cs puts it, and therion takes the files without a word.
+// cs2cs puts it, and therion takes the files without a word and puts the fixed piece's stations
+// there too.
 
 #include "caveexport.h"
 #include "caveplaces.h"
@@ -44,6 +45,7 @@ struct Case {
     const char* what;
     Fix fix;
     int epsg;
+    DeclinationChoice gal; // ENT's is the model's
 };
 
 class PlacedExport : public CaveTest {
@@ -70,17 +72,21 @@ protected:
 };
 
 TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
+    using Kind = DeclinationChoice::Kind;
     const Case cases[] = {
         {"latitude/longitude",
          {.station = "", .latitude = 47.5622, .longitude = 13.6493, .surface = 512.5},
-         32633},
+         32633,
+         {Kind::Degrees, 3.0}},
+        // GAL's bearings taken from grid north, as cavern takes them without a declination.
         {"UTM south",
          {.station = "",
           .epsg = 32756,
           .easting = 334000.0,
           .northing = 6251000.0,
           .surface = 20.0},
-         32756},
+         32756,
+         {Kind::Unknown}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,11 +95,12 @@ TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
         cave.add({fromFile(dumpOf({kEnt, kGal, kSmp}))});
         cave.tie("ENT.end", "GAL.0");
         fixStation(cave, "ENT.1", c.fix);
-        setDeclination(cave, "GAL", {DeclinationChoice::Kind::Degrees, 3.0});
+        setDeclination(cave, "GAL", c.gal);
         const CaveContents contents = cave.contents();
         const StoredPlaces places = storedPlaces(cave, contents);
         const CaveMap map = mapCave(contents, places);
         ASSERT_EQ(map.places.epsg, c.epsg);
+        ASSERT_TRUE(map.declinations[0].degrees);
         ASSERT_EQ(map.places.fixedCount(), 1u);
         write(contents, places);
 
@@ -104,6 +111,12 @@ TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
         const std::string log = therion.out + therion.err + readText(path("therion.log"));
         EXPECT_EQ(therion.exitCode, 0) << log;
         EXPECT_FALSE(mentionsTrouble(log)) << log;
+        // Therion's own model of the same file, in the same system, as cavern reads it.
+        std::ofstream(path("model.thconfig"))
+            << "source \"cave.th\"\ncs EPSG:" << c.epsg << "\nexport model -fmt survex -o "
+            << "model.3d\n";
+        ASSERT_EQ(run("therion", {"model.thconfig"}).exitCode, 0);
+        const auto therionModel = test::readThreeD(m_dir, "model.3d");
 
         // The fix itself where the user put it: given, or PROJ's own tool's grid point.
         const GridPoint fixed = c.fix.epsg ? GridPoint{c.fix.easting, c.fix.northing}
@@ -135,6 +148,11 @@ TEST_F(PlacedExport, CavernPutsEveryStationWhereTheCaveDoes) {
             EXPECT_NEAR(found->second.east, g.easting, 0.01) << name;
             EXPECT_NEAR(found->second.north, g.northing, 0.01) << name;
             EXPECT_NEAR(-found->second.depth, place.altitude(at), 0.01) << name;
+            if (!name.starts_with("SMP.")) {
+                const auto& t = therionModel.stations.at("cave." + name);
+                EXPECT_NEAR(t.east, g.easting, 0.01) << name;
+                EXPECT_NEAR(t.north, g.northing, 0.01) << name;
+            }
 
             const std::string survey = name.substr(0, name.find('.'));
             const std::size_t s = survey == "ENT" ? 0 : survey == "GAL" ? 1 : 2;

@@ -24,21 +24,17 @@ inline bool mentionsTrouble(const std::string& text) {
     return std::regex_search(std::regex_replace(text, statistic, ""), trouble);
 }
 
-struct CavernResult {
-    std::map<std::string, Position>
-        stations;                 // by name; depth positive down (the altitude's negative)
+struct ThreeD {
+    // By name; depth positive down (the altitude's negative).
+    std::map<std::string, Position> stations;
     std::string coordinateSystem; // dump3d's CS line, "" for none
 };
 
-// cavern run on `input` (a .svx or a .mak) in `dir`, its stations read back with dump3d.
-inline CavernResult cavern(const std::filesystem::path& dir, const std::string& input) {
-    const vexo::test::Outcome cavern = vexo::test::runProcess("cavern", {input}, dir);
-    EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
-    EXPECT_FALSE(mentionsTrouble(cavern.out + cavern.err)) << cavern.out << cavern.err;
-    const std::string threeD = std::filesystem::path(input).replace_extension(".3d").string();
+// The stations of a .3d file in `dir`, read with dump3d.
+inline ThreeD readThreeD(const std::filesystem::path& dir, const std::string& threeD) {
     const vexo::test::Outcome dump = vexo::test::runProcess("dump3d", {threeD}, dir);
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
-    CavernResult result;
+    ThreeD result;
     static const std::regex node(R"(^NODE (\S+) (\S+) (\S+) \[([^\]]+)\])");
     for (const auto& line : vexo::test::linesOf(dump.out)) {
         std::smatch m;
@@ -48,6 +44,14 @@ inline CavernResult cavern(const std::filesystem::path& dir, const std::string& 
             result.coordinateSystem = line.substr(3);
     }
     return result;
+}
+
+// cavern run on `input` (a .svx or a .mak) in `dir`, its stations read back with dump3d.
+inline ThreeD cavern(const std::filesystem::path& dir, const std::string& input) {
+    const vexo::test::Outcome cavern = vexo::test::runProcess("cavern", {input}, dir);
+    EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
+    EXPECT_FALSE(mentionsTrouble(cavern.out + cavern.err)) << cavern.out << cavern.err;
+    return readThreeD(dir, std::filesystem::path(input).replace_extension(".3d").string());
 }
 
 inline std::map<std::string, Position> cavernStations(const std::filesystem::path& dir,

@@ -50,6 +50,19 @@ TEST(TraverseCompare, ThePairPartsWhereTheLongReadingIs) {
     EXPECT_EQ(*c->partsAt, 2u);
 }
 
+TEST(TraverseCompare, TheInstrumentsClosingShotsAreNotStationsOfTheLine) {
+    Network n;
+    addSurvey(n, "IN", {level(10, 0, 5), level(12, 90, 5), level(0, 0, 5)});
+    addSurvey(n, "OUT", {level(12, 270, 5), level(20, 180, 5), level(0, 0, 5)});
+    const auto c = compareTraverses(n, "IN", "OUT", {});
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->stations.size(), 3u);
+    EXPECT_EQ(c->stations[0].out, "OUT.2");
+    EXPECT_NEAR(c->stations[1].horizontal, 10.0, 1e-9);
+    ASSERT_TRUE(c->partsAt);
+    EXPECT_EQ(*c->partsAt, 0u);
+}
+
 TEST(TraverseCompare, TraversesThatAgreeWithinTheirErrorsDoNotPart) {
     Network n;
     addSurvey(n, "IN", {level(10, 0), level(12, 90)});

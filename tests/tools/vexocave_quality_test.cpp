@@ -98,7 +98,15 @@ TEST_F(VexoCaveQuality, AnExcludedLegLeavesTheLoopAndEveryExportWithoutTouchingT
     // Without its leg SQR no longer closes a loop: only LUP's is left, and it is fine.
     const Outcome check = cave({"check", "c.vxcave"});
     EXPECT_EQ(check.exitCode, 0) << check.out;
-    EXPECT_TRUE(check.out.starts_with("1 loops\n  LUP (5 legs)")) << check.out;
+    EXPECT_TRUE(check.out.starts_with("1 loop\n  LUP (5 legs)")) << check.out;
+
+    const Outcome list = cave({"list", "c.vxcave"});
+    EXPECT_NE(list.out.find("piece 1  1 leg excluded\n"), std::string::npos) << list.out;
+    std::ofstream(path("list.json")) << cave({"list", "c.vxcave", "--json"}).out;
+    EXPECT_EQ(run(VEXO_PYTHON3, {"-c", "import json; s = json.load(open('list.json'))['surveys'];"
+                                       "print([(x['duplicate'], x['excludedLegs']) for x in s])"})
+                  .out,
+              "[(False, [{'leg': 2, 'reason': 'read north'}]), (False, [])]\n");
 
     const Outcome exported = cave({"export", "c.vxcave", "--svx", "c.svx", "--dat", "c.dat"});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
@@ -117,12 +125,38 @@ TEST_F(VexoCaveQuality, AnExcludedLegLeavesTheLoopAndEveryExportWithoutTouchingT
     EXPECT_EQ(readText(path("d.dmp")), dump);
 }
 
+TEST_F(VexoCaveQuality, CheckSaysWhereAPairsTraversesPart) {
+    // OUT's first leg is 10 m too long: walked back from INN.0, the pair parts at INN.2–3 (each
+    // survey's closing shot, at the place of its last station, no station of the line).
+    const TestSection in{"INN", 3, {{10, 0, 2, 2}, {5, 90, 2, 2}, {8, 0, 2, 2}}};
+    const TestSection out{"OUT", 3, {{18, 180, 2, 2}, {5, 270, 2, 2}, {10, 180, 2, 2}}, 1};
+    std::ofstream(path("p.dmp"), std::ios::binary) << vexo::toDmpText(dumpOf({in, out}));
+    ASSERT_EQ(cave({"new", "c.vxcave"}).exitCode, 0);
+    ASSERT_EQ(cave({"add", "c.vxcave", "p.dmp"}).exitCode, 0);
+    ASSERT_EQ(cave({"pair", "c.vxcave", "OUT", "INN"}).exitCode, 0);
+    const Outcome check = cave({"check", "c.vxcave"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.ends_with(", flagged; likely blunder: OUT.0\u20131, length 18.0 m (the "
+                                    "loop closes to 0.0 % without it); INN and OUT part at "
+                                    "INN.2\u20133\n"))
+        << check.out;
+}
+
 TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothing) {
     const TestSection in{"INN", 3, {{10, 0, 2, 2}, {5, 90, 2, 2}}};
     const TestSection out{"OUT", 3, {{5.1, 270, 2, 2}, {10, 180, 2, 2}}, 1};
     std::ofstream(path("p.dmp"), std::ios::binary) << vexo::toDmpText(dumpOf({in, out}));
     ASSERT_EQ(cave({"new", "c.vxcave"}).exitCode, 0);
     ASSERT_EQ(cave({"add", "c.vxcave", "p.dmp"}).exitCode, 0);
+    // Out the same day, as long as the way in within 10 %: suggested until paired.
+    EXPECT_TRUE(
+        cave({"list", "c.vxcave"})
+            .out.ends_with("OUT is likely a resurvey of INN: vexo-cave pair CAVE OUT INN\n"));
+    std::ofstream(path("list.json")) << cave({"list", "c.vxcave", "--json"}).out;
+    EXPECT_EQ(run(VEXO_PYTHON3,
+                  {"-c", "import json; print(json.load(open('list.json'))['suggestedPairs'])"})
+                  .out,
+              "[['OUT', 'INN']]\n");
     const Outcome paired = cave({"pair", "c.vxcave", "OUT", "INN"});
     EXPECT_EQ(paired.exitCode, 0) << paired.err;
     EXPECT_EQ(paired.out, "OUT is a resurvey of INN\n");
@@ -132,6 +166,9 @@ TEST_F(VexoCaveQuality, PairAndDuplicateAreOneChangeEachAndARefusalChangesNothin
     ASSERT_EQ(cave({"export", "c.vxcave", "--svx", "c.svx"}).exitCode, 0);
     EXPECT_NE(readText(path("c.svx")).find("*flags duplicate\n"), std::string::npos);
     EXPECT_EQ(cave({"check", "c.vxcave"}).exitCode, 0);
+    EXPECT_NE(cave({"list", "c.vxcave"}).out.find("piece 1  duplicate\n"), std::string::npos);
+    EXPECT_EQ(cave({"list", "c.vxcave"}).out.find("likely a resurvey"), std::string::npos);
+    EXPECT_EQ(cave({"check", "c.vxcave"}).out.find(" part at "), std::string::npos);
 
     struct {
         std::vector<std::string> args;
