@@ -3,12 +3,12 @@
 // a user feels is the event loop's longest stall; the pages per second are the same work.
 
 #include "dumpbuilder.h"
+#include "guibenchmain.h"
 #include "planprint.h"
 #include "sectionlist.h"
 #include "stallmeter.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <benchmark/benchmark.h>
@@ -81,9 +81,5 @@ BENCHMARK(BM_PrintPdf)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return vexo::bench::runPaintingBenchmarks(argc, argv);
 }

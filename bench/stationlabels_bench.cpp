@@ -26,16 +26,21 @@ std::vector<Point> traverse(std::size_t count, double scale) {
     return at;
 }
 
-void placeLabels(benchmark::State& state, double legUnits) {
+// `lines`: the labels also keep clear of the traverse's legs, as the plan now asks.
+void placeLabels(benchmark::State& state, double legUnits, bool lines = false) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::vector<Point> at = traverse(count, legUnits);
     std::vector<double> widths;
     for (std::size_t i = 0; i < count; ++i)
         widths.push_back(7.0 * static_cast<double>(std::to_string(i).size()));
     const std::vector<Box> start{{390, 290, 40, 14}};
+    std::vector<Segment> legs;
+    for (std::size_t i = 1; lines && i < count; ++i)
+        legs.push_back({at[i - 1], at[i]});
     std::size_t placed = 0;
     for (auto _ : state) {
-        const auto labels = placeStationLabels(at, widths, 14.0, 4.0, start, {0, 0, 800, 600});
+        const auto labels =
+            placeStationLabels(at, widths, 14.0, 4.0, start, {0, 0, 800, 600}, legs);
         placed = labels.size();
         benchmark::DoNotOptimize(placed);
     }
@@ -53,6 +58,17 @@ void BM_StationLabels_Zoomed(benchmark::State& state) {
     placeLabels(state, 30.0);
 }
 BENCHMARK(BM_StationLabels_Zoomed)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same two, clear of the legs.
+void BM_StationLabels_FittedClearOfLegs(benchmark::State& state) {
+    placeLabels(state, 0.1, true);
+}
+BENCHMARK(BM_StationLabels_FittedClearOfLegs)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_StationLabels_ZoomedClearOfLegs(benchmark::State& state) {
+    placeLabels(state, 30.0, true);
+}
+BENCHMARK(BM_StationLabels_ZoomedClearOfLegs)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -99,6 +99,10 @@ public:
                 const auto found = m_cells.find(x * 1000003 + y);
                 if (found == m_cells.end())
                     continue;
+                // A cell this full is a tangle of lines: no label reads there, and testing
+                // each line would cost a repaint of a whole cave its frame.
+                if (found->second.size() > kTangle)
+                    return true;
                 for (const std::size_t i : found->second) {
                     const Segment& s = m_lines[i];
                     if (segmentMeetsRect(s.a.x, s.a.y, s.b.x, s.b.y, box.left, box.top,
@@ -110,6 +114,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kTangle = 24;
+
     std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / m_cell)); }
 
     double m_cell;
@@ -160,6 +166,13 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                at[i].y <= near.top + near.height;
     };
 
+    // A label stands wholly in the view: one cut by its edge (or by a page's) reads as another
+    // number.
+    const auto within = [&](const Box& b) {
+        return b.left >= view.left && b.top >= view.top &&
+               b.left + b.width <= view.left + view.width &&
+               b.top + b.height <= view.top + view.height;
+    };
     const double cell = std::max({widest, height, 1.0}) + gap;
     const Lines crossing(lines, near, cell);
     Occupied fixed(cell);
@@ -180,7 +193,8 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
                 for (int shift = 0; !done && shift < 8; ++shift)
                     for (Box box : corners(at[i], widths[i], height, gap)) {
                         box.top += shift * height;
-                        if (occupied.isFree(box) && !(clearOfLines && crossing.cross(box))) {
+                        if (within(box) && occupied.isFree(box) &&
+                            !(clearOfLines && crossing.cross(box))) {
                             occupied.add(box);
                             labels.push_back({i, box});
                             done = true;
@@ -195,7 +209,7 @@ std::vector<StationLabel> placeStationLabels(std::span<const Point> at,
             bool besideLines = false;
             allPlaced = false;
             for (const Box& box : corners(at[i], widths[i], height, gap)) {
-                if (crossing.cross(box) || !fixed.isFree(box))
+                if (!within(box) || crossing.cross(box) || !fixed.isFree(box))
                     continue;
                 besideLines = true;
                 if (occupied.isFree(box)) {

@@ -34,7 +34,8 @@ struct StationLabel {
 // `widths` each label's width; all labels are `height` high and stand `gap` away from their
 // station, beside it on whichever side is free. Where they cannot all stand, every 2nd, 5th,
 // 10th, 20th … station is labelled instead; the first and the last placed stations always
-// are. Labels far outside `view` are neither placed nor counted. No label crosses one of
+// are. Every label stands wholly inside `view`; stations outside it are neither labelled nor
+// counted. No label crosses one of
 // `lines`: a station whose every side is crossed by one or covers a reserved box goes
 // unlabelled without thinning the rest (the first and the last then stand where they overlap
 // only a line).

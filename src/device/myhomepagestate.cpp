@@ -1027,8 +1027,10 @@ MyHomePageState::onExportDrawn(QString title, QString nameFilter, QString suffix
 
 QCoro::Task<> MyHomePageState::onExportPaged(QString title, QString nameFilter, QString suffix,
                                              std::function<PagedExport()> layOut) {
-    if (exportProgress)
+    if (exportProgress) {
+        emit notice(QStringLiteral("Another export is under way"));
         co_return;
+    }
     exportProgress = ExportProgress{};
     refresh();
     const auto share = std::make_shared<ExportShare>();

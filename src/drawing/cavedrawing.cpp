@@ -163,7 +163,8 @@ void CaveDrawing::paint(QPainter& painter, const MapTransform& transform, const 
     painter.scale(transform.scale, -transform.scale);
     painter.setBrush(Qt::NoBrush);
     for (std::size_t i = 0; i < m_paths.size(); ++i) {
-        QPen pen(surveyColour(i), 1.5 * style.unit);
+        // One screen pixel wide: on the screen the fast path that needs no stroker.
+        QPen pen(surveyColour(i), 1.0 * style.unit);
         pen.setCosmetic(true);
         painter.setPen(pen);
         painter.drawPath(m_paths[i]);

@@ -86,7 +86,7 @@ QString gridCoordinate(double metres, double step, bool east) {
 }
 
 std::vector<Box> paintGrid(QPainter& painter, const MapTransform& transform, const QRectF& area,
-                           const DrawingStyle& style, double metres) {
+                           const DrawingStyle& style, double metres, std::span<const Box> avoid) {
     std::vector<Box> boxes;
     if (!(metres > 0.0))
         return boxes;
@@ -99,6 +99,9 @@ std::vector<Box> paintGrid(QPainter& painter, const MapTransform& transform, con
     const double h = metrics.height();
     painter.setFont(style.font);
     const auto label = [&](const QRectF& box, const QString& text) {
+        const Box b{box.left(), box.top(), box.width(), box.height()};
+        if (std::any_of(avoid.begin(), avoid.end(), [&](const Box& a) { return a.overlaps(b); }))
+            return;
         painter.setPen(style.secondary);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
         boxes.push_back({box.left(), box.top(), box.width(), box.height()});

@@ -83,9 +83,11 @@ private:
 };
 
 // The grid every `metres` over `area`, each line's coordinate written at the area's top and
-// left edges ("20 m E", "10 m S"); returns the boxes of those coordinates.
+// left edges ("20 m E", "10 m S") where it covers no box of `avoid` (the scale bar, the arrow);
+// returns the boxes of those coordinates.
 std::vector<Box> paintGrid(QPainter& painter, const MapTransform& transform, const QRectF& area,
-                           const DrawingStyle& style, double metres);
+                           const DrawingStyle& style, double metres,
+                           std::span<const Box> avoid = {});
 
 // The first of `wanted` moved by 0, +`step`, −`step`, +2 `step`, … (at most `tries` steps either
 // way) that meets neither a line nor a reserved box: where a mark at a page's edge reads clear

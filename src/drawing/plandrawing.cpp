@@ -45,11 +45,15 @@ std::vector<LegendEntry> PlanDrawing::legend(const DrawingStyle& style) const {
     return {{m_name, style.line}};
 }
 
-std::vector<Box> PlanDrawing::startMark(const MapTransform& transform, const DrawingStyle& style,
+std::vector<Box> PlanDrawing::startMark(const MapTransform& transform, const QRectF& area,
+                                        const DrawingStyle& style,
                                         std::span<const Box> reserved) const {
     if (m_geometry.stations.empty() || !placed(m_geometry.stations.front()))
         return {};
     const QPointF at = transform.toDevice(m_geometry.stations.front());
+    // On another page, or out of view: nothing to mark here.
+    if (!area.contains(at))
+        return {};
     const double ring = kStartRing * style.unit;
     const QFontMetricsF metrics = style.metrics();
     const double width = metrics.horizontalAdvance(startWord());
@@ -62,17 +66,19 @@ std::vector<Box> PlanDrawing::startMark(const MapTransform& transform, const Dra
                          {at.x() + ring, at.y() + ring, width, h},
                          {at.x() + ring, at.y() - ring - h, width, h}};
     for (const Box& word : sides)
-        if (std::none_of(reserved.begin(), reserved.end(),
+        if (area.contains(QRectF(word.left, word.top, word.width, word.height)) &&
+            std::none_of(reserved.begin(), reserved.end(),
                          [&](const Box& r) { return r.overlaps(word); }))
             return {ringBox, word};
-    return {ringBox, sides[0]};
+    // No side free: the ring alone says it.
+    return {ringBox};
 }
 
 std::vector<StationLabel> PlanDrawing::labels(const MapTransform& transform, const QRectF& area,
                                               const DrawingStyle& style,
                                               std::span<const Box> reserved) const {
     std::vector<Box> kept(reserved.begin(), reserved.end());
-    for (const Box& box : startMark(transform, style, reserved))
+    for (const Box& box : startMark(transform, area, style, reserved))
         kept.push_back(box);
     return placeLabels(transform, area, style, kept);
 }
@@ -103,12 +109,14 @@ void PlanDrawing::paint(QPainter& painter, const MapTransform& transform, const 
     paintLabels(painter, transform, labels(transform, area, style, kept), style,
                 [&](std::size_t) { return style.line; });
 
-    const std::vector<Box> start = startMark(transform, style, kept);
+    const std::vector<Box> start = startMark(transform, area, style, kept);
     if (!start.empty()) {
         const QPointF at = transform.toDevice(m_geometry.stations.front());
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(style.start, 2.0 * style.unit));
         painter.drawEllipse(at, kStartRing * style.unit, kStartRing * style.unit);
+    }
+    if (start.size() > 1) {
         painter.setPen(style.start);
         const Box& word = start[1];
         painter.drawText(QRectF(word.left, word.top, word.width, word.height), Qt::AlignCenter,

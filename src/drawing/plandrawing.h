@@ -35,10 +35,11 @@ public:
     std::vector<StationLabel> labels(const MapTransform& transform, const QRectF& area,
                                      const DrawingStyle& style,
                                      std::span<const Box> reserved = {}) const;
-    // The start ring and the word "start" beside it (on the first side clear of `reserved`),
-    // in device units; none when the first station has no place.
-    std::vector<Box> startMark(const MapTransform& transform, const DrawingStyle& style,
-                               std::span<const Box> reserved = {}) const;
+    // The start ring and the word "start" beside it (on the first side inside `area` and clear
+    // of `reserved`, the ring alone when no side is), in device units; none when the first
+    // station has no place in `area`.
+    std::vector<Box> startMark(const MapTransform& transform, const QRectF& area,
+                               const DrawingStyle& style, std::span<const Box> reserved = {}) const;
     void paint(QPainter& painter, const MapTransform& transform, const QRectF& area,
                const DrawingStyle& style, double gridMetres = 0.0,
                std::span<const Box> reserved = {}) const override;

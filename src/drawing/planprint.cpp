@@ -367,8 +367,8 @@ void addPlanPages(PrintJob& job, std::shared_ptr<const MapDrawing> plan, const Q
                                area.top() + (spareH + kDrawingMarginMm - tile.top) * kDotsPerMm +
                                    hi.y * perMetre);
 
-            std::vector<Box> kept = paintGrid(painter, t, area, style, gridMetres);
-            const QPointF tip(area.right() - 8 * kDotsPerMm, area.top() + 6 * kDotsPerMm);
+            // Below the row of grid coordinates along the top edge.
+            const QPointF tip(area.right() - 8 * kDotsPerMm, area.top() + 9 * kDotsPerMm);
             const double arrow = 14 * kDotsPerMm;
             // The arrow's words stand left of the page's edge.
             const Box arrowBox = northArrowBox(tip, arrow, style, north);
@@ -376,10 +376,12 @@ void addPlanPages(PrintJob& job, std::shared_ptr<const MapDrawing> plan, const Q
                 tip -
                 QPointF(std::max(0.0, arrowBox.left + arrowBox.width - (area.right() - kDotsPerMm)),
                         0.0);
-            kept.push_back(northArrowBox(arrowAt, arrow, style, north));
             const QPointF barAt(area.left() + 4 * kDotsPerMm, area.bottom() - 4 * kDotsPerMm);
             const double bar = scaleBar(area.width() / perMetre);
-            kept.push_back(scaleBarBox(barAt, bar, perMetre, style));
+            const std::vector<Box> furniture{northArrowBox(arrowAt, arrow, style, north),
+                                             scaleBarBox(barAt, bar, perMetre, style)};
+            std::vector<Box> kept = paintGrid(painter, t, area, style, gridMetres, furniture);
+            kept.insert(kept.end(), furniture.begin(), furniture.end());
             const std::vector<Segment> lines = plan->deviceLines(t);
             for (const Box& box : paintPageMarks(painter, area, *grid, tile, lines, kept, style))
                 kept.push_back(box);

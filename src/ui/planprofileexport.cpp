@@ -74,6 +74,7 @@ QCoro::Task<> exportPlanProfile(MyHomePageState& state, SectionList sections,
     };
     co_await state.onExportPaged(title, QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"),
                                  std::move(layOut));
+    progress->hide();
     progress->deleteLater();
 }
 

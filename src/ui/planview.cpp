@@ -96,7 +96,7 @@ std::vector<StationLabel> PlanView::stationLabels() const {
 
 std::vector<Box> PlanView::startMark() const {
     const DrawingStyle style = screenStyle(font());
-    return m_drawing.startMark(m_transform, style, furniture(style));
+    return m_drawing.startMark(m_transform, drawingArea(), style, furniture(style));
 }
 
 void PlanView::resizeEvent(QResizeEvent*) {

@@ -168,3 +168,23 @@ TEST(StationLabels, LabelsKeepClearOfSurveyLines) {
             EXPECT_EQ(labelled(labels, i), i != c.unlabelled) << c.name << ": station " << i;
     }
 }
+
+// Labels stand wholly inside the view: beside a station at an edge or a corner they turn
+// inward, and a station just outside gets none (a cut label reads as another number).
+TEST(StationLabels, LabelsStayInsideTheView) {
+    const std::vector<Point> at{{2, 300}, {400, 2},   {798, 300}, {400, 598}, {798, 598},
+                                {1, 1},   {400, 300}, {-5, 300},  {400, 605}, {799, 2}};
+    const std::vector<StationLabel> labels =
+        placeStationLabels(at, widthsFor(at.size()), kHeight, kGap, {}, kView);
+    expectNoOverlap(labels, {});
+    for (const StationLabel& l : labels) {
+        EXPECT_GE(l.box.left, kView.left) << l.station;
+        EXPECT_GE(l.box.top, kView.top) << l.station;
+        EXPECT_LE(l.box.left + l.box.width, kView.left + kView.width) << l.station;
+        EXPECT_LE(l.box.top + l.box.height, kView.top + kView.height) << l.station;
+    }
+    for (const std::size_t inside : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 9u})
+        EXPECT_TRUE(labelled(labels, inside)) << inside;
+    EXPECT_FALSE(labelled(labels, 7u));
+    EXPECT_FALSE(labelled(labels, 8u));
+}

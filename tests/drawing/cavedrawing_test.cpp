@@ -3,6 +3,7 @@
 
 #include "cavedrawing.h"
 #include "caveprint.h"
+#include "pdfwords.h"
 #include "process.h"
 #include "style.h"
 
@@ -270,6 +271,14 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.out;
     }
+    // No text of a page over another: names, grid coordinates, marks, title block, legend.
+    void expectNoOverlap(const std::string& file) {
+        const Outcome r = run("pdftotext", {"-bbox", file, "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const auto& [a, b] : test::overlappingWords(test::words(r.out)))
+            ADD_FAILURE() << file << " page " << a.page << ": \"" << a.text << "\" and \"" << b.text
+                          << "\"";
+    }
     int pdfPages(const std::string& file) {
         const Outcome r = run("pdfinfo", {file});
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -287,6 +296,7 @@ TEST_F(CavePrint, PlanAndProfilesWithLegend) {
     ASSERT_TRUE(writeCavePdf(n, positions(), PrintOptions{}, QStringLiteral("Blue Hole"),
                              path("cave.pdf")));
     EXPECT_EQ(pdfPages("cave.pdf"), 4);
+    expectNoOverlap("cave.pdf");
     const std::string t = pdfText("cave.pdf");
     for (const char* expected :
          {"Blue Hole — plan of the cave", "3 surveys · 1 tie · 2 pieces", "Scale 1:2000",
@@ -328,6 +338,7 @@ TEST_F(CavePrint, EmptyPagesAreLeftOutAndAStoppedPrintWritesNothing) {
     EXPECT_NE(t.find("true north (declination 2.0°)"), std::string::npos);
     EXPECT_EQ(t.find("plan page " + std::to_string(printed + 1) + " of"), std::string::npos);
     EXPECT_EQ(static_cast<int>(job.pageCount()), pdfPages("big.pdf"));
+    expectNoOverlap("big.pdf");
 
     std::vector<std::size_t> seen;
     const bool done =

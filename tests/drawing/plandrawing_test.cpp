@@ -48,7 +48,7 @@ TEST(PlanDrawing, StartWordKeepsClearOfTheFurniture) {
         const std::vector<Box> furniture{
             northArrowBox(QPointF(420 - 28.0, 12.0), 30.0, style),
             scaleBarBox(barAt, scaleBar(420 / t.scale), t.scale, style)};
-        const std::vector<Box> start = plan.startMark(t, style, furniture);
+        const std::vector<Box> start = plan.startMark(t, area, style, furniture);
         ASSERT_EQ(start.size(), 2u);
         for (const Box& f : furniture)
             EXPECT_FALSE(start[1].overlaps(f)) << c.name;
@@ -69,7 +69,7 @@ TEST(PlanDrawing, StartWordBelowLeftWhenFree) {
     const PlanDrawing plan(g);
     test::Canvas canvas(QSize(420, 360));
     const MapTransform t = plan.fit(QRectF(32, 32, 356, 296));
-    const std::vector<Box> start = plan.startMark(t, canvas.style);
+    const std::vector<Box> start = plan.startMark(t, QRectF(0, 0, 420, 360), canvas.style);
     ASSERT_EQ(start.size(), 2u);
     const QPointF at = t.toDevice(g.stations[0]);
     EXPECT_LT(start[1].left + start[1].width, at.x());

@@ -5,6 +5,7 @@
 #include "decoder.h"
 #include "dmpfile.h"
 #include "dumpbuilder.h"
+#include "pdfwords.h"
 #include "process.h"
 #include "sectiongeometry.h"
 
@@ -20,7 +21,10 @@
 
 using namespace vexo;
 using vexo::test::Outcome;
+using vexo::test::overlappingWords;
 using vexo::test::readText;
+using vexo::test::Word;
+using vexo::test::words;
 using vexo::testing::DumpBuilder;
 namespace fs = std::filesystem;
 
@@ -178,31 +182,6 @@ TEST_F(VexoConvertPrint, BadScaleOrPaperWritesNothing) {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-
-// A word poppler read from a page, its box in points.
-struct Word {
-    int page;
-    double xMin, yMin, xMax, yMax;
-    std::string text;
-};
-
-std::vector<Word> words(const std::string& bboxHtml) {
-    std::vector<Word> out;
-    int page = 0;
-    const std::regex item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                          "yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(bboxHtml.begin(), bboxHtml.end(), item);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m.str(0) == "<page ") {
-            ++page;
-            continue;
-        }
-        out.push_back(
-            {page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-    }
-    return out;
-}
 
 // The pages whose title block says `title` ("P01 — profile").
 std::set<int> pagesTitled(const std::vector<Word>& all, const std::string& first,
@@ -374,4 +353,29 @@ TEST_F(VexoConvertPrint, PlanSvgGoesOnAfterAVerticalLeg) {
     // 40 m east of the shaft, 10 m north: 80 by 20 mm at 1:500.
     EXPECT_NEAR(std::stod(m[1]), 80.0, 1.0);
     EXPECT_NEAR(std::stod(m[2]), 20.0, 1.0);
+}
+
+// No two texts of a printed page overlap: station numbers, grid coordinates, page marks, the
+// north arrow's words, the scale bar and the title block each stand clear of the others, on the
+// test survey tiled at 1:100 and 1:200 and on the simulator's sample dump.
+TEST_F(VexoConvertPrint, NoTwoTextsOverlap) {
+    fs::copy_file(VEXO_SAMPLE_DUMP, path("demo.dmp"));
+    const struct {
+        const char* input;
+        const char* scale;
+    } cases[] = {{"in.dmp", "100"}, {"in.dmp", "200"}, {"demo.dmp", "250"}, {"demo.dmp", "0"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--pdf", "o.pdf", "--force"};
+        if (std::string(c.scale) != "0")
+            args.insert(args.end(), {"--scale", c.scale});
+        args.push_back(path(c.input).string());
+        const Outcome r = run(VEXO_CONVERT, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Outcome box = run("pdftotext", {"-bbox", path("o.pdf").string(), "-"});
+        const std::vector<Word> all = words(box.out);
+        ASSERT_GT(all.size(), 20u);
+        for (const auto& [a, b] : overlappingWords(all))
+            ADD_FAILURE() << c.input << " 1:" << c.scale << " page " << a.page << ": \"" << a.text
+                          << "\" and \"" << b.text << "\"";
+    }
 }

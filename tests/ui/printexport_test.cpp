@@ -86,8 +86,9 @@ TEST(PrintExport, LongPrintAsksFirstAndCancelWritesNothing) {
         bool cancelled = false;
         if (c.cancel)
             QObject::connect(&rig.state(), &MyHomePageState::refreshRequested, &guard, [&] {
+                const auto& now = rig.state().exportProgress;
                 QProgressDialog* progress = shownProgress();
-                if (!progress || cancelled)
+                if (!progress || cancelled || !now || !now->writing)
                     return;
                 cancelled = true;
                 EXPECT_EQ(progress->maximum(), static_cast<int>(pages));
