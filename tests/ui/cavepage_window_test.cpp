@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace vexo::test {
@@ -88,8 +89,17 @@ QAction* findAction(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-std::size_t stationIndex(const CavePlanView& plan, const std::string& name) {
+std::size_t stationIndex(const CavePlanView& plan, std::string name) {
     const auto& names = plan.drawing()->stations();
+    // "SURVEY.end": its last station, the one named with the highest number.
+    if (name.ends_with(".end")) {
+        const std::string survey = name.substr(0, name.size() - 3);
+        std::size_t last = 0;
+        for (const std::string& n : names)
+            if (n.starts_with(survey))
+                last = std::max<std::size_t>(last, std::stoul(n.substr(survey.size())));
+        name = survey + std::to_string(last);
+    }
     return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
@@ -265,7 +275,24 @@ TEST_F(CaveInWindow, AFlaggedLoopNamesItsBlunderAndDeleteExcludesIt) {
     QTreeWidget* quality = page->qualityList();
     ASSERT_EQ(quality->topLevelItemCount(), 1);
     EXPECT_EQ(quality->topLevelItem(0)->text(5), "flagged");
-    EXPECT_TRUE(page->adjustedSwitch()->isEnabled());
+
+    // Adjusted, the two ends tied are one place; raw, they stand apart by the misclosure.
+    CavePlanView* plan = page->planView();
+    const auto apart = [&] {
+        const auto points = plan->drawing()->points();
+        const Point a = points[stationIndex(*plan, added[0].survey + ".end")];
+        const Point b = points[stationIndex(*plan, added[1].survey + ".end")];
+        return std::hypot(a.x - b.x, a.y - b.y);
+    };
+    ASSERT_TRUE(page->adjustedSwitch()->isEnabled());
+    ASSERT_TRUE(page->adjustedSwitch()->isChecked());
+    EXPECT_LT(apart(), 1e-6);
+    page->adjustedSwitch()->setChecked(false);
+    ASSERT_TRUE(rig.idle());
+    const double horizontal = quality->topLevelItem(0)->text(1).split(' ').first().toDouble();
+    EXPECT_NEAR(apart(), horizontal, 0.01);
+    page->adjustedSwitch()->setChecked(true);
+    ASSERT_TRUE(rig.idle());
     quality->setFocus();
     quality->setCurrentItem(quality->topLevelItem(0));
     EXPECT_TRUE(page->blunderLabel()->text().startsWith("likely blunder: "))
