@@ -13,6 +13,8 @@
 #include "text.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <fstream>
@@ -185,6 +187,18 @@ QCoro::Task<> CaveSession::onAddDump(std::vector<std::uint8_t> bytes, cave::Dump
     if (!known.isEmpty())
         text += QStringLiteral("; already in the cave: %1").arg(known.join(u", "));
     tell(text);
+}
+
+QCoro::Task<> CaveSession::onAddFile(QString path, cave::DumpOrigin origin) {
+    // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
+    const QFuture<std::shared_ptr<OpenedDump>> reading =
+        QtConcurrent::run([path] { return DumpFiles::readAndDecode(path, LocalDateTime::now()); });
+    const std::shared_ptr<OpenedDump> read = co_await reading;
+    if (!read->refusal.isEmpty()) {
+        tell(QStringLiteral("Nothing added to the cave: %1").arg(read->refusal));
+        co_return;
+    }
+    co_await onAddDump(read->bytes, std::move(origin));
 }
 
 bool CaveSession::edit(const std::function<std::string(cave::CaveFile&)>& change) {

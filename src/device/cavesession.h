@@ -66,6 +66,9 @@ public:
     // Adds the sections behind `bytes` (a dump as received) to the open cave, or first asks
     // for a cave file (a new one, or an existing one when the user declines a new one).
     QCoro::Task<> onAddDump(std::vector<std::uint8_t> bytes, cave::DumpOrigin origin);
+    // The same for a saved or archived dump file, read on a worker; `origin` says where it came
+    // from (an archived download's time and instrument).
+    QCoro::Task<> onAddFile(QString path, cave::DumpOrigin origin);
 
     // The changes of the cave, each told when done; false when refused.
     bool tie(const QString& a, const QString& b);

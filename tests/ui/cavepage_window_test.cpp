@@ -14,6 +14,7 @@
 #include "placedialog.h"
 #include "planview.h"
 #include "process.h"
+#include "recentdownloadsmenu.h"
 #include "sectionview.h"
 #include "stationchooser.h"
 
@@ -144,6 +145,32 @@ TEST_F(CaveInWindow, AddToCaveAsksForACaveFirstAndKeepsTheDumpAsReceived) {
     EXPECT_EQ(rig.dialog->confirmations.size(), 1u);
     EXPECT_EQ(stored().surveys.size(), 3u);
     EXPECT_EQ(cave::CaveFile::open(cavePath.toStdString()).dumps().size(), 1u);
+}
+
+TEST_F(CaveInWindow, ARecentDownloadGoesIntoTheCaveWithItsTimeAndInstrument) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.state().onReadData();
+    ASSERT_TRUE(rig.idle());
+    const std::size_t sections = rig.state().sectionList.sections.size();
+    auto* menu = qobject_cast<RecentDownloadsMenu*>(rig.page->dataPage()->recentButton()->menu());
+    ASSERT_NE(menu, nullptr);
+    menu->fill();
+    QMenu* toCave = menu->actions().back()->menu();
+    ASSERT_NE(toCave, nullptr);
+    ASSERT_EQ(toCave->actions().size(), 1);
+    rig.dialog->confirmAnswers.push_back(true);
+    rig.dialog->answers.push_back(cavePath);
+    toCave->actions()[0]->trigger();
+    ASSERT_TRUE(processUntil([&] { return rig.state().cave().isOpen(); }));
+    ASSERT_TRUE(rig.idle());
+    const cave::CaveFile file = cave::CaveFile::open(cavePath.toStdString());
+    EXPECT_EQ(file.contents().surveys.size(), sections);
+    ASSERT_EQ(file.dumps().size(), 1u);
+    EXPECT_EQ(file.dumps()[0].bytes, rig.sim->dump());
+    EXPECT_EQ(file.dumps()[0].origin.serialNumber, "E6614C311B4A7D29");
+    ASSERT_TRUE(file.dumps()[0].origin.downloadedAt.has_value());
+    EXPECT_EQ(formatDate(*file.dumps()[0].origin.downloadedAt), "2024-05-20");
 }
 
 TEST_F(CaveInWindow, AnExistingCaveChosenInsteadOfANewOneGetsTheSections) {

@@ -103,7 +103,10 @@ TEST(KeepDataWindow, RecentDownloadsListsTheArchiveAndOpensAChoice) {
     ASSERT_TRUE(rig.idle());
     const auto count = rig.state().sectionList.sections.size();
     menu->fill();
-    ASSERT_EQ(menu->actions().size(), 1);
+    // The download, then the same offered for the cave.
+    ASSERT_EQ(menu->actions().size(), 3);
+    ASSERT_NE(menu->actions()[2]->menu(), nullptr);
+    EXPECT_EQ(menu->actions()[2]->menu()->title(), "Add to cave");
     EXPECT_EQ(menu->actions()[0]->text(),
               QString("2024-05-20 10:45, SN E6614C311B4A7D29, %1 sections")
                   .arg(static_cast<qulonglong>(count)));
