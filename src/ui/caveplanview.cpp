@@ -3,6 +3,7 @@
 #include "theme.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -47,10 +48,34 @@ QColor shareColour(double share) {
                             static_cast<float>(low.blueF() + (high.blueF() - low.blueF()) * s));
 }
 
+// A picture to assistive technology, its value the station under the cursor.
+class CavePlanAccessible final : public QAccessibleWidget {
+public:
+    explicit CavePlanAccessible(CavePlanView* plan)
+        : QAccessibleWidget(plan, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return static_cast<CavePlanView*>(widget())->cursorStation();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* cavePlanAccessible(const QString&, QObject* object) {
+    if (auto* plan = qobject_cast<CavePlanView*>(object))
+        return new CavePlanAccessible(plan);
+    return nullptr;
+}
+
 } // namespace
 
 CavePlanView::CavePlanView(QWidget* parent)
     : QWidget(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(cavePlanAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAccessibleName(QStringLiteral("Cave plan"));
     setAccessibleDescription(QStringLiteral("Cave plan: no survey yet"));
     setCursor(Qt::OpenHandCursor);

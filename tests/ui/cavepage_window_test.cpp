@@ -198,6 +198,10 @@ TEST_F(CaveInWindow, TieFromThePlansStationCursorUndoAndRedo) {
     EXPECT_TRUE(plan->accessibleDescription().contains("3 surveys, 0 ties"))
         << plan->accessibleDescription().toStdString();
     EXPECT_EQ(plan->focusPolicy(), Qt::StrongFocus);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(plan);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::Graphic);
+    EXPECT_EQ(told->text(QAccessible::Name), "Cave plan");
 
     // The arrows put the cursor on a station; then Enter at the one wanted.
     plan->setFocus();
@@ -205,6 +209,7 @@ TEST_F(CaveInWindow, TieFromThePlansStationCursorUndoAndRedo) {
     EXPECT_TRUE(plan->stationCursor().has_value());
     const std::string at = added[0].survey + ".3";
     plan->setStationCursor(stationIndex(*plan, at));
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), at);
     QTest::keyClick(plan, Qt::Key_Return);
     QAction* tie = menuAction(page, "Tie a station here…");
     ASSERT_NE(tie, nullptr);
