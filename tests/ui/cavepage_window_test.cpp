@@ -433,6 +433,31 @@ TEST_F(CaveInWindow, APlacedStationGivesTheDeclinationAndAGeoJsonThatOgrinfoRead
     EXPECT_NE(info.out.find("Feature Count"), std::string::npos) << info.out;
 }
 
+TEST_F(CaveInWindow, TabGoesFromListToListAndOnToThePlan) {
+    makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    page->surveyList()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processUntil([&] { return page->surveyList()->hasFocus(); }));
+    // "Exclude this leg" is skipped while no loop is chosen.
+    const QWidget* expected[] = {page->tieList(), page->qualityList(), page->planView()};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next)
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->accessibleName().toStdString()
+                    : std::string("none"));
+    }
+    // Each names itself.
+    EXPECT_EQ(page->surveyList()->accessibleName(), "Surveys");
+    EXPECT_EQ(page->tieList()->accessibleName(), "Ties");
+    EXPECT_EQ(page->qualityList()->accessibleName(), "Quality");
+    EXPECT_EQ(page->excludeButton()->accessibleName(), "Exclude this leg");
+    EXPECT_EQ(page->newButton()->accessibleName(), "New cave…");
+    EXPECT_EQ(page->openButton()->accessibleName(), "Open cave…");
+}
+
 TEST_F(CaveInWindow, AReadOnlyCaveSaysSoAndOffersNoChange) {
     makeCave();
     {
