@@ -6,6 +6,7 @@
 #include "cavesession.h"
 #include "cavestationmenu.h"
 #include "drawnnorth.h"
+#include "loops.h"
 #include "myhomepagestate.h"
 #include "planprofileexport.h"
 #include "profileview.h"
@@ -30,7 +31,6 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 namespace vexo {
 namespace {
@@ -307,10 +307,15 @@ void CavePage::rebuild() {
         double largest = 0.0;
         for (double c : corrections)
             largest = std::max(largest, std::abs(c));
+        const auto index = cave::stationIndex(map.network);
+        std::vector<std::pair<std::size_t, std::size_t>> legs;
         std::vector<double> shares;
-        for (double c : corrections)
-            shares.push_back(largest > 0.0 ? std::abs(c) / largest : 0.0);
-        m_plan->setLegShares(std::move(shares));
+        for (std::size_t i = 0; i < map.network.legs.size() && i < corrections.size(); ++i) {
+            const cave::NetworkLeg& leg = map.network.legs[i];
+            legs.push_back({index.at(leg.from), index.at(leg.to)});
+            shares.push_back(largest > 0.0 ? std::abs(corrections[i]) / largest : 0.0);
+        }
+        m_plan->setLegShares(std::move(legs), std::move(shares));
     }
     fillSurveys();
     fillTies();
@@ -409,9 +414,7 @@ void CavePage::qualityChosen() {
     }
     const cave::LoopQuality& q = all[static_cast<std::size_t>(row)];
     const cave::Network& network = m_cave.map().network;
-    std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < network.stations.size(); ++i)
-        index.emplace(network.stations[i], i);
+    const auto index = cave::stationIndex(network);
     std::vector<std::size_t> stations;
     for (const std::string& s : q.stations)
         stations.push_back(index.at(s));

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <unordered_map>
 
 namespace vexo {
 namespace {
@@ -134,12 +133,7 @@ void CavePlanView::renderCache() {
 void CavePlanView::setCave(const cave::Network& network,
                            const std::vector<cave::Position>& positions) {
     m_drawing = std::make_unique<CaveDrawing>(network, positionsByName(network, positions));
-    std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < network.stations.size(); ++i)
-        index.emplace(network.stations[i], i);
     m_legs.clear();
-    for (const cave::NetworkLeg& leg : network.legs)
-        m_legs.push_back({index.at(leg.from), index.at(leg.to)});
     m_shares.clear();
     m_highlight.clear();
     m_highlightLeg.reset();
@@ -180,7 +174,9 @@ void CavePlanView::setHighlight(std::vector<std::size_t> stations,
     update();
 }
 
-void CavePlanView::setLegShares(std::vector<double> shares) {
+void CavePlanView::setLegShares(std::vector<std::pair<std::size_t, std::size_t>> legs,
+                                std::vector<double> shares) {
+    m_legs = std::move(legs);
     m_shares = std::move(shares);
     dropCache();
     update();

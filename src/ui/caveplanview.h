@@ -35,9 +35,10 @@ public:
     // blunder) by its two stations; empty for none.
     void setHighlight(std::vector<std::size_t> stations,
                       std::optional<std::pair<std::size_t, std::size_t>> leg = std::nullopt);
-    // Each leg's colour from its share of the loops' error (0 … 1, per Network::legs); empty
-    // draws the surveys' colours.
-    void setLegShares(std::vector<double> shares);
+    // Legs, by their two stations, coloured by their share of the loops' error (0 … 1, one
+    // per leg); none draws the surveys' colours.
+    void setLegShares(std::vector<std::pair<std::size_t, std::size_t>> legs,
+                      std::vector<double> shares);
 
     std::optional<std::size_t> stationCursor() const { return m_cursor; }
     // The cursor's station name, or "".
