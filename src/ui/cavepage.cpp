@@ -202,6 +202,9 @@ CavePage::CavePage(MyHomePageState& state, QWidget* parent)
     m_exclude->setEnabled(false);
     m_quality->installEventFilter(new KeyFilter(
         Qt::Key_Delete, [this] { excludeBlunder(); }, this));
+    m_ties->setToolTip(QStringLiteral("Delete unties the chosen tie"));
+    m_ties->installEventFilter(new KeyFilter(
+        Qt::Key_Delete, [this] { untieChosen(); }, this));
     connect(m_exclude, &QToolButton::clicked, this, &CavePage::excludeBlunder);
     connect(m_surveys, &QTreeWidget::currentItemChanged, this, &CavePage::showProfile);
     connect(m_surveys, &QTreeWidget::itemActivated, this, &CavePage::askDeclination);
@@ -441,6 +444,16 @@ void CavePage::excludeBlunder() {
     const cave::NetworkLeg& leg =
         m_cave.map().network.legs[all[static_cast<std::size_t>(row)].likelyBlunder->leg];
     m_cave.excludeLeg(fromStd(leg.from), QStringLiteral("likely blunder of a loop"));
+}
+
+void CavePage::untieChosen() {
+    const int row = m_ties->currentItem() ? m_ties->indexOfTopLevelItem(m_ties->currentItem()) : -1;
+    const cave::CaveContents& contents = m_cave.contents();
+    if (row < 0 || static_cast<std::size_t>(row) >= contents.ties.size() || m_cave.readOnly())
+        return;
+    const cave::CaveTie& tie = contents.ties[static_cast<std::size_t>(row)];
+    m_cave.untie(fromStd(cave::stationName(contents, tie.a)),
+                 fromStd(cave::stationName(contents, tie.b)));
 }
 
 void CavePage::showProfile() {

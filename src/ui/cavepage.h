@@ -59,6 +59,8 @@ public:
     void askDeclination();
     // Excludes the likely blunder of the loop chosen in the quality list.
     void excludeBlunder();
+    // Unties the tie chosen in the ties list (Delete there).
+    void untieChosen();
 
 private:
     void rebuild();

@@ -248,6 +248,15 @@ TEST_F(CaveInWindow, TieFromThePlansStationCursorUndoAndRedo) {
     EXPECT_EQ(tied(), one);
     EXPECT_FALSE(page->redoButton()->isEnabled());
     EXPECT_TRUE(page->undoButton()->isEnabled());
+
+    // Delete in the ties list unties the one chosen.
+    QTreeWidget* ties = page->tieList();
+    ties->setFocus();
+    ties->setCurrentItem(ties->topLevelItem(0));
+    QTest::keyClick(ties, Qt::Key_Delete);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_TRUE(tied().empty());
+    EXPECT_EQ(ties->topLevelItemCount(), 0);
 }
 
 TEST_F(CaveInWindow, StartAnotherSurveyFromASectionsStation) {
