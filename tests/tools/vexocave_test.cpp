@@ -477,6 +477,16 @@ TEST_F(VexoCave, PdfPrintsTheWholeCaveAtScaleOnTheChosenPaper) {
         EXPECT_FALSE(fs::exists(path("x.svx")));
     }
     EXPECT_EQ(readText(path("big.pdf")), before);
+
+    // One piece fixed on the Earth: every survey turned by the magnetic model's declination,
+    // the plan is on true north and says so.
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"GAL.end", "SMP.0"}, {"SMP.end", "W01.0"}, {"W01.end", "SUM.0"}})
+        ASSERT_EQ(cave({"tie", "c.vxcave", a, b}).exitCode, 0);
+    ASSERT_EQ(cave({"fix", "c.vxcave", "ENT.0", "--latlon", "47", "13"}).exitCode, 0);
+    ASSERT_EQ(cave({"export", "c.vxcave", "--pdf", "true.pdf"}).exitCode, 0);
+    const Outcome trueText = run("pdftotext", {"true.pdf", "-"});
+    EXPECT_NE(trueText.out.find("true north (declination"), std::string::npos) << trueText.out;
 }
 
 } // namespace
