@@ -239,6 +239,13 @@ bool CaveSession::excludeLeg(const QString& leg, const QString& reason) {
     });
 }
 
+bool CaveSession::pairSurveys(const QString& out, const QString& in) {
+    return edit([&](cave::CaveFile& file) {
+        cave::pairSurveys(file, toStd(out), toStd(in));
+        return file.undoLabel();
+    });
+}
+
 bool CaveSession::includeLeg(const QString& leg) {
     return edit([&](cave::CaveFile& file) {
         cave::includeLeg(file, toStd(leg));

@@ -74,6 +74,8 @@ public:
     bool tie(const QString& a, const QString& b);
     bool untie(const QString& a, const QString& b);
     bool excludeLeg(const QString& leg, const QString& reason);
+    // "Resurvey of…": OUT surveyed IN's line coming back (tied both ends, OUT a duplicate).
+    bool pairSurveys(const QString& out, const QString& in);
     bool includeLeg(const QString& leg);
     bool fixStation(const QString& station, const cave::Fix& place);
     bool setDeclination(const QString& survey, const cave::DeclinationChoice& choice);

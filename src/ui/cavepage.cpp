@@ -1,6 +1,7 @@
 #include "cavepage.h"
 
 #include "blunder.h"
+#include "caveedits.h"
 #include "caveplanview.h"
 #include "caveprint.h"
 #include "cavesession.h"
@@ -25,6 +26,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -208,7 +210,13 @@ CavePage::CavePage(MyHomePageState& state, QWidget* parent)
     connect(m_exclude, &QToolButton::clicked, this, &CavePage::excludeBlunder);
     connect(m_surveys, &QTreeWidget::currentItemChanged, this, &CavePage::showProfile);
     connect(m_surveys, &QTreeWidget::itemActivated, this, &CavePage::askDeclination);
+    m_surveys->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_surveys, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = m_surveys->currentItem())
+            surveyMenu(item->text(0))->popup(m_surveys->viewport()->mapToGlobal(at));
+    });
     connect(m_quality, &QTreeWidget::currentItemChanged, this, &CavePage::qualityChosen);
+    connect(m_quality, &QTreeWidget::itemActivated, this, &CavePage::qualityActivated);
 
     m_plan = new CavePlanView(this);
     m_stations = new CaveStationMenu(state, this);
@@ -405,6 +413,33 @@ void CavePage::fillQuality() {
                                                 : QString());
     m_exclude->setEnabled(false);
     m_plan->setHighlight({});
+    // After the first frame: comparing every out-survey with every in-survey takes a while in
+    // a cave of thousands.
+    QTimer::singleShot(0, this, [this, shown = m_shown] {
+        if (shown == m_cave.generation())
+            addSuggestions();
+    });
+}
+
+void CavePage::addSuggestions() {
+    const cave::CaveContents& contents = m_cave.contents();
+    for (const cave::PairSuggestion& pair : cave::suggestPairs(contents)) {
+        const QString out = fromStd(contents.surveys[pair.out].name);
+        const QString in = fromStd(contents.surveys[pair.in].name);
+        auto* row =
+            new QTreeWidgetItem({QStringLiteral("%1, %2").arg(out, in), QString(), QString(),
+                                 QString(), QString(), QStringLiteral("suggested pair")});
+        row->setData(0, Qt::UserRole, QStringList{out, in});
+        row->setToolTip(0,
+                        QStringLiteral("%1 may resurvey %2's line: Enter pairs them").arg(out, in));
+        m_quality->addTopLevelItem(row);
+    }
+}
+
+void CavePage::qualityActivated(QTreeWidgetItem* item) {
+    const QStringList pair = item ? item->data(0, Qt::UserRole).toStringList() : QStringList();
+    if (pair.size() == 2 && !m_cave.readOnly())
+        m_cave.pairSurveys(pair[0], pair[1]);
 }
 
 void CavePage::qualityChosen() {
@@ -413,6 +448,9 @@ void CavePage::qualityChosen() {
     const auto& all = m_cave.quality();
     if (row < 0 || static_cast<std::size_t>(row) >= all.size()) {
         m_exclude->setEnabled(false);
+        m_plan->setHighlight({});
+        if (row >= 0)
+            m_blunder->setText(m_quality->currentItem()->toolTip(0));
         return;
     }
     const cave::LoopQuality& q = all[static_cast<std::size_t>(row)];
@@ -479,6 +517,29 @@ void CavePage::showProfile() {
     m_profile = new ProfileView(*m_profileGeometry, m_profileBox);
     m_profile->setAccessibleName(QStringLiteral("Profile of %1").arg(current->text(0)));
     m_profileBox->layout()->addWidget(m_profile);
+}
+
+QMenu* CavePage::surveyMenu(const QString& survey) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("Survey %1").arg(survey));
+    const bool writable = !m_cave.readOnly();
+    QAction* declination = menu->addAction(QStringLiteral("Declination…"));
+    declination->setEnabled(writable);
+    connect(declination, &QAction::triggered, this, &CavePage::askDeclination);
+    const cave::CaveContents& contents = m_cave.contents();
+    const auto index = cave::findSurvey(contents, survey.toStdString());
+    if (!index || contents.surveys[*index].section.direction != SurveyDirection::SURVEY_OUT)
+        return menu;
+    QMenu* of = menu->addMenu(QStringLiteral("Resurvey of"));
+    of->setEnabled(writable);
+    for (const cave::CaveSurvey& s : contents.surveys)
+        if (s.section.direction == SurveyDirection::SURVEY_IN) {
+            const QString in = fromStd(s.name);
+            connect(of->addAction(in), &QAction::triggered, this,
+                    [this, survey, in] { m_cave.pairSurveys(survey, in); });
+        }
+    return menu;
 }
 
 void CavePage::askDeclination() {

@@ -14,6 +14,7 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vexo {
 
@@ -57,6 +58,9 @@ public:
     CaveStationMenu* stations() const { return m_stations; }
     // Asks for the declination of the survey chosen in the list (Enter or a double click).
     void askDeclination();
+    // The surveys list's menu (right click or the menu key): "Declination…" and, for an
+    // out-survey, "Resurvey of" each in-survey.
+    QMenu* surveyMenu(const QString& survey);
     // Excludes the likely blunder of the loop chosen in the quality list.
     void excludeBlunder();
     // Unties the tie chosen in the ties list (Delete there).
@@ -67,6 +71,10 @@ private:
     void fillSurveys();
     void fillTies();
     void fillQuality();
+    // The pairs the cave suggests, after the loops (an out-survey within a day of an in-survey,
+    // lengths within 10 %): Enter or a double click pairs them.
+    void addSuggestions();
+    void qualityActivated(QTreeWidgetItem* item);
     void showProfile();
     void qualityChosen();
 

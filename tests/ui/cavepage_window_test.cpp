@@ -17,6 +17,7 @@
 #include "recentdownloadsmenu.h"
 #include "sectionview.h"
 #include "stationchooser.h"
+#include "surveymemory.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -465,6 +466,69 @@ TEST_F(CaveInWindow, TabGoesFromListToListAndOnToThePlan) {
     EXPECT_EQ(page->excludeButton()->accessibleName(), "Exclude this leg");
     EXPECT_EQ(page->newButton()->accessibleName(), "New cave…");
     EXPECT_EQ(page->openButton()->accessibleName(), "Open cave…");
+}
+
+TEST_F(CaveInWindow, ASuggestedPairIsPairedFromTheQualityList) {
+    // In, then out along the same legs two hours later.
+    SurveyMemoryOptions options;
+    options.now = kNow;
+    options.sections = 1;
+    options.maxShots = 12;
+    std::vector<SimSection> memory = generateSurveyMemory(options);
+    memory[0].section.direction = SurveyDirection::SURVEY_IN;
+    SimSection back = memory[0];
+    back.section.name = "OUT";
+    back.section.direction = SurveyDirection::SURVEY_OUT;
+    const LocalDateTime& in = memory[0].section.dateSurvey;
+    back.section.dateSurvey =
+        LocalDateTime::fromComponents(in.year, in.month, in.day, in.hour, in.minute, 0);
+    back.section.dateSurvey.hour = (in.hour + 2) % 24;
+    std::reverse(back.section.shots.begin(), back.section.shots.end() - 1);
+    for (Shot& shot : back.section.shots)
+        shot.headingOut = static_cast<std::int16_t>((shot.headingOut + 1800) % 3600);
+    memory.push_back(back);
+    std::vector<cave::AddedSection> added;
+    {
+        cave::CaveFile file = cave::CaveFile::create(cavePath.toStdString());
+        added = file.add({{encodeDump(memory), {"pair.dmp", std::nullopt, ""}}});
+    }
+    ASSERT_EQ(added.size(), 2u);
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    QTreeWidget* quality = rig.page->cavePage()->qualityList();
+    ASSERT_TRUE(processUntil([&] { return quality->topLevelItemCount() == 1; }));
+    QTreeWidgetItem* suggestion = quality->topLevelItem(0);
+    EXPECT_EQ(suggestion->text(5), "suggested pair");
+    quality->setFocus();
+    quality->setCurrentItem(suggestion);
+    EXPECT_TRUE(rig.page->cavePage()->blunderLabel()->text().contains("may resurvey"));
+    QTest::keyClick(quality, Qt::Key_Return);
+    ASSERT_TRUE(rig.idle());
+    const cave::CaveContents contents = stored();
+    EXPECT_TRUE(contents.surveys[1].edits.duplicate);
+    std::vector<std::pair<std::string, std::string>> ties;
+    for (const cave::CaveTie& t : contents.ties)
+        ties.push_back({cave::stationName(contents, t.a), cave::stationName(contents, t.b)});
+    const std::string a = added[0].survey, b = added[1].survey;
+    const auto last = [&](std::size_t s) {
+        return std::to_string(contents.surveys[s].section.shots.size());
+    };
+    const std::vector<std::pair<std::string, std::string>> both{{b + ".0", a + "." + last(0)},
+                                                                {b + "." + last(1), a + ".0"}};
+    EXPECT_EQ(ties, both);
+    // The same from the out-survey's menu, after an undo.
+    rig.state().cave().undo();
+    ASSERT_TRUE(rig.idle());
+    QMenu* menu = rig.page->cavePage()->surveyMenu(QString::fromStdString(b));
+    QAction* resurvey = findAction(menu, QString::fromStdString(a));
+    ASSERT_NE(resurvey, nullptr);
+    resurvey->trigger();
+    delete menu;
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(stored().ties.size(), 2u);
+    // Paired, the pair is a loop of the list: it closes, the legs being the same.
+    ASSERT_TRUE(processUntil([&] { return quality->topLevelItemCount() == 1; }));
+    EXPECT_NE(quality->topLevelItem(0)->text(5), "suggested pair");
 }
 
 TEST_F(CaveInWindow, AReadOnlyCaveSaysSoAndOffersNoChange) {
