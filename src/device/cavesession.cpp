@@ -232,6 +232,13 @@ bool CaveSession::untie(const QString& a, const QString& b) {
     });
 }
 
+bool CaveSession::rename(const QString& survey, const QString& newName) {
+    return edit([&](cave::CaveFile& file) {
+        file.rename(toStd(survey), toStd(newName));
+        return toStd(QStringLiteral("Renamed %1 to %2").arg(survey, newName));
+    });
+}
+
 bool CaveSession::excludeLeg(const QString& leg, const QString& reason) {
     return edit([&](cave::CaveFile& file) {
         cave::excludeLeg(file, toStd(leg), toStd(reason));

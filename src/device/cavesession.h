@@ -73,6 +73,7 @@ public:
     // The changes of the cave, each told when done; false when refused.
     bool tie(const QString& a, const QString& b);
     bool untie(const QString& a, const QString& b);
+    bool rename(const QString& survey, const QString& newName);
     bool excludeLeg(const QString& leg, const QString& reason);
     // "Resurvey of…": OUT surveyed IN's line coming back (tied both ends, OUT a duplicate).
     bool pairSurveys(const QString& out, const QString& in);

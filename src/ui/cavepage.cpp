@@ -527,6 +527,9 @@ QMenu* CavePage::surveyMenu(const QString& survey) {
     QAction* declination = menu->addAction(QStringLiteral("Declination…"));
     declination->setEnabled(writable);
     connect(declination, &QAction::triggered, this, &CavePage::askDeclination);
+    QAction* rename = menu->addAction(QStringLiteral("Rename…"));
+    rename->setEnabled(writable);
+    connect(rename, &QAction::triggered, this, &CavePage::askRename);
     const cave::CaveContents& contents = m_cave.contents();
     const auto index = cave::findSurvey(contents, survey.toStdString());
     if (!index || contents.surveys[*index].section.direction != SurveyDirection::SURVEY_OUT)
@@ -542,24 +545,50 @@ QMenu* CavePage::surveyMenu(const QString& survey) {
     return menu;
 }
 
+void CavePage::askText(const QString& title, const QString& label, const QString& initial,
+                       std::function<void(const QString&)> chosen) {
+    delete m_textDialog;
+    m_textDialog = new QInputDialog(this);
+    m_textDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_textDialog->setWindowTitle(title);
+    m_textDialog->setLabelText(label);
+    m_textDialog->setTextValue(initial);
+    connect(m_textDialog, &QInputDialog::textValueSelected, this,
+            [chosen = std::move(chosen)](const QString& text) { chosen(text.trimmed()); });
+    m_textDialog->open();
+}
+
+QInputDialog* CavePage::textDialog() const {
+    return m_textDialog;
+}
+
 void CavePage::askDeclination() {
     QTreeWidgetItem* current = m_surveys->currentItem();
     if (!current || m_cave.readOnly())
         return;
     const QString survey = current->text(0);
-    bool accepted = false;
-    const QString text = QInputDialog::getText(
-        this, QStringLiteral("Declination of %1").arg(survey),
-        QStringLiteral("Declination in degrees, east positive; \"auto\" from the magnetic "
-                       "model at the cave's fix; \"unknown\" for none."),
-        QLineEdit::Normal, QStringLiteral("auto"), &accepted);
-    if (!accepted)
+    askText(QStringLiteral("Declination of %1").arg(survey),
+            QStringLiteral("Declination in degrees, east positive; \"auto\" from the magnetic "
+                           "model at the cave's fix; \"unknown\" for none."),
+            QStringLiteral("auto"), [this, survey](const QString& text) {
+                if (const auto choice = cave::parseDeclinationChoice(text.toStdString()))
+                    m_cave.setDeclination(survey, *choice);
+                else
+                    emit m_state.notice(QStringLiteral(
+                        "Declination not changed: give degrees, \"auto\" or \"unknown\""));
+            });
+}
+
+void CavePage::askRename() {
+    QTreeWidgetItem* current = m_surveys->currentItem();
+    if (!current || m_cave.readOnly())
         return;
-    if (const auto choice = cave::parseDeclinationChoice(text.trimmed().toStdString()))
-        m_cave.setDeclination(survey, *choice);
-    else
-        emit m_state.notice(
-            QStringLiteral("Declination not changed: give degrees, \"auto\" or \"unknown\""));
+    const QString survey = current->text(0);
+    askText(QStringLiteral("Rename %1").arg(survey),
+            QStringLiteral("New name of %1 (letters, digits, _ and -); the section's own name "
+                           "stays in the file.")
+                .arg(survey),
+            survey, [this, survey](const QString& name) { m_cave.rename(survey, name); });
 }
 
 } // namespace vexo

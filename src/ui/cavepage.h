@@ -2,13 +2,16 @@
 
 #include "sectiongeometry.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QCheckBox;
+class QInputDialog;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -58,15 +61,21 @@ public:
     CaveStationMenu* stations() const { return m_stations; }
     // Asks for the declination of the survey chosen in the list (Enter or a double click).
     void askDeclination();
-    // The surveys list's menu (right click or the menu key): "Declination…" and, for an
-    // out-survey, "Resurvey of" each in-survey.
+    void askRename();
+    // The surveys list's menu (right click or the menu key): "Declination…", "Rename…" and,
+    // for an out-survey, "Resurvey of" each in-survey.
     QMenu* surveyMenu(const QString& survey);
+    // The question of askDeclination or askRename while open, else null.
+    QInputDialog* textDialog() const;
     // Excludes the likely blunder of the loop chosen in the quality list.
     void excludeBlunder();
     // Unties the tie chosen in the ties list (Delete there).
     void untieChosen();
 
 private:
+    // Asks for a line of text without blocking; `chosen` gets it, trimmed, when accepted.
+    void askText(const QString& title, const QString& label, const QString& initial,
+                 std::function<void(const QString&)> chosen);
     void rebuild();
     void fillSurveys();
     void fillTies();
@@ -103,6 +112,7 @@ private:
     ProfileView* m_profile = nullptr;
     std::unique_ptr<SectionGeometry> m_profileGeometry;
     CaveStationMenu* m_stations;
+    QPointer<QInputDialog> m_textDialog;
 };
 
 } // namespace vexo

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -441,6 +442,46 @@ TEST_F(CaveInWindow, APlacedStationGivesTheDeclinationAndAGeoJsonThatOgrinfoRead
     EXPECT_EQ(info.err.find("Warning"), std::string::npos) << info.err;
     EXPECT_EQ(info.err.find("ERROR"), std::string::npos) << info.err;
     EXPECT_NE(info.out.find("Feature Count"), std::string::npos) << info.out;
+}
+
+TEST_F(CaveInWindow, ASurveysDeclinationAndNameSetFromItsMenu) {
+    const auto added = makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_NO_FATAL_FAILURE(openCave(rig));
+    CavePage* page = rig.page->cavePage();
+    QTreeWidget* surveys = page->surveyList();
+    surveys->setCurrentItem(surveys->topLevelItem(0));
+    const QString first = QString::fromStdString(added[0].survey);
+    // Unknown without a fix; set by hand it is used and says so.
+    EXPECT_TRUE(surveys->topLevelItem(0)->text(5).startsWith("unknown"));
+    const auto answer = [&](const QString& action, const QString& text) {
+        QMenu* menu = page->surveyMenu(surveys->currentItem()->text(0));
+        QAction* chosen = findAction(menu, action);
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        delete menu;
+        ASSERT_NE(page->textDialog(), nullptr);
+        page->textDialog()->setTextValue(text);
+        page->textDialog()->accept();
+        ASSERT_TRUE(rig.idle());
+    };
+    ASSERT_NO_FATAL_FAILURE(answer("Declination…", " 2.5 "));
+    EXPECT_EQ(surveys->topLevelItem(0)->text(5), "2.50° (set by hand)");
+    // A text that is no declination changes nothing.
+    ASSERT_NO_FATAL_FAILURE(answer("Declination…", "east-ish"));
+    EXPECT_EQ(surveys->topLevelItem(0)->text(5), "2.50° (set by hand)");
+
+    ASSERT_NO_FATAL_FAILURE(answer("Rename…", "ENTRY"));
+    EXPECT_EQ(surveys->topLevelItem(0)->text(0), "ENTRY");
+    EXPECT_EQ(stored().surveys[0].name, "ENTRY");
+    // Undone, the name is the one the cave gave.
+    QApplication::setActiveWindow(rig.page.get());
+    surveys->setFocus();
+    ASSERT_TRUE(processUntil([&] { return surveys->hasFocus(); }));
+    QTest::keyClick(surveys, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(stored().surveys[0].name, added[0].survey);
+    EXPECT_EQ(surveys->topLevelItem(0)->text(0), first);
 }
 
 TEST_F(CaveInWindow, TabGoesFromListToListAndOnToThePlan) {
