@@ -154,6 +154,8 @@ CavePage::CavePage(MyHomePageState& state, QWidget* parent)
                                           "off: the plan as the legs lay it"));
     bar->layout()->addWidget(m_adjusted);
     m_errorColours = new QCheckBox(QStringLiteral("&Colour legs by error"), bar);
+    m_errorColours->setToolTip(QStringLiteral("Each leg by how far the adjustment moved it: blue "
+                                              "none, red the most"));
     bar->layout()->addWidget(m_errorColours);
 
     connect(m_new, &QToolButton::clicked, this,
