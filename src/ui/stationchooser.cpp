@@ -13,7 +13,6 @@ namespace vexo {
 StationChooser::StationChooser(const cave::CaveContents& contents, Mode mode,
                                const QString& station, QWidget* parent)
     : QDialog(parent)
-    , m_contents(contents)
     , m_mode(mode) {
     const bool start = mode == Mode::Start;
     setWindowTitle(start ? QStringLiteral("Start another survey here")
@@ -24,8 +23,10 @@ StationChooser::StationChooser(const cave::CaveContents& contents, Mode mode,
     question->setTextFormat(Qt::PlainText);
     m_survey = new QComboBox(this);
     m_survey->setAccessibleName(QStringLiteral("Survey"));
-    for (const cave::CaveSurvey& survey : contents.surveys)
+    for (const cave::CaveSurvey& survey : contents.surveys) {
         m_survey->addItem(QString::fromStdString(survey.name));
+        m_legs.push_back(survey.section.shots.size());
+    }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Survey"), m_survey);
     if (!start) {
@@ -50,8 +51,7 @@ StationChooser::StationChooser(const cave::CaveContents& contents, Mode mode,
 
 void StationChooser::surveyChosen() {
     const int i = m_survey->currentIndex();
-    const std::size_t legs =
-        i < 0 ? 0 : m_contents.surveys[static_cast<std::size_t>(i)].section.shots.size();
+    const std::size_t legs = i < 0 ? 0 : m_legs[static_cast<std::size_t>(i)];
     m_station->setRange(0, static_cast<int>(legs));
     m_last->setText(QStringLiteral("Stations 0 to %1 (the last is its end)").arg(legs));
 }

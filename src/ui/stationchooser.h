@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -33,7 +35,8 @@ public:
 private:
     void surveyChosen();
 
-    const cave::CaveContents& m_contents;
+    // Each survey's number of legs, as the cave was when asked: it may change meanwhile.
+    std::vector<std::size_t> m_legs;
     Mode m_mode;
     QComboBox* m_survey;
     QSpinBox* m_station = nullptr;
