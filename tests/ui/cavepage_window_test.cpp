@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -589,6 +590,22 @@ TEST_F(CaveInWindow, AReadOnlyCaveSaysSoAndOffersNoChange) {
     for (QAction* action : menu->actions())
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     delete menu;
+}
+
+TEST_F(CaveInWindow, OpenCaveFromTheWindowWithoutAnythingShown) {
+    makeCave();
+    WindowRig rig(withoutInstrument());
+    ASSERT_TRUE(rig.start());
+    EXPECT_EQ(rig.page->tabBar(), nullptr);
+    QPushButton* open = rig.page->openCaveButton();
+    ASSERT_TRUE(open->isVisible());
+    EXPECT_EQ(open->accessibleName(), "Open cave…");
+    rig.dialog->answers.push_back(cavePath);
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(rig.idle());
+    ASSERT_NE(rig.page->tabBar(), nullptr);
+    EXPECT_EQ(rig.page->selectedTab(), 1);
+    EXPECT_EQ(rig.page->cavePage()->surveyList()->topLevelItemCount(), 3);
 }
 
 TEST_F(CaveInWindow, ACaveFileNamedOnTheCommandLineOpensOnTheCaveTab) {
