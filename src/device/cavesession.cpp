@@ -116,6 +116,7 @@ void CaveSession::tell(const QString& text) {
 bool CaveSession::take(std::unique_ptr<cave::CaveFile> file) {
     m_file = std::move(file);
     reload();
+    emit opened();
     if (m_file->readOnly())
         tell(readOnlyNotice());
     else
@@ -141,18 +142,20 @@ bool CaveSession::createCave(const QString& path) {
     }
 }
 
-QCoro::Task<bool> CaveSession::onOpenCave() {
+QCoro::Task<> CaveSession::onOpenCave() {
     const auto path = co_await m_state.files().askWhichToOpen(
         QStringLiteral("Open cave"), kCaveFilter + QStringLiteral(";;All files (*)"));
-    co_return path&& openCave(*path);
+    if (path)
+        openCave(*path);
 }
 
-QCoro::Task<bool> CaveSession::onNewCave() {
+QCoro::Task<> CaveSession::onNewCave() {
     const QString title = QStringLiteral("New cave");
     const auto path = co_await m_state.files().askWhereToSave(
         title, kCaveFilter, QString::fromLatin1(cave::kCaveSuffix));
     // An existing file is refused, whatever the dialog asked: a cave is never overwritten.
-    co_return path&& createCave(*path);
+    if (path)
+        createCave(*path);
 }
 
 QCoro::Task<> CaveSession::onAddDump(std::vector<std::uint8_t> bytes, cave::DumpOrigin origin) {
@@ -166,8 +169,11 @@ QCoro::Task<> CaveSession::onAddDump(std::vector<std::uint8_t> bytes, cave::Dump
             QStringLiteral("No cave is open. Make a new cave file for these sections, or add "
                            "them to an existing one?"),
             QStringLiteral("New cave…"));
-        const bool open = made ? co_await onNewCave() : co_await onOpenCave();
-        if (!open)
+        if (made)
+            co_await onNewCave();
+        else
+            co_await onOpenCave();
+        if (!m_file)
             co_return;
     }
     std::vector<cave::AddedSection> added;

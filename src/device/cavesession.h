@@ -59,9 +59,9 @@ public:
     // open before is closed only when that succeeds. True on success.
     bool openCave(const QString& path);
     bool createCave(const QString& path);
-    // The same after asking which file.
-    QCoro::Task<bool> onOpenCave();
-    QCoro::Task<bool> onNewCave();
+    // The same after asking which file; isOpen() says whether one is open then.
+    QCoro::Task<> onOpenCave();
+    QCoro::Task<> onNewCave();
 
     // Adds the sections behind `bytes` (a dump as received) to the open cave, or first asks
     // for a cave file (a new one, or an existing one when the user declines a new one).
@@ -97,6 +97,8 @@ public:
 
 signals:
     void changed();
+    // A cave file was opened or made.
+    void opened();
 
 private:
     // Runs one change of the file; a refusal is told and changes nothing.

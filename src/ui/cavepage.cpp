@@ -41,11 +41,6 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A task whose outcome the caller does not need: the session tells it.
-QCoro::Task<> whatever(QCoro::Task<bool> task) {
-    co_await std::move(task);
-}
-
 QString metres(double value) {
     return QString::number(value, 'f', 2);
 }
@@ -158,10 +153,8 @@ CavePage::CavePage(MyHomePageState& state, QWidget* parent)
                                               "none, red the most"));
     bar->layout()->addWidget(m_errorColours);
 
-    connect(m_new, &QToolButton::clicked, this,
-            [this] { m_state.launch(whatever(m_cave.onNewCave())); });
-    connect(m_open, &QToolButton::clicked, this,
-            [this] { m_state.launch(whatever(m_cave.onOpenCave())); });
+    connect(m_new, &QToolButton::clicked, this, [this] { m_state.launch(m_cave.onNewCave()); });
+    connect(m_open, &QToolButton::clicked, this, [this] { m_state.launch(m_cave.onOpenCave()); });
     connect(m_undo, &QToolButton::clicked, this, [this] { m_cave.undo(); });
     connect(m_redo, &QToolButton::clicked, this, [this] { m_cave.redo(); });
     connect(m_adjusted, &QCheckBox::toggled, this, [this](bool on) { m_cave.setShowAdjusted(on); });

@@ -160,7 +160,14 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_openCave->setAccessibleName(QStringLiteral("Open cave…"));
     m_notConnectedArea->addLine(m_openCave);
     connect(m_openCave, &QPushButton::clicked, this,
-            [this] { m_state->launch(openCaveFromStart()); });
+            [this] { m_state->launch(m_state->cave().onOpenCave()); });
+    // A cave opened from the start, where no tab is shown yet, is shown on its tab.
+    connect(&m_state->cave(), &CaveSession::opened, this, [this] {
+        if (m_tabBar)
+            return;
+        updateFromState();
+        m_tabBar->setCurrentIndex(m_tabBar->count() - 1);
+    });
     setAcceptDrops(true);
     m_dropOverlay = new DropOverlay(this);
 
@@ -310,13 +317,6 @@ void MyHomePage::restoreFocusAfterCommand() {
             before->isEnabled() && before->isVisibleTo(this))
             before->setFocus(Qt::OtherFocusReason);
     }
-}
-
-QCoro::Task<> MyHomePage::openCaveFromStart() {
-    if (!co_await m_state->cave().onOpenCave())
-        co_return;
-    updateFromState();
-    m_tabBar->setCurrentIndex(m_tabBar->count() - 1);
 }
 
 void MyHomePage::openFile(const QString& path) {

@@ -96,8 +96,6 @@ private:
     void stepTab(int step);
     void fitToScreen();
     void openFromAnyTab();
-    // "Open cave…" from the start: the cave shown on its tab.
-    QCoro::Task<> openCaveFromStart();
     // Why a drop of `files` files would open nothing, or "" when it opens.
     QString dropOutcome(qsizetype files) const;
     void noteFocusBeforeCommand();
