@@ -5,6 +5,7 @@
 #include "cavenetwork.h"
 #include "centreline.h"
 #include "dumpfiles.h"
+#include "filewriter.h"
 #include "geoexport.h"
 #include "georeference.h"
 #include "loops.h"
@@ -340,20 +341,32 @@ QCoro::Task<> CaveSession::onExport(cave::CaveFormat format) {
     const cave::CaveContents contents = m_contents;
     const cave::StoredPlaces places = m_places;
     const std::string caveName = cave::caveSurveyName(m_file->path());
+    const auto filesAt = [=](const QString& path) {
+        return cave::caveFiles(format, toFsPath(path), contents, caveName, {}, places);
+    };
+    // The one rule for files written: the question names every file that exists, the
+    // companions (Therion's configuration, Compass's project) included.
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
-    std::function<void(const std::filesystem::path&)> write =
-        [=](const std::filesystem::path& path) {
-            if (format == cave::CaveFormat::Csv)
-                return writeText(path, cave::caveToCsv(contents));
-            if (format == cave::CaveFormat::Json)
-                return writeText(path, cave::caveToJson(contents));
-            for (const SurveyFile& file :
-                 cave::caveFiles(format, path, contents, caveName, {}, places))
-                writeText(file.path, file.content);
-        };
-    co_await m_state.onExportDrawn(QStringLiteral("Export the cave"),
-                                   QString::fromLatin1(kind.filter),
-                                   QString::fromLatin1(kind.suffix), std::move(write));
+    std::function<QStringList(const QString&)> companions = [=](const QString& path) {
+        QStringList names;
+        for (const SurveyFile& file : filesAt(path))
+            names << QString::fromStdString(file.path.string());
+        return names;
+    };
+    const auto path = co_await m_state.files().askWhereToSave(
+        QStringLiteral("Export the cave"), QString::fromLatin1(kind.filter),
+        u'.' + QString::fromLatin1(kind.suffix), std::move(companions));
+    if (!path)
+        co_return;
+    try {
+        const std::vector<SurveyFile> files = filesAt(*path);
+        for (const SurveyFile& file : files)
+            writeFileReplacing(file.path, file.content);
+        tell(QStringLiteral("Saved %1").arg(QFileInfo(*path).fileName()));
+    } catch (const std::exception& e) {
+        tell(QStringLiteral("Error saving %1: %2").arg(*path, QString::fromUtf8(e.what())));
+        co_return;
+    }
     if (const std::string notice = cave::excludedLegsNotice(contents); !notice.empty())
         tell(fromStd(notice));
 }

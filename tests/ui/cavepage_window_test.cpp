@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace vexo::test {
 namespace {
@@ -376,6 +378,18 @@ TEST_F(CaveInWindow, SurvexExportReadByCavernWithoutAWarning) {
     EXPECT_EQ(cavern.exitCode, 0) << cavern.out << cavern.err;
     EXPECT_EQ(cavern.out.find("warning"), std::string::npos) << cavern.out;
     EXPECT_EQ(cavern.err.find("warning"), std::string::npos) << cavern.err;
+
+    // Therion's configuration beside it exists: the question names it, declined nothing is
+    // written.
+    std::ofstream(dir.filePath("cave.thconfig").toStdString()) << "mine\n";
+    rig.dialog->answers.push_back(dir.filePath("cave.th"));
+    rig.dialog->replaceAnswers.push_back(false);
+    findAction(page->exportMenu(), "Therion (.th + .thconfig)")->trigger();
+    ASSERT_TRUE(rig.idle());
+    ASSERT_FALSE(rig.dialog->questions.empty());
+    EXPECT_EQ(rig.dialog->questions.back(), QStringList{dir.filePath("cave.thconfig")});
+    EXPECT_FALSE(QFile::exists(dir.filePath("cave.th")));
+    EXPECT_EQ(readText(dir.filePath("cave.thconfig").toStdString()), "mine\n");
 }
 
 TEST_F(CaveInWindow, PrintTheCaveAsAPdfWithItsSurveysNamed) {
