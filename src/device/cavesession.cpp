@@ -247,10 +247,20 @@ bool CaveSession::rename(const QString& survey, const QString& newName) {
 }
 
 bool CaveSession::excludeLeg(const QString& leg, const QString& reason) {
-    return edit([&](cave::CaveFile& file) {
-        cave::excludeLeg(file, toStd(leg), toStd(reason));
-        return file.undoLabel();
-    });
+    const std::size_t piecesBefore = m_map.layout.pieces;
+    if (!edit([&](cave::CaveFile& file) {
+            cave::excludeLeg(file, toStd(leg), toStd(reason));
+            return std::string();
+        }))
+        return false;
+    // An excluded leg breaks nothing, but what follows it may now hang elsewhere: say where.
+    tell(m_map.layout.pieces > piecesBefore
+             ? QStringLiteral("Leg from %1 excluded: the stations after it start a piece of "
+                              "their own until tied")
+                   .arg(leg)
+             : QStringLiteral("Leg from %1 excluded: the stations after it hang on the next tie")
+                   .arg(leg));
+    return true;
 }
 
 bool CaveSession::pairSurveys(const QString& out, const QString& in) {

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -344,8 +345,13 @@ TEST_F(CaveInWindow, AFlaggedLoopNamesItsBlunderAndDeleteExcludesIt) {
     EXPECT_TRUE(page->blunderLabel()->text().startsWith("likely blunder: "))
         << page->blunderLabel()->text().toStdString();
     ASSERT_TRUE(page->excludeButton()->isEnabled());
+    QSignalSpy told(&rig.state(), &MyHomePageState::notice);
     QTest::keyClick(quality, Qt::Key_Delete);
     ASSERT_TRUE(rig.idle());
+    // Both surveys still hang together by their two ties: one piece, and the window says so.
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().at(0).toString().endsWith("the stations after it hang on the next tie"))
+        << told.last().at(0).toString().toStdString();
     std::size_t excluded = 0;
     for (const cave::CaveSurvey& s : stored().surveys)
         excluded += s.edits.excludedLegs.size();
