@@ -527,7 +527,19 @@ QMenu* CavePage::surveyMenu(const QString& survey) {
     connect(rename, &QAction::triggered, this, &CavePage::askRename);
     const cave::CaveContents& contents = m_cave.contents();
     const auto index = cave::findSurvey(contents, survey.toStdString());
-    if (!index || contents.surveys[*index].section.direction != SurveyDirection::SURVEY_OUT)
+    if (!index)
+        return menu;
+    // The legs left out, each to be taken in again.
+    for (const auto& [leg, reason] : contents.surveys[*index].edits.excludedLegs) {
+        const QString from = survey + u'.' + QString::number(leg);
+        QAction* include = menu->addAction(
+            QStringLiteral("Include the leg from %1 again%2")
+                .arg(from,
+                     reason.empty() ? QString() : QStringLiteral(" (%1)").arg(fromStd(reason))));
+        include->setEnabled(writable);
+        connect(include, &QAction::triggered, this, [this, from] { m_cave.includeLeg(from); });
+    }
+    if (contents.surveys[*index].section.direction != SurveyDirection::SURVEY_OUT)
         return menu;
     QMenu* of = menu->addMenu(QStringLiteral("Resurvey of"));
     of->setEnabled(writable);

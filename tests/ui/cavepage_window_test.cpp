@@ -358,6 +358,25 @@ TEST_F(CaveInWindow, AFlaggedLoopNamesItsBlunderAndDeleteExcludesIt) {
     EXPECT_EQ(excluded, 1u);
     // The leg gone, the loop is open.
     EXPECT_EQ(quality->topLevelItemCount(), 0);
+    // The survey's menu takes it in again.
+    std::string excludedFrom;
+    for (const cave::CaveSurvey& s : stored().surveys)
+        for (const auto& [leg, reason] : s.edits.excludedLegs)
+            excludedFrom = s.name + "." + std::to_string(leg);
+    const QString survey = QString::fromStdString(cave::surveyOfStation(excludedFrom));
+    QMenu* menu = page->surveyMenu(survey);
+    QAction* include = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith("Include the leg from " + QString::fromStdString(excludedFrom)))
+            include = a;
+    ASSERT_NE(include, nullptr);
+    include->trigger();
+    delete menu;
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(quality->topLevelItemCount(), 1);
+    rig.state().cave().undo(); // the exclusion is back, for the undo below
+    ASSERT_TRUE(rig.idle());
+    EXPECT_EQ(quality->topLevelItemCount(), 0);
     QTest::keyClick(quality, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(rig.idle());
     EXPECT_EQ(quality->topLevelItemCount(), 1);
