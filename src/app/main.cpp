@@ -21,7 +21,8 @@ using SystemSerialBackend = vexo::LibSerialPortBackend;
 int main(int argc, char** argv) {
     const vexo::CommandLine command{
         "vexo-link",
-        "Desktop companion of the Vexo cave-survey instrument; opens FILE, a saved dump, if given.",
+        "Desktop companion of the Vexo cave-survey instrument; opens FILE, a saved dump or a cave "
+        "file (.vxcave), if given.",
         "[FILE]"};
     if (const auto status = vexo::answerHelpOrVersion(command, argc, argv))
         return *status;
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     auto home = root.createHome(std::make_unique<SystemSerialBackend>(),
                                 std::make_unique<vexo::SystemClock>());
     home->show();
-    // A saved dump named on the command line opens at once, as the desktop entry asks.
+    // A saved dump or a cave file named on the command line opens at once, as the desktop entry
+    // asks.
     if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
         home->openFile(arguments.at(1));
     return QApplication::exec();

@@ -2,6 +2,7 @@
 //   vexo-link-screenshots <folder>
 // Run offscreen (QT_QPA_PLATFORM=offscreen); scripts/screenshots does.
 #include "cardlist.h"
+#include "cavefile.h"
 #include "clipage.h"
 #include "clock.h"
 #include "datapage.h"
@@ -93,6 +94,25 @@ void openSavedDump(MyHomePage& page, vexo::SimInstrument& sim) {
     std::ofstream(path.toStdString(), std::ios::binary) << vexo::toDmpText(sim.dump());
     page.openFile(path);
     waitIdle(page);
+}
+
+// The simulator's sections in a cave, joined end to start and the last back to the first (a
+// loop), shown on the Cave tab.
+void showCave(MyHomePage& page, vexo::SimInstrument& sim) {
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sump.vxcave"));
+    {
+        vexo::cave::CaveFile file = vexo::cave::CaveFile::create(path.toStdString());
+        const auto added = file.add({{sim.dump(), {"cave-2026-05-18.dmp", std::nullopt, ""}}});
+        for (std::size_t i = 1; i < added.size() && i < 4; ++i)
+            file.tie(added[i - 1].survey + ".end", added[i].survey + ".0");
+        if (added.size() > 4)
+            file.tie(added[3].survey + ".end", added[0].survey + ".2");
+    }
+    page.resize(1200, 800);
+    page.openFile(path);
+    waitIdle(page);
+    QTest::qWait(100);
 }
 
 struct Shot {
@@ -190,6 +210,7 @@ const Shot shots[] = {
          QTest::qWait(50);
      },
      {1024, 768}},
+    {"cave.png", false, showCave, {1200, 800}},
 };
 
 vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {

@@ -1,5 +1,6 @@
 #include "myhomepagestate.h"
 
+#include "cavesession.h"
 #include "downloadrecorder.h"
 
 #include "logging.h"
@@ -105,7 +106,8 @@ MyHomePageState::MyHomePageState(std::unique_ptr<SerialBackend> serial,
     , m_watch(std::make_unique<InstrumentWatch>(*m_serial))
     , m_link(std::make_unique<InstrumentLink>(
           *m_serial, *m_clock, busy,
-          [this](const QString& text, Where where) { tell(text, where); })) {
+          [this](const QString& text, Where where) { tell(text, where); }))
+    , m_cave(std::make_unique<CaveSession>(*this)) {
     // What the last run left unarchived (a download under way, a rename not made) is kept now.
     if (const QString kept = m_files->recoverDownloads(m_clock->utcNow()); !kept.isEmpty()) {
         consoleLines.append(kept);
@@ -683,6 +685,8 @@ void MyHomePageState::keepDownload(FinishedDownload finished, Answer::End end) {
             static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
         dataNotice = QString::fromStdString(
             downloadNotice(sectionList.sections.size(), fresh, finished.stop));
+        if (const QString closing = m_cave->pairNotice(sectionList); !closing.isEmpty())
+            dataNotice += QStringLiteral(". ") + closing;
     }
     noteSectionsAfterYear(finished.sectionsAfterYear);
     m_bufferBeforeDownload.clear();

@@ -31,6 +31,7 @@
 
 namespace vexo {
 
+class CaveSession;
 class DownloadRecorder;
 struct ExportShare;
 
@@ -231,6 +232,11 @@ public:
     // The one Cancel of the window: an export when one runs, else the download or command.
     void onCancelUnderWay();
 
+    // The cave open in the window, if any, with its operations.
+    CaveSession& cave() const { return *m_cave; }
+    // The file dialogs and the question before a file is replaced, for the cave's files too.
+    DumpFiles& files() const { return *m_files; }
+
     // Runs a task nobody awaits; an exception it ends with is logged and put in the console.
     void launch(QCoro::Task<> task);
     // The one way to tell the user something: `text` goes to each place `where` names, and the
@@ -310,6 +316,7 @@ private:
     std::unique_ptr<InstrumentLink> m_link;
     // The serial number of the instrument connected, read when it was.
     QString m_connectedSerial;
+    std::unique_ptr<CaveSession> m_cave;
 };
 
 } // namespace vexo

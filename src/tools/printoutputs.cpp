@@ -1,5 +1,6 @@
 #include "printoutputs.h"
 
+#include "caveprint.h"
 #include "filewriter.h"
 #include "planprint.h"
 #include "plansvg.h"
@@ -54,6 +55,19 @@ std::string writePdfOutput(const SectionList& list, const std::filesystem::path&
     } catch (const std::exception& e) {
         return "cannot write " + path.string() + ": " + e.what();
     }
+}
+
+std::string cavePdfBytes(const cave::Network& network, const std::vector<cave::Position>& positions,
+                         const PrintOptions& options, const std::string& caveName) {
+    const auto app = guiApplication();
+    const PrintJob job = cavePrintJob(network, positionsByName(network, positions), options,
+                                      QString::fromStdString(caveName));
+    if (job.pageCount() > kPagesToMention)
+        std::fprintf(stderr, "%s: %zu pages\n", caveName.c_str(), job.pageCount());
+    const QByteArray pdf = job.pdf();
+    if (pdf.isEmpty())
+        throw std::runtime_error("the PDF could not be drawn");
+    return std::string(pdf.constData(), static_cast<std::size_t>(pdf.size()));
 }
 
 std::string writePlanSvgOutputs(const SectionList& list, const std::filesystem::path& dir,

@@ -9,6 +9,7 @@
 #include "centreline.h"
 #include "clock.h"
 #include "decoder.h"
+#include "drawnnorth.h"
 #include "filewriter.h"
 #include "geoexport.h"
 #include "layout.h"
@@ -19,6 +20,10 @@
 #include "text.h"
 #include "toolfiles.h"
 #include "traversecompare.h"
+#ifdef VEXO_PRINTING
+#include "adjustment.h"
+#include "printoutputs.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -51,7 +56,7 @@ constexpr const char* kUsage =
     "       vexo-cave redo CAVE\n"
     "       vexo-cave export CAVE [--svx FILE] [--th FILE] [--dat FILE] [--csv FILE|-]\n"
     "                        [--json FILE|-] [--geojson FILE] [--kml FILE] [--gpx FILE]\n"
-    "                        [--force]\n"
+    "                        [--pdf FILE [--scale N] [--paper a4|letter]] [--force]\n"
     "       vexo-cave check CAVE [--json]\n"
     "       vexo-cave exclude CAVE SURVEY.k [--reason TEXT]\n"
     "       vexo-cave include CAVE SURVEY.k\n"
@@ -80,9 +85,12 @@ constexpr const char* kUsage =
     "          .thconfig beside it), --dat Compass (and a .mak beside it), --csv one row per\n"
     "          leg, --json stations, ties, loops and pieces; FILE - is standard output;\n"
     "          --geojson, --kml and --gpx the fixed pieces on the Earth (WGS 84), the\n"
-    "          others left out and said; an existing file is replaced only with --force;\n"
-    "          excluded legs are left out (Survex and Therion have them as comments, Compass\n"
-    "          flags them)\n"
+    "          others left out and said; --pdf the plan of the whole cave and each survey's\n"
+    "          profile at 1:N (--scale; without it the standard scale that fits a page),\n"
+    "          tiled on --paper (without it the locale's); an existing file is replaced\n"
+    "          only with --force;\n"
+    "          excluded legs are left out (Survex and Therion have them as comments,\n"
+    "          Compass flags them)\n"
     "  check   every independent loop, worst first: its horizontal misclosure (m and % of\n"
     "          its length), vertical misclosure, E (the misclosure over what the readings'\n"
     "          errors let one expect) and, for a flagged loop (E > 3 or over 2 %), the likely\n"
@@ -95,10 +103,10 @@ constexpr const char* kUsage =
     "          and marks OUT a duplicate\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
-    "Exit status: 0 done (check: no loop flagged); 1 check: a loop is flagged; 2 usage error, "
-    "unknown station or survey, a file that is not a\n"
-    "cave (or is damaged, or read-only), an existing output without --force, a place that\n"
-    "cannot be used, --geojson/--kml/--gpx with no piece fixed: nothing changed.\n";
+    "Exit status: 0 done (check: no loop flagged); 1 check: a loop is flagged; 2 usage error,\n"
+    "unknown station or survey, a file that is not a cave (or is damaged, or read-only), an\n"
+    "existing output without --force, a place that cannot be used, --geojson/--kml/--gpx with\n"
+    "no piece fixed: nothing changed.\n";
 
 void fail(const std::string& message) {
     std::fprintf(stderr, "vexo-cave: %s\n", message.c_str());
@@ -580,9 +588,37 @@ int exportCommand(const Arguments& args) {
                 return kExitError;
             }
         }
+    const auto pdf = option(args, "--pdf");
+#ifndef VEXO_PRINTING
+    if (pdf)
+        return usageError("--pdf is not part of this build (it has no Qt)");
+#else
+    PrintOptions print;
+    if (const auto scale = option(args, "--scale")) {
+        const auto n = parseScale(*scale);
+        if (!n)
+            return usageError("--scale: '" + *scale + "' is no scale; give a whole number from 1");
+        print.scale = *n;
+    }
+    print.paper = defaultPaper();
+    if (const auto paper = option(args, "--paper")) {
+        const auto p = parsePaper(*paper);
+        if (!p)
+            return usageError("--paper: '" + *paper +
+                              "' is no paper known here; give a4 or letter");
+        print.paper = *p;
+    }
+    if (!pdf && (option(args, "--scale") || option(args, "--paper")))
+        return usageError("--scale and --paper go with --pdf");
+    if (pdf) {
+        any = true;
+        if (*pdf == "-")
+            return usageError("--pdf needs a FILE");
+    }
+#endif
     if (!any)
         return usageError("export needs at least one of --svx, --th, --dat, --csv, --json, "
-                          "--geojson, --kml, --gpx");
+                          "--geojson, --kml, --gpx, --pdf");
     if (toStandardOutput > 1)
         return usageError("only one output can go to standard output");
 
@@ -605,6 +641,17 @@ int exportCommand(const Arguments& args) {
                 files.push_back({*value, o.write(geo.cave)});
         geoNotice = geo.notice;
     }
+#ifdef VEXO_PRINTING
+    if (pdf) {
+        const CaveMap map = mapCave(contents, places);
+        const std::vector<Loop> loops = independentLoops(map.network);
+        // The adjusted plan where loops share out their misclosures, as the window shows it.
+        const std::vector<Position> positions =
+            loops.empty() ? map.layout.positions : adjust(map.network, contents.errors).positions;
+        print.declination = drawnNorth(map.declinations);
+        files.push_back({*pdf, cavePdfBytes(map.network, positions, print, caveName)});
+    }
+#endif
     for (const Output& o : kOutputs) {
         const auto value = option(args, o.option);
         if (!value)
@@ -820,9 +867,9 @@ int run(const std::string& command, const std::vector<std::string>& rest) {
     if (command == "declination")
         return declinationCommand(rest);
     if (command == "export") {
-        const auto args =
-            parse({"--svx", "--th", "--dat", "--csv", "--json", "--geojson", "--kml", "--gpx"},
-                  {"--force"});
+        const auto args = parse({"--svx", "--th", "--dat", "--csv", "--json", "--geojson", "--kml",
+                                 "--gpx", "--pdf", "--scale", "--paper"},
+                                {"--force"});
         return args ? exportCommand(*args) : kExitError;
     }
     if (command == "check") {

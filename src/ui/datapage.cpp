@@ -1,7 +1,8 @@
 #include "datapage.h"
 
 #include "cancelkey.h"
-
+#include "cavesession.h"
+#include "cavestationmenu.h"
 #include "emptystate.h"
 #include "excelexport.h"
 #include "liveregion.h"
@@ -16,6 +17,7 @@
 #include "theme.h"
 #include "toolbar.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -110,6 +112,9 @@ DataPage::DataPage(MyHomePageState& state, QWidget* parent)
     connect(formats->addAction(QStringLiteral("Declination\u2026")), &QAction::triggered, this,
             &DataPage::askDeclination);
     m_surveyExport->setMenu(formats);
+    m_addToCave = bar->addIconButton(MaterialIcon::LibraryAdd, QStringLiteral("Add to cave"));
+    connect(m_addToCave, &QToolButton::clicked, this, &DataPage::addToCave);
+    m_caveStations = new CaveStationMenu(m_state, this);
     connect(m_open, &QToolButton::clicked, this, [this] { m_state.launch(m_state.onOpenDMP()); });
     // The handlers start the operation and return; the page does not wait for it.
     connect(m_read, &QToolButton::clicked, this, [this] { m_state.onReadData(); });
@@ -166,6 +171,33 @@ void DataPage::askDeclination() {
         m_state.onDeclinationEntered(text);
 }
 
+void DataPage::addToCave() {
+    // Where the bytes came from: the opened file, or the download and its instrument.
+    cave::DumpOrigin origin;
+    if (!m_state.openedDump.isEmpty()) {
+        origin.fileName = QFileInfo(m_state.openedDump).fileName().toStdString();
+    } else {
+        origin.downloadedAt = m_state.downloadedAt;
+        origin.serialNumber = m_state.usbSerialNumber().toStdString();
+    }
+    m_state.launch(m_state.cave().onAddDump(m_state.dumpToSave(), std::move(origin)));
+}
+
+QMenu* DataPage::sectionStationMenu(std::size_t station) {
+    const QString survey =
+        m_sectionView ? m_state.cave().surveyOf(m_sectionView->section()) : QString();
+    if (survey.isEmpty()) {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(m_state.cave().isOpen()
+                            ? QStringLiteral("Not in the open cave: add it with \"Add to cave\"")
+                            : QStringLiteral("No cave is open: \"Add to cave\" makes or opens one"))
+            ->setEnabled(false);
+        return menu;
+    }
+    return m_caveStations->menu(survey + u'.' + QString::number(station));
+}
+
 void DataPage::refreshFromState() {
     const bool idle = !m_state.busy;
     m_open->setEnabled(idle);
@@ -190,6 +222,11 @@ void DataPage::refreshFromState() {
     setTip(m_export, hasSections, QStringLiteral("Export as XLS"));
     setTip(m_surveyExport, hasSections, QStringLiteral("Export for survey software"));
     m_save->setEnabled(idle && canSave);
+    const QString addTip = canSave ? QStringLiteral("Add to cave")
+                                   : QStringLiteral("Add to cave: no section is shown");
+    if (m_addToCave->toolTip() != addTip)
+        m_addToCave->setToolTip(addTip);
+    m_addToCave->setEnabled(idle && canSave);
     m_export->setEnabled(idle && hasSections);
     // A download is under way while its echo is the console's last line (from here or from
     // the CLI tab): the channel adds nothing else until the answer is complete.
@@ -327,6 +364,9 @@ void DataPage::showSection(std::size_t index) {
         m_state.launch(
             exportPlanProfile(m_state, SectionList{{m_sectionView->section()}}, options));
     });
+    connect(
+        m_sectionView, &SectionView::stationMenuRequested, this,
+        [this](std::size_t station, const QPoint& at) { sectionStationMenu(station)->popup(at); });
     m_stack->addWidget(m_sectionView);
     m_stack->setCurrentWidget(m_sectionView);
     m_sectionView->backButton()->setFocus();

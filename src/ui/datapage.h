@@ -17,6 +17,7 @@ namespace vexo {
 
 class CancelKey;
 
+class CaveStationMenu;
 class EmptyState;
 class MyHomePageState;
 class SectionListModel;
@@ -41,6 +42,12 @@ public:
     QToolButton* exportButton() const { return m_export; }
     QToolButton* surveyExportButton() const { return m_surveyExport; }
     QToolButton* recentButton() const { return m_recent; }
+    // Adds the shown sections, with the dump's bytes, to the open cave (asking for one first).
+    QToolButton* addToCaveButton() const { return m_addToCave; }
+    CaveStationMenu* caveStations() const { return m_caveStations; }
+    // The section view's station menu: the cave's station actions when the section is in the
+    // open cave, else why not.
+    QMenu* sectionStationMenu(std::size_t station);
     QLabel* noticeLabel() const { return m_notice; }
     // In the list's place while no section is shown.
     EmptyState* emptyState() const { return m_empty; }
@@ -69,6 +76,7 @@ private:
 
     // Asks for the declination of the survey exports, showing the one in use.
     void askDeclination();
+    void addToCave();
     void showProgress();
     void showCount();
 
@@ -87,6 +95,8 @@ private:
     QElapsedTimer m_downloadClock;
     QToolButton* m_surveyExport;
     QToolButton* m_recent;
+    QToolButton* m_addToCave;
+    CaveStationMenu* m_caveStations;
     QLabel* m_notice;
     SectionListModel* m_model;
     QLineEdit* m_filter;

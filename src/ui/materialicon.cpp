@@ -63,6 +63,14 @@ QStyle::StandardPixmap fallbackFor(MaterialIcon icon) {
         return QStyle::SP_FileDialogContentsView;
     case MaterialIcon::Print:
         return QStyle::SP_DialogSaveButton;
+    case MaterialIcon::Undo:
+        return QStyle::SP_ArrowBack;
+    case MaterialIcon::Redo:
+        return QStyle::SP_ArrowForward;
+    case MaterialIcon::CreateNewFolder:
+        return QStyle::SP_FileDialogNewFolder;
+    case MaterialIcon::LibraryAdd:
+        return QStyle::SP_FileDialogNewFolder;
     }
     return QStyle::SP_CustomBase;
 }

@@ -25,6 +25,10 @@ enum class MaterialIcon : char16_t {
     ZoomOutMap = 0xe56b,
     History = 0xe889,
     Print = 0xe8ad,
+    Undo = 0xe166,
+    Redo = 0xe15a,
+    CreateNewFolder = 0xe2cc,
+    LibraryAdd = 0xe02e,
 };
 
 // Outlined draws the glyph's contour only, the look of the outlined icon set.

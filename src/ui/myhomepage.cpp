@@ -1,5 +1,7 @@
 #include "myhomepage.h"
 
+#include "cavepage.h"
+#include "cavesession.h"
 #include "clipage.h"
 #include "datapage.h"
 #include "emptystate.h"
@@ -168,6 +170,18 @@ MyHomePage::MyHomePage(std::unique_ptr<SerialBackend> serial, std::unique_ptr<Cl
     m_notConnectedNotice->setWordWrap(true);
     m_notConnectedNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_notConnectedArea->addLine(m_notConnectedNotice);
+    m_openCave = new QPushButton(QStringLiteral("Open cave…"), m_notConnectedArea);
+    m_openCave->setAccessibleName(QStringLiteral("Open cave…"));
+    m_notConnectedArea->addLine(m_openCave);
+    connect(m_openCave, &QPushButton::clicked, this,
+            [this] { m_state->launch(m_state->cave().onOpenCave()); });
+    // A cave opened from the start, where no tab is shown yet, is shown on its tab.
+    connect(&m_state->cave(), &CaveSession::opened, this, [this] {
+        if (m_tabBar)
+            return;
+        updateFromState();
+        m_tabBar->setCurrentIndex(m_tabBar->count() - 1);
+    });
     setAcceptDrops(true);
     m_dropOverlay = new DropOverlay(this);
 
@@ -306,8 +320,8 @@ void MyHomePage::updateFromState() {
         setWindowTitle(shown);
     const bool withInstrument = m_state->isConnected;
     // Sections shown (downloaded before the instrument went, or opened) stay on the Data tab.
-    const bool somethingShown =
-        !m_state->openedDump.isEmpty() || !m_state->sectionList.sections.empty();
+    const bool somethingShown = !m_state->openedDump.isEmpty() ||
+                                !m_state->sectionList.sections.empty() || m_state->cave().isOpen();
     if (!withInstrument && !somethingShown) {
         hideTabs();
         m_notConnectedArea->show();
@@ -330,6 +344,7 @@ void MyHomePage::updateFromState() {
         m_settings->refreshFromState();
         m_cli->refreshFromState();
     }
+    m_cavePage->refreshFromState();
     restoreFocusAfterCommand();
 }
 
@@ -352,6 +367,13 @@ void MyHomePage::restoreFocusAfterCommand() {
 }
 
 void MyHomePage::openFile(const QString& path) {
+    if (path.endsWith(QString::fromLatin1(cave::kCaveSuffix), Qt::CaseInsensitive)) {
+        if (m_state->cave().openCave(path)) {
+            updateFromState();
+            m_tabBar->setCurrentIndex(m_tabBar->count() - 1);
+        }
+        return;
+    }
     m_state->launch(m_state->openDumpFile(path));
 }
 
@@ -424,18 +446,21 @@ void MyHomePage::buildTabs(bool withInstrument) {
     // Material tabs are 48 high; a fixed height also keeps the layout independent of when the
     // style sheet reaches the bar.
     m_tabBar->setFixedHeight(48);
-    m_tabBar->addTab(QStringLiteral("Data"));
     m_header->layout()->addWidget(m_tabBar);
 
     m_pages = new QStackedWidget(this);
     m_data = new DataPage(*m_state, m_pages);
     m_pages->addWidget(m_data);
+    addPageTab(0, QStringLiteral("Data"), m_data);
+    m_cavePage = new CavePage(*m_state, m_pages);
+    m_pages->addWidget(m_cavePage);
+    addPageTab(1, QStringLiteral("Cave"), m_cavePage);
     if (withInstrument)
         setInstrumentTabs(true);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_pages, 1);
 
     m_tabBar->setCurrentIndex(m_selectedTab);
-    m_pages->setCurrentIndex(m_selectedTab);
+    m_pages->setCurrentWidget(pageOfTab(m_selectedTab));
     connect(m_tabBar, &QTabBar::currentChanged, this, &MyHomePage::selectTab);
     m_headerShadow->raise();
     m_snackbar->raise();
@@ -465,25 +490,29 @@ void MyHomePage::hideTabs() {
 void MyHomePage::setInstrumentTabs(bool withInstrument) {
     m_tabsWithInstrument = withInstrument;
     if (withInstrument) {
-        // Made once: while the instrument is away they wait in the stack, hidden.
+        // Made once: while the instrument is away they wait in the stack, hidden. Their tabs
+        // go before the Cave tab, which stays last.
         if (!m_settings) {
             m_settings = new SettingsPage(*m_state, m_pages);
             m_cli = new CliPage(*m_state, m_pages);
             m_pages->addWidget(m_settings);
             m_pages->addWidget(m_cli);
         }
-        m_tabBar->addTab(QStringLiteral("Settings"));
-        m_tabBar->addTab(QStringLiteral("CLI"));
+        const QSignalBlocker quiet(m_tabBar);
+        addPageTab(1, QStringLiteral("Settings"), m_settings);
+        addPageTab(2, QStringLiteral("CLI"), m_cli);
         m_tabBar->show();
+        selectTab(m_tabBar->currentIndex());
         return;
     }
     const bool focusLost = (m_settings && m_settings->isAncestorOf(focusWidget())) ||
                            (m_cli && m_cli->isAncestorOf(focusWidget()));
+    const bool onCave = m_pages->currentWidget() == m_cavePage;
     m_tabBar->setCurrentIndex(0);
     m_tabBar->removeTab(2);
     m_tabBar->removeTab(1);
-    // A bar of the Data tab alone says nothing.
-    m_tabBar->hide();
+    if (onCave)
+        m_tabBar->setCurrentIndex(1);
     if (focusLost)
         m_data->openButton()->setFocus(Qt::OtherFocusReason);
 }
@@ -497,6 +526,7 @@ void MyHomePage::dropTabs() {
     m_data = nullptr;
     m_settings = nullptr;
     m_cli = nullptr;
+    m_cavePage = nullptr;
 }
 
 void MyHomePage::stepTab(int step) {
@@ -514,9 +544,18 @@ void MyHomePage::openFromAnyTab() {
     m_state->launch(m_state->onOpenDMP());
 }
 
+void MyHomePage::addPageTab(int index, const QString& text, QWidget* page) {
+    m_tabBar->insertTab(index, text);
+    m_tabBar->setTabData(index, QVariant::fromValue(static_cast<QObject*>(page)));
+}
+
+QWidget* MyHomePage::pageOfTab(int index) const {
+    return qobject_cast<QWidget*>(m_tabBar->tabData(index).value<QObject*>());
+}
+
 void MyHomePage::selectTab(int index) {
     m_selectedTab = index;
-    m_pages->setCurrentIndex(index);
+    m_pages->setCurrentWidget(pageOfTab(index));
     m_openShortcut->setEnabled(index != 0);
     if (m_cli && m_pages->currentWidget() == m_cli)
         m_cli->focusCommandField();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ class QTabBar;
 
 namespace vexo {
 
+class CavePage;
 class CliPage;
 class DataPage;
 class EmptyState;
@@ -55,7 +57,7 @@ public:
     int repaintCount() const { return m_repaints; }
 
     // Opens a saved dump as the "Open DMP" button does, without asking: a file named on the
-    // command line or dropped on the window.
+    // command line or dropped on the window. A cave file (.vxcave) opens on the Cave tab.
     void openFile(const QString& path);
 
     TitleBar* titleBar() const { return m_titleBar; }
@@ -70,6 +72,10 @@ public:
     DataPage* dataPage() const { return m_tabsShown ? m_data : nullptr; }
     SettingsPage* settingsPage() const { return instrumentTabsShown() ? m_settings : nullptr; }
     CliPage* cliPage() const { return instrumentTabsShown() ? m_cli : nullptr; }
+    // The last tab, there whenever the tabs are (and they are while a cave is open).
+    CavePage* cavePage() const { return m_tabsShown ? m_cavePage : nullptr; }
+    // "Open cave…" where no tab is shown.
+    QPushButton* openCaveButton() const { return m_openCave; }
     Snackbar* snackbar() const { return m_snackbar; }
     // Over the body while files are dragged over the window.
     QLabel* dropOverlay() const { return m_dropOverlay; }
@@ -94,6 +100,9 @@ private:
     // open, the list scrolled), stays as it is when the instrument comes or goes.
     void setInstrumentTabs(bool withInstrument);
     void dropTabs();
+    // Tab `index` showing `page` of the stack; the stack keeps pages whose tabs are gone.
+    void addPageTab(int index, const QString& text, QWidget* page);
+    QWidget* pageOfTab(int index) const;
     void selectTab(int index);
     void stepTab(int step);
     void fitToScreen();
@@ -128,6 +137,8 @@ private:
     DataPage* m_data = nullptr;
     SettingsPage* m_settings = nullptr;
     CliPage* m_cli = nullptr;
+    CavePage* m_cavePage = nullptr;
+    QPushButton* m_openCave;
     Snackbar* m_snackbar;
     QLabel* m_dropOverlay;
     // Ctrl+O where the Data toolbar's own shortcut is hidden: on the other tabs.

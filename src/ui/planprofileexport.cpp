@@ -58,7 +58,8 @@ QCoro::Task<> exportPlanProfile(MyHomePageState& state, SectionList sections,
         progress->setMaximum(static_cast<int>(now->total));
         progress->setValue(static_cast<int>(now->done));
         progress->setLabelText(QStringLiteral("Writing page %1 of %2…")
-                                   .arg(QLocale().toString(static_cast<qulonglong>(std::min(now->done + 1, now->total))),
+                                   .arg(QLocale().toString(static_cast<qulonglong>(
+                                            std::min(now->done + 1, now->total))),
                                         QLocale().toString(static_cast<qulonglong>(now->total))));
         progress->show();
     });

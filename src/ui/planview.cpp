@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@ namespace vexo {
 namespace {
 
 constexpr double kMargin = 32.0;
+constexpr double kPickRadius = 8.0;
 
 QString metres(double value) {
     return QString::number(value, 'f', 1);
@@ -115,6 +117,39 @@ void PlanView::wheelEvent(QWheelEvent* event) {
 void PlanView::mousePressEvent(QMouseEvent* event) {
     m_dragFrom = event->position();
     setFocus(Qt::MouseFocusReason);
+    if (const auto station = stationNear(event->position()))
+        setStationCursor(*station);
+}
+
+std::optional<std::size_t> PlanView::stationNear(const QPointF& at) const {
+    std::optional<std::size_t> nearest;
+    double best = kPickRadius;
+    for (std::size_t i = 0; i < m_geometry.stations.size(); ++i) {
+        const QPointF d = m_transform.toDevice(m_geometry.stations[i]) - at;
+        if (const double distance = std::hypot(d.x(), d.y()); distance <= best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+void PlanView::setStationCursor(std::size_t station) {
+    if (station >= m_geometry.stations.size())
+        return;
+    m_cursor = station;
+    setAccessibleDescription(accessibleDescription().section(QStringLiteral("; cursor at"), 0, 0) +
+                             QStringLiteral("; cursor at station %1").arg(station));
+    update();
+}
+
+void PlanView::contextMenuEvent(QContextMenuEvent* event) {
+    const auto station =
+        event->reason() == QContextMenuEvent::Mouse ? stationNear(event->pos()) : m_cursor;
+    if (!station)
+        return;
+    setStationCursor(*station);
+    emit stationMenuRequested(*station, event->globalPos());
 }
 
 void PlanView::mouseMoveEvent(QMouseEvent* event) {
@@ -125,6 +160,24 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PlanView::keyPressEvent(QKeyEvent* event) {
+    const std::size_t last = m_geometry.stations.empty() ? 0 : m_geometry.stations.size() - 1;
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        setStationCursor(m_cursor ? std::min(*m_cursor + 1, last) : 0);
+        return;
+    case Qt::Key_PageUp:
+        setStationCursor(m_cursor && *m_cursor > 0 ? *m_cursor - 1 : 0);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_cursor)
+            emit stationMenuRequested(
+                *m_cursor,
+                mapToGlobal(m_transform.toDevice(m_geometry.stations[*m_cursor]).toPoint()));
+        return;
+    default:
+        break;
+    }
     if (!handleKey(*this, *event))
         QWidget::keyPressEvent(event);
 }
@@ -136,6 +189,12 @@ void PlanView::paintEvent(QPaintEvent*) {
     m_drawing.paint(painter, m_transform, drawingArea(), style, 0.0, furniture(style));
     paintNorthArrow(painter, northTip(*this), kArrowLength, style);
     paintScaleBar(painter, scaleBarAt(*this), scaleBarLength(), m_transform.scale, style);
+    if (m_cursor) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(style.line, 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(m_transform.toDevice(m_geometry.stations[*m_cursor]), 7.0, 7.0);
+    }
     paintFocusRing(painter, *this);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <QWidget>
+#include <optional>
 
 namespace vexo {
 
@@ -39,7 +40,16 @@ public:
 
     QSize sizeHint() const override { return {420, 360}; }
 
+    // The station cursor: Page Down and Page Up step it along the traverse, a click puts it on
+    // a station; Enter, the menu key or a right click on a station ask what to do there.
+    std::optional<std::size_t> stationCursor() const { return m_cursor; }
+    void setStationCursor(std::size_t station);
+
+signals:
+    void stationMenuRequested(std::size_t station, const QPoint& globalPos);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -49,6 +59,7 @@ protected:
 
 private:
     QRectF drawingArea() const;
+    std::optional<std::size_t> stationNear(const QPointF& at) const;
     // The north arrow's and the scale bar's boxes.
     std::vector<Box> furniture(const DrawingStyle& style) const;
 
@@ -59,6 +70,7 @@ private:
     QPointF m_dragFrom;
     // Fitted and not zoomed or panned since.
     bool m_fitted = true;
+    std::optional<std::size_t> m_cursor;
 };
 
 } // namespace vexo

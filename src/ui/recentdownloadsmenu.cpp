@@ -1,5 +1,6 @@
 #include "recentdownloadsmenu.h"
 
+#include "cavesession.h"
 #include "myhomepagestate.h"
 
 #include <QDateTime>
@@ -28,11 +29,14 @@ RecentDownloadsMenu::RecentDownloadsMenu(MyHomePageState& state, QWidget* parent
 
 void RecentDownloadsMenu::fill() {
     clear();
+    qDeleteAll(findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     const std::vector<ArchivedDump> dumps = m_state.recentDownloads();
     if (dumps.empty()) {
         addAction(QStringLiteral("No downloads archived yet"))->setEnabled(false);
         return;
     }
+    // The same downloads straight into the open cave (or one asked for), as received.
+    QMenu* toCave = new QMenu(QStringLiteral("Add to cave"), this);
     for (const ArchivedDump& dump : dumps) {
         QString text = shownTime(dump);
         if (!dump.serial.empty())
@@ -44,8 +48,12 @@ void RecentDownloadsMenu::fill() {
         const QString path = fromFsPath(dump.path);
         connect(addAction(text), &QAction::triggered, this,
                 [this, path] { m_state.launch(m_state.openDumpFile(path)); });
+        const cave::DumpOrigin origin{{}, dump.when, dump.serial};
+        connect(toCave->addAction(text), &QAction::triggered, this,
+                [this, path, origin] { m_state.launch(m_state.cave().onAddFile(path, origin)); });
     }
     addSeparator();
+    addMenu(toCave);
     const QUrl folder = QUrl::fromLocalFile(fromFsPath(m_state.archiveFolder()));
     QAction* all = addAction(QStringLiteral("Show all downloads\u2026"));
     all->setData(folder);

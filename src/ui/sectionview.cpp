@@ -97,6 +97,7 @@ SectionView::SectionView(const Section& section, QWidget* parent,
     m_plan = new PlanView(m_geometry, this);
     m_profile = new ProfileView(m_geometry, this);
     connect(m_fit, &QToolButton::clicked, m_plan, &PlanView::fit);
+    connect(m_plan, &PlanView::stationMenuRequested, this, &SectionView::stationMenuRequested);
 
     m_model = new ShotTableModel(m_section, this);
     m_table =

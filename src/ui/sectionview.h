@@ -58,6 +58,8 @@ public:
 
 signals:
     void backRequested();
+    // Enter on the plan's station cursor, the menu key or a right click on a station.
+    void stationMenuRequested(std::size_t station, const QPoint& globalPos);
     void exportRequested(PrintOptions options);
 
 protected:

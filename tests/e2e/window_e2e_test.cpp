@@ -240,7 +240,9 @@ TEST(WindowEndToEnd, EverythingCanBeDoneFromTheKeyboard) {
     EXPECT_EQ(console[console.size() - 2]->text(), "getclickthreshold");
     EXPECT_EQ(sim.commandsReceived().back(), "getclickthreshold");
 
-    // And round to the first tab again.
+    // On to the Cave tab, and round to the first tab again.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(page.selectedTab(), 3);
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(page.selectedTab(), 0);
 }
@@ -305,7 +307,7 @@ TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
     EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
     for (const char* name :
          {"data.png", "downloading.png", "settings.png", "cli.png", "not-connected.png",
-          "opened-without-instrument.png", "section-view.png", "export-menu.png"}) {
+          "opened-without-instrument.png", "section-view.png", "export-menu.png", "cave.png"}) {
         const QImage image(QDir(dir.path()).filePath(name));
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 600) << name;

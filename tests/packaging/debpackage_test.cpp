@@ -85,7 +85,8 @@ TEST_F(DebPackageTest, DesktopEntriesAreValidAndLaunchTheirBinaries) {
         EXPECT_NE(text.find("\nIcon=vexo-link\n"), std::string::npos) << text;
     }
     const std::string main = readText(root() / "usr/share/applications/vexo-link.desktop");
-    EXPECT_NE(main.find("\nMimeType=application/x-vexo-dump;\n"), std::string::npos);
+    EXPECT_NE(main.find("\nMimeType=application/x-vexo-dump;application/x-vexo-cave;\n"),
+              std::string::npos);
 }
 
 TEST_F(DebPackageTest, AppStreamMetadataIsValidForThisRelease) {
@@ -113,6 +114,22 @@ TEST_F(DebPackageTest, DesktopKnowsASavedDumpByItsFileType) {
                     "info", "--attributes=standard::content-type", VEXO_SAMPLE_DUMP});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("standard::content-type: application/x-vexo-dump\n"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(DebPackageTest, DesktopKnowsACaveFileByItsFileType) {
+    // A cave file is an SQLite database: the desktop must hand it to Vexo Link all the same.
+    const fs::path share = root() / "usr/share";
+    ASSERT_EQ(run("update-mime-database", {(share / "mime").string()}).exitCode, 0);
+    const fs::path cave = path("sump.vxcave");
+    std::ofstream(cave, std::ios::binary)
+        << std::string("SQLite format 3\0", 16) << std::string(84, '\0');
+    const std::string dirs = share.string() + ":/usr/share";
+    const Outcome r =
+        run("env", {"XDG_DATA_DIRS=" + dirs, "XDG_DATA_HOME=" + path("home").string(), "gio",
+                    "info", "--attributes=standard::content-type", cave.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("standard::content-type: application/x-vexo-cave\n"), std::string::npos)
         << r.out;
 }
 

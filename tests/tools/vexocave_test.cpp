@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <regex>
 #include <thread>
 
 using namespace vexo;
@@ -212,7 +213,7 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},
-        {{"export", "c.vxcave", "--pdf", "c.pdf"}, "unknown option --pdf"},
+        {{"export", "c.vxcave", "--pdf", "-"}, "--pdf needs a FILE"},
         {{"list", "c.vxcave", "--jsn"}, "unknown option --jsn"},
         {{"dig", "c.vxcave"}, "unknown command dig"},
     };
@@ -443,6 +444,62 @@ TEST_F(VexoCave, TheGeoExportsNeedAFixedPieceAndSayWhatTheyLeaveOut) {
     const Outcome again = cave({"export", "c.vxcave", "--kml", "c.kml"});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.err.find("c.kml exists"), std::string::npos) << again.err;
+}
+
+// pdfinfo's "Name: value" line.
+std::string pdfField(const Outcome& info, const std::string& field) {
+    std::smatch m;
+    const std::regex line("(^|\\n)" + field + ":\\s*([^\\n]*)");
+    return std::regex_search(info.out, m, line) ? m[2].str() : std::string();
+}
+
+TEST_F(VexoCave, PdfPrintsTheWholeCaveAtScaleOnTheChosenPaper) {
+    sampleCave();
+    ASSERT_EQ(cave({"tie", "c.vxcave", "ENT.end", "GAL.0"}).exitCode, 0);
+    const Outcome r =
+        cave({"export", "c.vxcave", "--pdf", "big.pdf", "--scale", "100", "--paper", "letter"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Outcome info = run("pdfinfo", {"big.pdf"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(pdfField(info, "Page size").starts_with("612 x 792 pts")) << info.out;
+    const Outcome text = run("pdftotext", {"big.pdf", "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("1:100"), std::string::npos);
+    EXPECT_NE(text.out.find("magnetic north"), std::string::npos);
+    for (const char* survey : {"ENT", "GAL", "SMP", "W01", "SUM"})
+        EXPECT_NE(text.out.find(survey), std::string::npos) << survey;
+
+    // Without a scale, the standard one that fits: fewer pages than at 1:100, A4 asked for.
+    const Outcome fitted = cave({"export", "c.vxcave", "--pdf", "fit.pdf", "--paper", "a4"});
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+    const Outcome fitInfo = run("pdfinfo", {"fit.pdf"});
+    EXPECT_TRUE(pdfField(fitInfo, "Page size").starts_with("595")) << fitInfo.out;
+    EXPECT_LT(std::stoi(pdfField(fitInfo, "Pages")), std::stoi(pdfField(info, "Pages")));
+
+    // Bad options and an existing file: exit 2, nothing written or changed.
+    const std::string before = readText(path("big.pdf"));
+    const std::vector<std::vector<std::string>> refused = {
+        {"export", "c.vxcave", "--pdf", "big.pdf"},
+        {"export", "c.vxcave", "--svx", "x.svx", "--scale", "500"},
+        {"export", "c.vxcave", "--pdf", "x.pdf", "--paper", "a3"},
+        {"export", "c.vxcave", "--pdf", "x.pdf", "--scale", "half"}};
+    for (const auto& args : refused) {
+        const Outcome no = cave(args);
+        EXPECT_EQ(no.exitCode, 2) << args[3] << " " << no.err;
+        EXPECT_FALSE(fs::exists(path("x.pdf")));
+        EXPECT_FALSE(fs::exists(path("x.svx")));
+    }
+    EXPECT_EQ(readText(path("big.pdf")), before);
+
+    // One piece fixed on the Earth: every survey turned by the magnetic model's declination,
+    // the plan is on true north and says so.
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"GAL.end", "SMP.0"}, {"SMP.end", "W01.0"}, {"W01.end", "SUM.0"}})
+        ASSERT_EQ(cave({"tie", "c.vxcave", a, b}).exitCode, 0);
+    ASSERT_EQ(cave({"fix", "c.vxcave", "ENT.0", "--latlon", "47", "13"}).exitCode, 0);
+    ASSERT_EQ(cave({"export", "c.vxcave", "--pdf", "true.pdf"}).exitCode, 0);
+    const Outcome trueText = run("pdftotext", {"true.pdf", "-"});
+    EXPECT_NE(trueText.out.find("true north (declination"), std::string::npos) << trueText.out;
 }
 
 } // namespace

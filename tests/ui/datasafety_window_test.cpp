@@ -143,7 +143,8 @@ TEST_F(DataSafetyWindow, ClosingDuringADownloadAsksAndKeepsWhatArrived) {
     rig.dialog->confirmAnswers = {false, true};
     EXPECT_FALSE(rig.page->close());
     ASSERT_TRUE(processUntil([&] { return rig.dialog->confirmations.size() == 1; }));
-    EXPECT_EQ(rig.dialog->confirmations[0], "A download is under way. Stop it and keep what arrived?");
+    EXPECT_EQ(rig.dialog->confirmations[0],
+              "A download is under way. Stop it and keep what arrived?");
     QTest::qWait(50);
     EXPECT_TRUE(rig.page->isVisible());
     EXPECT_TRUE(rig.state().downloading());
@@ -177,10 +178,11 @@ TEST_F(DataSafetyWindow, RecentDownloadsOpensWithoutReadingTheFiles) {
     ASSERT_NE(menu, nullptr);
     menu->fill();
     QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 22);
+    ASSERT_EQ(actions.size(), 23);
     EXPECT_TRUE(actions[20]->isSeparator());
-    EXPECT_EQ(actions[21]->text(), QString::fromUtf8("Show all downloads\u2026"));
-    EXPECT_EQ(actions[21]->data().toUrl(), QUrl::fromLocalFile(QString::fromStdString(folder)));
+    ASSERT_NE(actions[21]->menu(), nullptr) << "the same downloads offered for the cave";
+    EXPECT_EQ(actions[22]->text(), QString::fromUtf8("Show all downloads\u2026"));
+    EXPECT_EQ(actions[22]->data().toUrl(), QUrl::fromLocalFile(QString::fromStdString(folder)));
     EXPECT_TRUE(actions[0]->text().startsWith("2024-05-25 08:00, SN 77"))
         << actions[0]->text().toStdString();
     for (int i = 0; i < 20; ++i)

@@ -58,7 +58,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     rig.state().launch(rig.state().getCurrentClickThreshold());
     ASSERT_TRUE(rig.idle());
     // The layout without an instrument that opened dumps use: the Data tab alone.
-    EXPECT_EQ(tabTexts(*rig.page), QStringList{"Data"});
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Cave"}));
     EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
     EXPECT_EQ(rig.page->titleBar()->notDetectedLabel()->text(), "Vexo Not detected");
     DataPage* data = rig.page->dataPage();
@@ -84,7 +84,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     rig.sim->setPluggedIn(true);
     ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
     EXPECT_TRUE(rig.page->titleBar()->connectionLabel()->isVisible());
     EXPECT_EQ(rig.page->titleBar()->connectionLabel()->text(),
               "[Vexo-0042] Connected on /dev/ttyACM0");
@@ -95,7 +95,7 @@ TEST(HotPlugWindow, UnpluggedAfterADownloadKeepsTheSectionsAndPluggedInConnectsA
     const QStringList console = rig.state().consoleLines;
     rig.page->tabBar()->setCurrentIndex(2);
     rig.sim->setPluggedIn(false);
-    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }));
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data", "Cave"}; }));
     EXPECT_TRUE(rig.page->titleBar()->notDetectedLabel()->isVisible());
     EXPECT_EQ(cardTitles(*rig.page->dataPage()).size(), names.size());
     EXPECT_TRUE(
@@ -113,7 +113,7 @@ TEST(HotPlugWindow, WithoutAnythingShownTheWindowAsksToConnectAndConnectsWhenPlu
     rig.sim->setPluggedIn(true);
     ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
     EXPECT_FALSE(rig.page->notConnectedLabel()->isVisible());
 }
 
@@ -131,7 +131,7 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
     const SectionView* view = data->sectionView();
 
     rig.sim->setPluggedIn(false);
-    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data"}; }));
+    ASSERT_TRUE(processUntil([&] { return tabTexts(*rig.page) == QStringList{"Data", "Cave"}; }));
     EXPECT_EQ(rig.page->dataPage(), data);
     EXPECT_EQ(data->sectionView(), view);
     EXPECT_TRUE(processUntil([&] { return view->isVisible(); }));
@@ -139,7 +139,7 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
     rig.sim->setPluggedIn(true);
     ASSERT_TRUE(processUntil([&] { return rig.state().isConnected && !rig.state().busy; }));
     ASSERT_TRUE(rig.idle());
-    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+    EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
     EXPECT_EQ(rig.page->dataPage(), data);
     EXPECT_EQ(data->sectionView(), view);
     EXPECT_TRUE(view->isVisible());
@@ -147,8 +147,7 @@ TEST(HotPlugWindow, ASectionOpenStaysOpenWhileTheVexoGoesAndComes) {
 }
 
 // The Settings and CLI pages wait, hidden, while the Vexo is away, and come back as they were
-// (the console with its entries, a setting's card unlocked); a bar of the Data tab alone is
-// not shown.
+// (the console with its entries, a setting's card unlocked); the Cave tab stays last.
 TEST(HotPlugWindow, SettingsAndCliAreHiddenNotRebuiltWhileTheVexoIsAway) {
     for (const bool somethingShown : {true, false}) {
         SCOPED_TRACE(somethingShown ? "sections shown" : "nothing shown");
@@ -173,9 +172,9 @@ TEST(HotPlugWindow, SettingsAndCliAreHiddenNotRebuiltWhileTheVexoIsAway) {
         EXPECT_EQ(rig.page->cliPage(), nullptr);
         EXPECT_FALSE(settings->isVisible());
         EXPECT_FALSE(cli->isVisible());
-        EXPECT_FALSE(bar->isVisible()) << "a bar of one tab";
         if (somethingShown) {
-            EXPECT_EQ(tabTexts(*rig.page), QStringList{"Data"});
+            EXPECT_TRUE(bar->isVisible());
+            EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Cave"}));
         }
 
         rig.sim->setPluggedIn(true);
@@ -185,7 +184,7 @@ TEST(HotPlugWindow, SettingsAndCliAreHiddenNotRebuiltWhileTheVexoIsAway) {
         EXPECT_EQ(rig.page->cliPage(), cli);
         EXPECT_EQ(rig.page->tabBar(), bar);
         EXPECT_TRUE(bar->isVisible());
-        EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI"}));
+        EXPECT_EQ(tabTexts(*rig.page), (QStringList{"Data", "Settings", "CLI", "Cave"}));
         EXPECT_GT(cli->consoleCards().size(), entries) << "the console kept its entries";
     }
 }

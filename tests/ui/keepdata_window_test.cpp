@@ -103,9 +103,12 @@ TEST(KeepDataWindow, RecentDownloadsListsTheArchiveAndOpensAChoice) {
     ASSERT_TRUE(rig.idle());
     const auto count = rig.state().sectionList.sections.size();
     menu->fill();
-    // The download, then "Show all downloads…" after a separator.
-    ASSERT_EQ(menu->actions().size(), 3);
-    EXPECT_EQ(menu->actions()[2]->text(), QString::fromUtf8("Show all downloads\u2026"));
+    // The download, then after a separator the same offered for the cave and "Show all
+    // downloads…".
+    ASSERT_EQ(menu->actions().size(), 4);
+    ASSERT_NE(menu->actions()[2]->menu(), nullptr);
+    EXPECT_EQ(menu->actions()[2]->menu()->title(), "Add to cave");
+    EXPECT_EQ(menu->actions()[3]->text(), QString::fromUtf8("Show all downloads\u2026"));
     EXPECT_EQ(menu->actions()[0]->text(),
               QString("2024-05-20 10:45, SN E6614C311B4A7D29, %1 sections")
                   .arg(static_cast<qulonglong>(count)));

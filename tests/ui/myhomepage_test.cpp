@@ -139,10 +139,11 @@ TEST(MainWindow, TabsSpanTheWidthAndOpenOnData) {
     ASSERT_TRUE(rig.start());
     QTabBar* tabs = rig.page->tabBar();
     ASSERT_NE(tabs, nullptr);
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), "Data");
     EXPECT_EQ(tabs->tabText(1), "Settings");
     EXPECT_EQ(tabs->tabText(2), "CLI");
+    EXPECT_EQ(tabs->tabText(3), "Cave");
     EXPECT_EQ(rig.page->selectedTab(), 0);
     EXPECT_TRUE(rig.page->dataPage()->isVisible());
     EXPECT_EQ(tabs->width(), rig.page->width());

@@ -65,8 +65,9 @@ TEST_F(OpenInWindow, WithoutTheInstrumentOpeningShowsTheDataPageAlone) {
     click(page.openSavedButton());
     ASSERT_TRUE(rig.idle());
     ASSERT_NE(page.tabBar(), nullptr);
-    EXPECT_EQ(page.tabBar()->count(), 1);
+    EXPECT_EQ(page.tabBar()->count(), 2);
     EXPECT_EQ(page.tabBar()->tabText(0), "Data");
+    EXPECT_EQ(page.tabBar()->tabText(1), "Cave");
     EXPECT_EQ(page.settingsPage(), nullptr);
     EXPECT_EQ(page.cliPage(), nullptr);
     EXPECT_FALSE(page.notConnectedLabel()->isVisible());
@@ -108,7 +109,7 @@ TEST_F(OpenInWindow, OpenIsFirstInTheDataToolbarWithCtrlO) {
     EXPECT_EQ(cardCount(*data), 2u);
     EXPECT_EQ(rig.state().openedDump, "two.dmp");
     // With the instrument the other tabs stay.
-    EXPECT_EQ(rig.page->tabBar()->count(), 3);
+    EXPECT_EQ(rig.page->tabBar()->count(), 4);
 
     // Disabled while busy, like its neighbours.
     rig.state().busy = true;

@@ -188,10 +188,11 @@ TEST(Keyboard, TabsTakeTheFocusAndTheUsualKeysSwitchThem) {
         int expected;
     } steps[] = {
         {Qt::Key_Tab, Qt::ControlModifier, 2},
+        {Qt::Key_Tab, Qt::ControlModifier, 3},
         {Qt::Key_Tab, Qt::ControlModifier, 0}, // wraps around
-        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
-        {Qt::Key_PageUp, Qt::ControlModifier, 1},
-        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+        {Qt::Key_PageUp, Qt::ControlModifier, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 3},
         {Qt::Key_PageDown, Qt::ControlModifier, 0},
     };
     for (const auto& step : steps) {

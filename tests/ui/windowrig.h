@@ -56,9 +56,8 @@ struct WindowRig {
     }
     // No exchange running and the window drawn from the latest fields.
     bool idle() {
-        return processUntil([this] {
-            return !state().busy && !state().exportProgress && !page->repaintPending();
-        });
+        return processUntil(
+            [this] { return !state().busy && !state().exportProgress && !page->repaintPending(); });
     }
     // Waits for the repaint that follows the latest change.
     bool repainted() {
