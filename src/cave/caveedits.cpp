@@ -244,12 +244,14 @@ void readEdits(const Database& db, CaveContents& contents,
     Statement directions =
         db.prepare("SELECT survey_id, direction, reason FROM live_survey_directions");
     while (directions.step())
-        if (CaveSurvey* s = surveyOf(directions.integer(0)))
-            if (const auto d = surveyDirectionFromCode(static_cast<int>(directions.integer(1)))) {
-                s->edits.recordedDirection = s->section.direction;
-                s->edits.directionReason = directions.text(2);
-                s->section.direction = *d;
-            }
+        if (CaveSurvey* s = surveyOf(directions.integer(0))) {
+            const auto d = surveyDirectionFromCode(static_cast<int>(directions.integer(1)));
+            if (!d)
+                throw CaveError(s->name + " has a direction set of no known kind");
+            s->edits.recordedDirection = s->section.direction;
+            s->edits.directionReason = directions.text(2);
+            s->section.direction = *d;
+        }
 }
 
 std::string excludedLegsNotice(const CaveContents& contents) {

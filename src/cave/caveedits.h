@@ -32,6 +32,7 @@ void setErrorModel(CaveFile& cave, const ErrorModel& model);
 
 // Fills every survey's SurveyEdits and the cave's σs from the file, and gives each section the
 // direction the user set: `surveyIndex` maps the surveys' rows to their places in `contents`.
+// A direction of no known kind is refused with a CaveError.
 void readEdits(const Database& db, CaveContents& contents,
                const std::map<std::int64_t, std::size_t>& surveyIndex);
 

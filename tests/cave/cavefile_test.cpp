@@ -261,6 +261,55 @@ TEST_F(CaveTest, ADamagedFileIsRefusedAndLeftAsItIs) {
     }
 }
 
+// A file whose rows SQLite finds sound but that no change of ours could have made (a teammate's
+// tampered or half-copied file): refused as damaged, never read into names that would write
+// other commands into an export, nor into stations the cave does not have.
+TEST_F(CaveTest, RowsNoChangeCouldHaveMadeAreRefusedAsDamage) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } tampered[] = {
+        {"a tie past the survey's last station", "UPDATE ties SET station_a = 4"},
+        {"a tie before its first", "UPDATE ties SET station_b = -1"},
+        {"a tie to no survey", "UPDATE ties SET survey_b = 99"},
+        {"two surveys of one name", "UPDATE survey_names SET name = 'gal' WHERE name = 'ENT'"},
+        {"a name with a line break",
+         "UPDATE survey_names SET name = 'ENT' || char(10) || '*include x' WHERE name = 'ENT'"},
+        {"a survey without a name", "DELETE FROM survey_names WHERE name = 'GAL'"},
+        {"a survey with two names", "INSERT INTO survey_names (survey_id, name, added_by) "
+                                    "SELECT survey_id, 'OTHER', added_by FROM survey_names"},
+        {"a leg past the last", "UPDATE leg_exclusions SET leg = 3"},
+        {"a direction of no code", "INSERT INTO survey_directions (survey_id, direction, reason, "
+                                   "added_by) SELECT id, 7, '', added_by FROM surveys"},
+        {"a negative standard deviation",
+         "INSERT INTO settings (name, value, added_by) VALUES ('sd_heading_degrees', -1, 1)"},
+    };
+    for (const auto& t : tampered) {
+        const std::string name = std::string("t") + std::to_string(&t - tampered) + ".vxcave";
+        {
+            CaveFile cave = CaveFile::create(path(name));
+            cave.add({fromFile(dumpOf({kEnt, kGal}))});
+            cave.tie("ENT.3", "GAL.0");
+            cave.change("exclude", [](const Database& db, std::int64_t id) {
+                db.prepare("INSERT INTO leg_exclusions (survey_id, leg, reason, added_by) "
+                           "SELECT id, 1, '', ? FROM surveys LIMIT 1")
+                    .bind(1, id)
+                    .run();
+            });
+            cave.database().exec(t.sql);
+        }
+        const std::string before = fileBytes(path(name));
+        try {
+            const CaveFile cave = CaveFile::open(path(name));
+            ADD_FAILURE() << t.name << ": opened, " << cave.contents().surveys.size() << " surveys";
+        } catch (const CaveError& e) {
+            EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos)
+                << t.name << ": " << e.what();
+        }
+        EXPECT_EQ(fileBytes(path(name)), before) << t.name;
+    }
+}
+
 TEST_F(CaveTest, AFileOfALaterVersionOpensReadOnlyAndRefusesEveryChange) {
     {
         CaveFile cave = CaveFile::create(path("v.vxcave"));
