@@ -467,6 +467,21 @@ bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
     return (tie.a == a && tie.b == b) || (tie.a == b && tie.b == a);
 }
 
+// Whether a and b are one station through ties, directly or through others.
+bool oneStation(const CaveContents& contents, const StationRef& a, const StationRef& b) {
+    std::vector<StationRef> reached{a};
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        if (reached[i] == b)
+            return true;
+        for (const CaveTie& t : contents.ties)
+            for (const auto& [from, to] : {std::pair(t.a, t.b), std::pair(t.b, t.a)})
+                if (from == reached[i] &&
+                    std::find(reached.begin(), reached.end(), to) == reached.end())
+                    reached.push_back(to);
+    }
+    return false;
+}
+
 // Two stations named on the command line or in the window, as the cave has them.
 struct StationPair {
     StationRef a, b;
@@ -496,6 +511,9 @@ void CaveFile::tie(std::string_view a, std::string_view b) {
             throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
         if (pair.tieId)
             throw CaveError(pair.label + ": these stations are already tied");
+        // Through other ties they are one already: another tie would be a loop of no leg.
+        if (oneStation(now, pair.a, pair.b))
+            throw CaveError(pair.label + ": these stations are already one through other ties");
         const std::int64_t id = beginChange(m_db, "tie " + pair.label);
         m_db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
                      "VALUES (?, ?, ?, ?, ?)")

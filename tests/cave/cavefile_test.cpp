@@ -155,6 +155,21 @@ TEST_F(CaveTest, TiesNameStationsThatExistAndAreNotTiedYet) {
     EXPECT_TRUE(tieNames(cave).empty());
 }
 
+// Stations already one through other ties: a tie between them would be a loop of no leg.
+TEST_F(CaveTest, StationsAlreadyOneThroughTiesAreNotTiedAgain) {
+    CaveFile cave = CaveFile::create(path("o.vxcave"));
+    cave.add({fromFile(dumpOf({kEnt, kGal, {"SMP", 3, {{2.0, 90.0, 4.0, 4.0}}}}))});
+    cave.tie("ENT.3", "GAL.0");
+    cave.tie("GAL.0", "SMP.0");
+    const std::string before = fileBytes(path("o.vxcave"));
+    EXPECT_THROW(cave.tie("SMP.0", "ENT.3"), CaveError);
+    EXPECT_THROW(cave.tie("ENT.end", "smp.0"), CaveError);
+    EXPECT_EQ(fileBytes(path("o.vxcave")), before);
+    cave.tie("SMP.1", "ENT.0");
+    EXPECT_EQ(tieNames(cave),
+              (std::vector<std::string>{"ENT.3=GAL.0", "GAL.0=SMP.0", "SMP.1=ENT.0"}));
+}
+
 TEST_F(CaveTest, EveryChangeIsUndoneAndRedoneAcrossReopening) {
     std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> states;
     const auto state = [](const CaveFile& c) { return std::pair(surveyNames(c), tieNames(c)); };
