@@ -162,6 +162,14 @@ std::string sectionText(std::string_view raw) {
     return out;
 }
 
+// Whether a file reads as .dmp text: its first byte that is not white space is a digit or '-'.
+bool looksLikeDmpText(const std::vector<std::uint8_t>& bytes) {
+    const auto first = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) {
+        return b != ' ' && b != '\t' && b != '\r' && b != '\n';
+    });
+    return first != bytes.end() && ((*first >= '0' && *first <= '9') || *first == '-');
+}
+
 // A dump named on the command line, or nothing after saying why it cannot be read.
 std::optional<DumpToAdd> readDump(const std::string& path, bool raw) {
     auto content = readWholeFile(path);
@@ -170,15 +178,28 @@ std::optional<DumpToAdd> readDump(const std::string& path, bool raw) {
         return std::nullopt;
     }
     auto bytes = std::get<std::vector<std::uint8_t>>(std::move(content));
+    const bool text = looksLikeDmpText(bytes);
     if (!raw) {
         auto parsed = readDmpText(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (const auto* error = std::get_if<DmpError>(&parsed)) {
-            fail(path + ": " + error->message);
+            fail(path + ": " + error->message +
+                 (text || bytes.empty() ? "" : "; a file of the dump's bytes is added with --raw"));
             return std::nullopt;
         }
         bytes = std::get<std::vector<std::uint8_t>>(std::move(parsed));
     }
+    SectionList sections;
+    const auto stop = analyzeTransferBuffer(bytes, sections, SystemClock());
+    // A file of no section is not what the user meant to add: nothing is added at all.
+    if (sections.sections.empty()) {
+        fail(path + " holds no section" + (stop ? " (" + stop->message + ")" : "") +
+             (raw && text ? "; it reads as .dmp text, added without --raw" : "") +
+             ": nothing was added");
+        return std::nullopt;
+    }
+    if (stop)
+        fail(path + ": the dump stopped early, the sections before it are added: " + stop->message);
     return DumpToAdd{std::move(bytes),
                      {std::filesystem::path(path).filename().string(), std::nullopt, ""}};
 }
@@ -192,13 +213,6 @@ int addCommand(const Arguments& args) {
         auto dump = readDump(args.positional[i], raw);
         if (!dump)
             return kExitError;
-        SectionList sections;
-        if (const auto stop = analyzeTransferBuffer(dump->bytes, sections, SystemClock()))
-            fail(args.positional[i] +
-                 ": the dump stopped early, the sections before it are added: " + stop->message);
-        if (sections.sections.empty())
-            fail(args.positional[i] + " holds no section");
-
         dumps.push_back(std::move(*dump));
     }
     CaveFile cave = openCave(args.positional[0]);

@@ -155,8 +155,9 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
     const Outcome check = run(
         VEXO_PYTHON3, {"-c", "import json; d = json.load(open('c.json')); s = d['stations'];"
                              "print(len(s), sorted(s[0]), d['ties'], d['loops'], d['pieces'])"});
-    EXPECT_EQ(check.out, "113 ['adjusted', 'depth', 'east', 'name', 'north'] [['ENT.13', 'GAL.0']] [] "
-                         "[['ENT', 'GAL'], ['SMP'], ['W01'], ['SUM']]\n")
+    EXPECT_EQ(check.out,
+              "113 ['adjusted', 'depth', 'east', 'name', 'north'] [['ENT.13', 'GAL.0']] [] "
+              "[['ENT', 'GAL'], ['SMP'], ['W01'], ['SUM']]\n")
         << check.err;
 
     // An output that exists: refused without --force, and nothing is written, not even the
@@ -179,6 +180,13 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
 
 TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     sampleCave();
+    // Dumps that hold no section: nothing of an add naming one is added.
+    std::ofstream(path("empty.dmp"));
+    dmp("text.dmp", memoryOf(3, 2));
+    const auto bytes = encodeDump(memoryOf(4, 2));
+    std::ofstream(path("bytes.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ASSERT_EQ(cave({"tie", "c.vxcave", "ENT.end", "GAL.0"}).exitCode, 0);
     const struct {
         std::vector<std::string> args;
@@ -195,6 +203,12 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"new", "c.vxcave"}, "c.vxcave already exists"},
         {{"add", "c.vxcave", "missing.dmp"}, "cannot read missing.dmp"},
         {{"add", "c.vxcave", "c.vxcave"}, "c.vxcave: "},
+        {{"add", "c.vxcave", "empty.dmp"}, "empty.dmp holds no section: nothing was added"},
+        {{"add", "c.vxcave", "--raw", "text.dmp", "bytes.bin"},
+         "text.dmp holds no section (The dump ends inside the section that starts at byte 0 "},
+        {{"add", "c.vxcave", "--raw", "text.dmp"},
+         "; it reads as .dmp text, added without --raw: nothing was added"},
+        {{"add", "c.vxcave", "bytes.bin"}, "; a file of the dump's bytes is added with --raw"},
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},
