@@ -7,7 +7,11 @@
 namespace vexo {
 
 std::variant<std::vector<std::uint8_t>, std::string>
-readWholeFile(const std::filesystem::path& path) {
+readWholeFile(const std::filesystem::path& path, std::uintmax_t limit) {
+    const auto tooLarge = [&] {
+        return "cannot read " + path.string() + ": it is larger than " + std::to_string(limit) +
+               " bytes";
+    };
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"rb");
 #else
@@ -21,13 +25,22 @@ readWholeFile(const std::filesystem::path& path) {
     std::error_code sizeUnknown;
     const auto size = std::filesystem::file_size(path, sizeUnknown);
     if (!sizeUnknown) {
+        if (size > limit) {
+            std::fclose(f);
+            return tooLarge();
+        }
         bytes.resize(size);
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     }
     std::uint8_t chunk[1 << 16];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > limit) {
+            std::fclose(f);
+            return tooLarge();
+        }
+    }
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);

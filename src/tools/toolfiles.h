@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,11 @@
 
 namespace vexo {
 
-// The file's bytes, or why it could not be read ("cannot read PATH: reason").
+// The file's bytes, or why it could not be read ("cannot read PATH: reason"); a file of more
+// than `limit` bytes is refused without reading it whole.
 std::variant<std::vector<std::uint8_t>, std::string>
-readWholeFile(const std::filesystem::path& path);
+readWholeFile(const std::filesystem::path& path,
+              std::uintmax_t limit = std::numeric_limits<std::uintmax_t>::max());
 
 // Why the text could not be written to standard output, or nothing.
 std::optional<std::string> writeToStandardOutput(std::string_view text);

@@ -34,6 +34,8 @@ using namespace vexo;
 using namespace vexo::cave;
 
 constexpr int kExitError = 2;
+// No dump is larger: as in the window, a larger file is refused before it is read whole.
+constexpr std::uintmax_t kMaxDumpFileSize = 64u * 1024u * 1024u;
 
 constexpr const char* kUsage =
     "usage: vexo-cave new CAVE\n"
@@ -172,7 +174,7 @@ bool looksLikeDmpText(const std::vector<std::uint8_t>& bytes) {
 
 // A dump named on the command line, or nothing after saying why it cannot be read.
 std::optional<DumpToAdd> readDump(const std::string& path, bool raw) {
-    auto content = readWholeFile(path);
+    auto content = readWholeFile(path, kMaxDumpFileSize);
     if (const auto* error = std::get_if<std::string>(&content)) {
         fail(*error);
         return std::nullopt;

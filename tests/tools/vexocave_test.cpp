@@ -180,8 +180,11 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
 
 TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     sampleCave();
-    // Dumps that hold no section: nothing of an add naming one is added.
+    // Dumps that hold no section: nothing of an add naming one is added; nor is a file larger
+    // than any dump read (a hole: it takes no room on the disk).
     std::ofstream(path("empty.dmp"));
+    { std::ofstream huge(path("huge.bin")); }
+    fs::resize_file(path("huge.bin"), 80u << 20);
     dmp("text.dmp", memoryOf(3, 2));
     const auto bytes = encodeDump(memoryOf(4, 2));
     std::ofstream(path("bytes.bin"), std::ios::binary)
@@ -209,6 +212,8 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"add", "c.vxcave", "--raw", "text.dmp"},
          "; it reads as .dmp text, added without --raw: nothing was added"},
         {{"add", "c.vxcave", "bytes.bin"}, "; a file of the dump's bytes is added with --raw"},
+        {{"add", "c.vxcave", "--raw", "huge.bin"},
+         "cannot read huge.bin: it is larger than 67108864 bytes"},
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},
