@@ -423,7 +423,27 @@ int exportCommand(const Arguments& args) {
         for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName))
             files.push_back(std::move(f));
     }
-    // Every file checked before any is written: nothing is changed when one is refused.
+    // Every file checked before any is written: nothing is changed when one is refused. Not
+    // even --force replaces the cave itself, nor writes one file twice (a .mak beside --dat
+    // named as the --svx).
+    const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        std::error_code ec;
+        return std::filesystem::weakly_canonical(a, ec) ==
+                   std::filesystem::weakly_canonical(b, ec) ||
+               std::filesystem::equivalent(a, b, ec);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (same(files[i].path, cave.path())) {
+            fail(files[i].path.string() + " is the cave file itself: nothing was written");
+            return kExitError;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            if (same(files[i].path, files[j].path)) {
+                fail(files[i].path.string() +
+                     " would be written twice, by two outputs: " + "nothing was written");
+                return kExitError;
+            }
+    }
     std::vector<std::string> existing;
     for (const SurveyFile& f : files) {
         std::error_code ec;

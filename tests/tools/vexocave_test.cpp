@@ -214,6 +214,13 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"add", "c.vxcave", "bytes.bin"}, "; a file of the dump's bytes is added with --raw"},
         {{"add", "c.vxcave", "--raw", "huge.bin"},
          "cannot read huge.bin: it is larger than 67108864 bytes"},
+        {{"export", "c.vxcave", "--csv", "c.vxcave", "--force"},
+         "c.vxcave is the cave file itself: nothing was written"},
+        {{"export", "c.vxcave", "--json", "./c.vxcave", "--force"}, "is the cave file itself"},
+        {{"export", "c.vxcave", "--th", "x.th", "--svx", "x.th"},
+         "x.th would be written twice, by two outputs: nothing was written"},
+        {{"export", "c.vxcave", "--dat", "x.dat", "--svx", "x.mak"},
+         "x.mak would be written twice"},
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},
@@ -223,6 +230,8 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     };
     for (const auto& c : cases)
         expectRefused(c.args, c.message);
+    for (const char* written : {"x.th", "x.thconfig", "x.dat", "x.mak"})
+        EXPECT_FALSE(fs::exists(path(written))) << written;
 
     std::ofstream(path("notes.txt")) << "not a cave\n";
     const Outcome notCave = cave({"list", "notes.txt"});
