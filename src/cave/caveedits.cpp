@@ -179,10 +179,19 @@ void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in) {
             throw CaveError(now.surveys[o].name + " cannot be a resurvey of itself");
         const CaveSurvey& so = now.surveys[o];
         const CaveSurvey& si = now.surveys[i];
+        if (so.section.direction != SurveyDirection::SURVEY_OUT)
+            throw CaveError(so.name + " is surveyed in: a resurvey coming back is an out-survey "
+                                      "(set its direction first where the instrument has it "
+                                      "wrong)");
+        if (si.edits.duplicate)
+            throw CaveError(si.name + " is itself a duplicate: pair " + so.name +
+                            " with the survey whose line it resurveyed");
+        const StationRef outStart{o, 0}, outEnd{o, so.section.shots.size()};
+        const StationRef inStart{i, 0}, inEnd{i, si.section.shots.size()};
+        if (so.edits.duplicate && tied(now, outStart, inEnd) && tied(now, outEnd, inStart))
+            throw CaveError(so.name + " is already a resurvey of " + si.name);
         return {so.name + " is a resurvey of " + si.name,
-                [&, o, i](const Database& db, std::int64_t id) {
-                    const StationRef outStart{o, 0}, outEnd{o, so.section.shots.size()};
-                    const StationRef inStart{i, 0}, inEnd{i, si.section.shots.size()};
+                [&, outStart, outEnd, inStart, inEnd](const Database& db, std::int64_t id) {
                     if (!tied(now, outStart, inEnd))
                         insertTie(db, id, so.id, outStart.station, si.id, inEnd.station);
                     if (!tied(now, outEnd, inStart))
