@@ -281,7 +281,14 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
         readOnly = true;
         notice = displayName(path) + " was written by a later Vexo Link (cave file version " +
                  std::to_string(version) + "): it is open read-only";
-    } else if (version < kCaveSchemaVersion && !readOnly) {
+    } else if (version < kCaveSchemaVersion) {
+        // An earlier version's file that cannot be written here is read through a copy in
+        // memory brought up to date; the file itself stays as it is.
+        if (readOnly) {
+            Database copy = db->inMemoryCopy();
+            db.reset();
+            db.emplace(std::move(copy));
+        }
         upgradeSchema(*db, static_cast<int>(version));
     }
     CaveFile cave(path, std::move(*db), readOnly, notice);

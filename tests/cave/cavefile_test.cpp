@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vexo::cave {
 namespace {
@@ -344,6 +345,50 @@ TEST_F(CaveTest, AFileOfALaterVersionOpensReadOnlyAndRefusesEveryChange) {
     EXPECT_THROW(cave.undo(), CaveError);
     EXPECT_THROW(cave.redo(), CaveError);
     EXPECT_EQ(fileBytes(path("v.vxcave")), before);
+}
+
+// A file of the version before that this user may not write (a teammate's, on a share): read
+// as a copy brought up to date in memory, every change refused, the file as it was. Root may
+// write any file, so as root the reading is done by a child that has given root up.
+TEST_F(CaveTest, AnEarlierVersionsFileThatCannotBeWrittenIsReadAsItIs) {
+    {
+        CaveFile cave = CaveFile::create(path("old.vxcave"));
+        cave.add({fromFile(dumpOf({kEnt, kGal}))});
+        cave.tie("ENT.3", "GAL.0");
+        cave.database().exec(
+            "DROP VIEW live_leg_exclusions; DROP VIEW live_survey_duplicates; "
+            "DROP VIEW live_survey_directions; DROP VIEW live_settings; DROP TABLE leg_exclusions; "
+            "DROP TABLE survey_duplicates; DROP TABLE survey_directions; DROP TABLE settings; "
+            "PRAGMA user_version = 1");
+    }
+    std::filesystem::permissions(path("old.vxcave"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    const std::string before = fileBytes(path("old.vxcave"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        try {
+            CaveFile cave = CaveFile::open(path("old.vxcave"));
+            const bool read = cave.readOnly() && surveyNames(cave).size() == 2 &&
+                              tieNames(cave) == std::vector<std::string>{"ENT.3=GAL.0"};
+            try {
+                cave.tie("ENT.0", "GAL.1");
+                _exit(4);
+            } catch (const CaveError&) {
+            }
+            _exit(read ? 0 : 1);
+        } catch (const std::exception&) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read wrong, 2: refused, 3: no other user, 4: changed";
+    EXPECT_EQ(fileBytes(path("old.vxcave")), before);
 }
 
 // A process that dies inside a change leaves the file as it was before the change began.
