@@ -143,7 +143,8 @@ std::optional<std::string> option(const Arguments& args, std::string_view name) 
     return std::nullopt;
 }
 
-// Opens the cave, telling the user when it is read-only.
+// Opens the cave to read it, telling the user when it is read-only. The commands that change it
+// open it as it is: a read-only cave refuses the change, saying why (once).
 CaveFile openCave(const std::string& path) {
     CaveFile cave = CaveFile::open(path);
     if (!cave.notice().empty())
@@ -217,7 +218,7 @@ int addCommand(const Arguments& args) {
             return kExitError;
         dumps.push_back(std::move(*dump));
     }
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     for (const AddedSection& s : cave.add(dumps))
         std::printf("%s %s\n", s.survey.c_str(), s.added ? "added" : "already in the cave");
     return 0;
@@ -339,7 +340,7 @@ int listCommand(const Arguments& args) {
 int tieCommand(const Arguments& args, bool tie) {
     if (args.positional.size() != 3)
         return usageError(std::string(tie ? "tie" : "untie") + " needs a CAVE and two STATIONs");
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     if (!tie) {
         cave.untie(args.positional[1], args.positional[2]);
         return 0;
@@ -355,7 +356,7 @@ int undoCommand(const Arguments& args, bool undo) {
     const char* name = undo ? "undo" : "redo";
     if (args.positional.size() != 1)
         return usageError(std::string(name) + " needs one CAVE");
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     const std::string label = undo ? cave.undoLabel() : cave.redoLabel();
     if (!(undo ? cave.undo() : cave.redo())) {
         fail(std::string("nothing to ") + name);
@@ -582,7 +583,7 @@ int editCommand(const std::string& command, const Arguments& args) {
                                      : command == "duplicate"
                                          ? " needs a CAVE and a SURVEY"
                                          : " needs a CAVE and a leg SURVEY.k"));
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     const std::string& name = args.positional[1];
     if (command == "exclude")
         excludeLeg(cave, name, reason.value_or(""));
@@ -632,7 +633,7 @@ int run(const std::string& command, const std::vector<std::string>& rest) {
             return kExitError;
         if (args->positional.size() != 3)
             return usageError("rename needs a CAVE, a SURVEY and a NEWNAME");
-        openCave(args->positional[0]).rename(args->positional[1], args->positional[2]);
+        CaveFile::open(args->positional[0]).rename(args->positional[1], args->positional[2]);
         return 0;
     }
     if (command == "undo" || command == "redo") {

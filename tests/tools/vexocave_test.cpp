@@ -260,6 +260,9 @@ TEST_F(VexoCave, ACaveOfALaterVersionIsListedButNeverChanged) {
               std::string::npos)
         << list.err;
     expectRefused({"tie", "c.vxcave", "ENT.end", "GAL.0"}, "nothing was changed");
+    // Said once, with the refusal.
+    const Outcome tie = cave({"tie", "c.vxcave", "ENT.end", "GAL.0"});
+    EXPECT_EQ(linesOf(tie.err).size(), 1u) << tie.err;
     expectRefused({"add", "c.vxcave", VEXO_SAMPLE_DUMP}, "nothing was changed");
 }
 
