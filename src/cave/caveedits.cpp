@@ -22,7 +22,7 @@ std::size_t surveyOrThrow(const CaveContents& contents, std::string_view name) {
 
 LegRef legOrThrow(const CaveContents& contents, std::string_view name) {
     const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos)
+    if (dot == std::string_view::npos || dot == 0)
         throw CaveError("\"" + std::string(name) +
                         "\" is no leg: give SURVEY.k for the leg from station k to k+1");
     const std::size_t survey = surveyOrThrow(contents, name.substr(0, dot));

@@ -460,7 +460,7 @@ StationRef stationOrThrow(const CaveContents& contents, std::string_view name) {
     if (const auto station = findStation(contents, name))
         return *station;
     const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos)
+    if (dot == std::string_view::npos || dot == 0)
         throw CaveError("\"" + std::string(name) + "\" is no station: give SURVEY.k or SURVEY.end");
     const auto survey = findSurvey(contents, name.substr(0, dot));
     if (!survey)

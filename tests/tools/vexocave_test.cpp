@@ -199,6 +199,8 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"tie", "c.vxcave", "ENT.99", "GAL.0"}, "ENT has no station 99: its stations are 0 to 13"},
         {{"tie", "c.vxcave", "GAL.0", "ENT.13"}, "these stations are already tied"},
         {{"tie", "c.vxcave", "GAL.0"}, "tie needs a CAVE and two STATIONs"},
+        {{"tie", "c.vxcave", ".1", "GAL.0"}, "\".1\" is no station: give SURVEY.k or SURVEY.end"},
+        {{"exclude", "c.vxcave", ".1"}, "\".1\" is no leg: give SURVEY.k"},
         {{"untie", "c.vxcave", "ENT.1", "GAL.1"}, "these stations are not tied"},
         {{"rename", "c.vxcave", "NOPE", "X"}, "there is no survey NOPE in the cave"},
         {{"rename", "c.vxcave", "GAL", "ent"}, "the cave already has a survey ENT"},
