@@ -81,22 +81,25 @@ TEST(PrintExport, LongPrintAsksFirstAndCancelWritesNothing) {
         rig.dialog->confirmAnswers.push_back(c.answer);
         rig.dialog->answers.push_back(file);
         rig.state().launch(exportPlanProfile(rig.state(), list, atScale));
-        // Cancel as soon as the progress dialog shows, before the worker's first page.
+        // Cancel as soon as the progress dialog shows, before the worker's first page: at the
+        // refresh that shows it, or at once where the pages were laid out before the launch
+        // returned and the writing began inside it.
         QObject guard;
         bool cancelled = false;
-        if (c.cancel)
-            QObject::connect(&rig.state(), &MyHomePageState::refreshRequested, &guard, [&] {
-                const auto& now = rig.state().exportProgress;
-                QProgressDialog* progress = shownProgress();
-                if (!progress || cancelled || !now || !now->writing)
-                    return;
-                cancelled = true;
-                EXPECT_EQ(progress->maximum(), static_cast<int>(pages));
-                QPushButton* cancel = progress->findChild<QPushButton*>();
-                ASSERT_NE(cancel, nullptr);
-                EXPECT_EQ(cancel->text(), "Cancel");
-                cancel->click();
-            });
+        const auto cancelWhenShown = [&] {
+            const auto& now = rig.state().exportProgress;
+            QProgressDialog* progress = shownProgress();
+            if (!c.cancel || !progress || cancelled || !now || !now->writing)
+                return;
+            cancelled = true;
+            EXPECT_EQ(progress->maximum(), static_cast<int>(pages));
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), "Cancel");
+            cancel->click();
+        };
+        QObject::connect(&rig.state(), &MyHomePageState::refreshRequested, &guard, cancelWhenShown);
+        cancelWhenShown();
         ASSERT_TRUE(rig.idle()) << c.name;
         EXPECT_EQ(cancelled, c.cancel) << c.name;
         ASSERT_EQ(rig.dialog->confirmations.size(), 1u) << c.name;
