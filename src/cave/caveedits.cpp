@@ -216,10 +216,15 @@ ErrorModel errorModel(const Database& db) {
 }
 
 void setErrorModel(CaveFile& cave, const ErrorModel& model) {
-    for (const Setting& setting : kSettings)
-        if (!(model.*setting.field >= 0.0) || !std::isfinite(model.*setting.field))
-            throw CaveError(std::string("a standard deviation is a number of 0 or more: ") +
-                            setting.name);
+    // Only the part of the tape's σ that grows with the length may be 0: a reading with no
+    // error at all weighs infinitely, and cavern refuses a σ of 0 in the Survex export.
+    for (const Setting& setting : kSettings) {
+        const double sigma = model.*setting.field;
+        const bool mayBeZero = setting.field == &ErrorModel::lengthPerMetre;
+        if (!std::isfinite(sigma) || !(mayBeZero ? sigma >= 0.0 : sigma > 0.0))
+            throw CaveError(std::string("a standard deviation is a number ") +
+                            (mayBeZero ? "of 0 or more: " : "above 0: ") + setting.name);
+    }
     cave.change("set the standard deviations", [&](const Database& db, std::int64_t id) {
         db.prepare("UPDATE settings SET removed_by = ? WHERE id IN (SELECT id FROM live_settings)")
             .bind(1, id)

@@ -28,6 +28,7 @@ void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in);
 
 // The cave's standard deviations: the defaults until set.
 ErrorModel errorModel(const Database& db);
+// Each σ is above 0 but the tape's per metre, which may be 0; another is refused.
 void setErrorModel(CaveFile& cave, const ErrorModel& model);
 
 // Fills every survey's SurveyEdits and the cave's σs from the file, and gives each section the

@@ -114,6 +114,19 @@ TEST_F(CaveEdits, ARefusedEditChangesNothing) {
          [&] {
              setErrorModel(cave, {-1.0, 0.005, 1.0, 0.1});
          }},
+        // cavern refuses "*sd tape 0 metres" and "*sd compass 0 degrees".
+        {"no tape error on a leg of no length",
+         [&] {
+             setErrorModel(cave, {0.0, 0.005, 1.0, 0.1});
+         }},
+        {"no heading error",
+         [&] {
+             setErrorModel(cave, {0.05, 0.005, 0.0, 0.1});
+         }},
+        {"no gauge error",
+         [&] {
+             setErrorModel(cave, {0.05, 0.005, 1.0, 0.0});
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_THROW(c.edit(), CaveError) << c.what;
