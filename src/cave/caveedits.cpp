@@ -22,7 +22,7 @@ std::size_t surveyOrThrow(const CaveContents& contents, std::string_view name) {
 
 LegRef legOrThrow(const CaveContents& contents, std::string_view name) {
     const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos)
+    if (dot == std::string_view::npos || dot == 0)
         throw CaveError("\"" + std::string(name) +
                         "\" is no leg: give SURVEY.k for the leg from station k to k+1");
     const std::size_t survey = surveyOrThrow(contents, name.substr(0, dot));
@@ -179,10 +179,19 @@ void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in) {
             throw CaveError(now.surveys[o].name + " cannot be a resurvey of itself");
         const CaveSurvey& so = now.surveys[o];
         const CaveSurvey& si = now.surveys[i];
+        if (so.section.direction != SurveyDirection::SURVEY_OUT)
+            throw CaveError(so.name + " is surveyed in: a resurvey coming back is an out-survey "
+                                      "(set its direction first where the instrument has it "
+                                      "wrong)");
+        if (si.edits.duplicate)
+            throw CaveError(si.name + " is itself a duplicate: pair " + so.name +
+                            " with the survey whose line it resurveyed");
+        const StationRef outStart{o, 0}, outEnd{o, so.section.shots.size()};
+        const StationRef inStart{i, 0}, inEnd{i, si.section.shots.size()};
+        if (so.edits.duplicate && tied(now, outStart, inEnd) && tied(now, outEnd, inStart))
+            throw CaveError(so.name + " is already a resurvey of " + si.name);
         return {so.name + " is a resurvey of " + si.name,
-                [&, o, i](const Database& db, std::int64_t id) {
-                    const StationRef outStart{o, 0}, outEnd{o, so.section.shots.size()};
-                    const StationRef inStart{i, 0}, inEnd{i, si.section.shots.size()};
+                [&, outStart, outEnd, inStart, inEnd](const Database& db, std::int64_t id) {
                     if (!tied(now, outStart, inEnd))
                         insertTie(db, id, so.id, outStart.station, si.id, inEnd.station);
                     if (!tied(now, outEnd, inStart))
@@ -207,10 +216,15 @@ ErrorModel errorModel(const Database& db) {
 }
 
 void setErrorModel(CaveFile& cave, const ErrorModel& model) {
-    for (const Setting& setting : kSettings)
-        if (!(model.*setting.field >= 0.0) || !std::isfinite(model.*setting.field))
-            throw CaveError(std::string("a standard deviation is a number of 0 or more: ") +
-                            setting.name);
+    // Only the part of the tape's σ that grows with the length may be 0: a reading with no
+    // error at all weighs infinitely, and cavern refuses a σ of 0 in the Survex export.
+    for (const Setting& setting : kSettings) {
+        const double sigma = model.*setting.field;
+        const bool mayBeZero = setting.field == &ErrorModel::lengthPerMetre;
+        if (!std::isfinite(sigma) || !(mayBeZero ? sigma >= 0.0 : sigma > 0.0))
+            throw CaveError(std::string("a standard deviation is a number ") +
+                            (mayBeZero ? "of 0 or more: " : "above 0: ") + setting.name);
+    }
     cave.change("set the standard deviations", [&](const Database& db, std::int64_t id) {
         db.prepare("UPDATE settings SET removed_by = ? WHERE id IN (SELECT id FROM live_settings)")
             .bind(1, id)
@@ -244,12 +258,14 @@ void readEdits(const Database& db, CaveContents& contents,
     Statement directions =
         db.prepare("SELECT survey_id, direction, reason FROM live_survey_directions");
     while (directions.step())
-        if (CaveSurvey* s = surveyOf(directions.integer(0)))
-            if (const auto d = surveyDirectionFromCode(static_cast<int>(directions.integer(1)))) {
-                s->edits.recordedDirection = s->section.direction;
-                s->edits.directionReason = directions.text(2);
-                s->section.direction = *d;
-            }
+        if (CaveSurvey* s = surveyOf(directions.integer(0))) {
+            const auto d = surveyDirectionFromCode(static_cast<int>(directions.integer(1)));
+            if (!d)
+                throw CaveError(s->name + " has a direction set of no known kind");
+            s->edits.recordedDirection = s->section.direction;
+            s->edits.directionReason = directions.text(2);
+            s->section.direction = *d;
+        }
 }
 
 std::string excludedLegsNotice(const CaveContents& contents) {

@@ -28,10 +28,12 @@ void pairSurveys(CaveFile& cave, std::string_view out, std::string_view in);
 
 // The cave's standard deviations: the defaults until set.
 ErrorModel errorModel(const Database& db);
+// Each σ is above 0 but the tape's per metre, which may be 0; another is refused.
 void setErrorModel(CaveFile& cave, const ErrorModel& model);
 
 // Fills every survey's SurveyEdits and the cave's σs from the file, and gives each section the
 // direction the user set: `surveyIndex` maps the surveys' rows to their places in `contents`.
+// A direction of no known kind is refused with a CaveError.
 void readEdits(const Database& db, CaveContents& contents,
                const std::map<std::int64_t, std::size_t>& surveyIndex);
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 
 namespace vexo::cave {
@@ -126,6 +128,38 @@ std::vector<SurveyRow> liveSurveys(const Database& db) {
         rows.push_back({s.integer(0), s.integer(1), static_cast<std::size_t>(s.integer(2)),
                         s.blob(3), s.text(4), s.integer(5)});
     return rows;
+}
+
+// Each live survey has one live name, one a new name could be, unique ignoring case: names go
+// into the exports as they are, so no file may bring in one that reads as more than a name.
+void checkSurveyNames(const Database& db, const std::vector<SurveyRow>& rows,
+                      const std::filesystem::path& path) {
+    std::set<std::int64_t> ids;
+    std::set<std::string> names;
+    for (const SurveyRow& row : rows) {
+        if (surveyNameProblem(row.name))
+            throw damaged(path,
+                          "survey " + std::to_string(row.id) + " has a name no survey can have");
+        if (!names.insert(lowerCase(row.name)).second)
+            throw damaged(path, "two surveys are named " + row.name);
+        ids.insert(row.id);
+    }
+    if (ids.size() != rows.size() ||
+        static_cast<std::int64_t>(rows.size()) != db.integer("SELECT count(*) FROM live_surveys"))
+        throw damaged(path, "a survey has no name, or more than one");
+}
+
+// The legs left out are legs of their surveys, and the σs numbers of 0 or more.
+void checkEdits(const CaveContents& contents, const std::filesystem::path& path) {
+    for (const CaveSurvey& s : contents.surveys)
+        if (!s.edits.excludedLegs.empty() &&
+            s.edits.excludedLegs.rbegin()->first >= s.section.shots.size())
+            throw damaged(path, s.name + " has a leg left out that it does not have");
+    const ReadingErrors& e = contents.errors;
+    for (const double sigma : {e.lengthFixed, e.lengthPerMetre, e.headingDegrees, e.depth})
+        if (!(sigma >= 0.0) || !std::isfinite(sigma))
+            throw damaged(path,
+                          "a standard deviation of the readings is not a number of 0 or more");
 }
 
 std::string stationText(std::string_view survey, std::size_t station) {
@@ -247,10 +281,21 @@ CaveFile CaveFile::open(const std::filesystem::path& path) {
         readOnly = true;
         notice = displayName(path) + " was written by a later Vexo Link (cave file version " +
                  std::to_string(version) + "): it is open read-only";
-    } else if (version < kCaveSchemaVersion && !readOnly) {
+    } else if (version < kCaveSchemaVersion) {
+        // An earlier version's file that cannot be written here is read through a copy in
+        // memory brought up to date; the file itself stays as it is.
+        if (readOnly) {
+            Database copy = db->inMemoryCopy();
+            db.reset();
+            db.emplace(std::move(copy));
+        }
         upgradeSchema(*db, static_cast<int>(version));
     }
-    return CaveFile(path, std::move(*db), readOnly, notice);
+    CaveFile cave(path, std::move(*db), readOnly, notice);
+    // Rows no change of ours could have made refuse the file now, not at its first use.
+    if (version <= kCaveSchemaVersion)
+        cave.contents();
+    return cave;
 }
 
 void CaveFile::refuseIfReadOnly() const {
@@ -267,7 +312,9 @@ CaveContents CaveFile::readContents() const {
     std::map<std::int64_t, SectionList> decoded;
     Statement dump = m_db.prepare("SELECT bytes, added_at FROM dumps WHERE id = ?");
     std::map<std::int64_t, std::size_t> indexOf;
-    for (SurveyRow& row : liveSurveys(m_db)) {
+    const std::vector<SurveyRow> rows = liveSurveys(m_db);
+    checkSurveyNames(m_db, rows, m_path);
+    for (const SurveyRow& row : rows) {
         auto found = decoded.find(row.dumpId);
         if (found == decoded.end()) {
             dump.bind(1, row.dumpId);
@@ -291,16 +338,27 @@ CaveContents CaveFile::readContents() const {
     }
     Statement ties = m_db.prepare(
         "SELECT survey_a, station_a, survey_b, station_b, id FROM live_ties ORDER BY id");
-    while (ties.step()) {
-        const auto a = indexOf.find(ties.integer(0));
-        const auto b = indexOf.find(ties.integer(2));
-        if (a == indexOf.end() || b == indexOf.end())
-            continue;
-        contents.ties.push_back({{a->second, static_cast<std::size_t>(ties.integer(1))},
-                                 {b->second, static_cast<std::size_t>(ties.integer(3))},
-                                 ties.integer(4)});
+    // A tie names stations the cave has: ties are made to live surveys, and undone before them.
+    const auto tiedStation = [&](std::int64_t survey, std::int64_t station) {
+        const auto found = indexOf.find(survey);
+        if (found == indexOf.end())
+            throw damaged(m_path, "a tie names a survey the cave does not hold");
+        const CaveSurvey& s = contents.surveys[found->second];
+        if (station < 0 || static_cast<std::size_t>(station) > s.section.shots.size())
+            throw damaged(m_path, "a tie names station " + std::to_string(station) + " of " +
+                                      s.name + ", whose stations are 0 to " +
+                                      std::to_string(s.section.shots.size()));
+        return StationRef{found->second, static_cast<std::size_t>(station)};
+    };
+    while (ties.step())
+        contents.ties.push_back({tiedStation(ties.integer(0), ties.integer(1)),
+                                 tiedStation(ties.integer(2), ties.integer(3)), ties.integer(4)});
+    try {
+        readEdits(m_db, contents, indexOf);
+    } catch (const CaveError& e) {
+        throw damaged(m_path, e.what());
     }
-    readEdits(m_db, contents, indexOf);
+    checkEdits(contents, m_path);
     return contents;
 }
 
@@ -400,7 +458,7 @@ StationRef stationOrThrow(const CaveContents& contents, std::string_view name) {
     if (const auto station = findStation(contents, name))
         return *station;
     const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos)
+    if (dot == std::string_view::npos || dot == 0)
         throw CaveError("\"" + std::string(name) + "\" is no station: give SURVEY.k or SURVEY.end");
     const auto survey = findSurvey(contents, name.substr(0, dot));
     if (!survey)
@@ -414,6 +472,21 @@ namespace {
 
 bool sameTie(const CaveTie& tie, const StationRef& a, const StationRef& b) {
     return (tie.a == a && tie.b == b) || (tie.a == b && tie.b == a);
+}
+
+// Whether a and b are one station through ties, directly or through others.
+bool oneStation(const CaveContents& contents, const StationRef& a, const StationRef& b) {
+    std::vector<StationRef> reached{a};
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        if (reached[i] == b)
+            return true;
+        for (const CaveTie& t : contents.ties)
+            for (const auto& [from, to] : {std::pair(t.a, t.b), std::pair(t.b, t.a)})
+                if (from == reached[i] &&
+                    std::find(reached.begin(), reached.end(), to) == reached.end())
+                    reached.push_back(to);
+    }
+    return false;
 }
 
 // Two stations named on the command line or in the window, as the cave has them.
@@ -445,6 +518,9 @@ void CaveFile::tie(std::string_view a, std::string_view b) {
             throw CaveError(stationName(now, pair.a) + " cannot be tied to itself");
         if (pair.tieId)
             throw CaveError(pair.label + ": these stations are already tied");
+        // Through other ties they are one already: another tie would be a loop of no leg.
+        if (oneStation(now, pair.a, pair.b))
+            throw CaveError(pair.label + ": these stations are already one through other ties");
         const std::int64_t id = beginChange(m_db, "tie " + pair.label);
         m_db.prepare("INSERT INTO ties (survey_a, station_a, survey_b, station_b, added_by) "
                      "VALUES (?, ?, ?, ?, ?)")

@@ -147,4 +147,14 @@ bool Database::readOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
+Database Database::inMemoryCopy() const {
+    Database copy(":memory:", Mode::Create);
+    sqlite3_backup* backup = sqlite3_backup_init(copy.m_db, "main", m_db, "main");
+    if (!backup)
+        raise(copy.m_db, sqlite3_errcode(copy.m_db));
+    sqlite3_backup_step(backup, -1);
+    check(copy.m_db, sqlite3_backup_finish(backup));
+    return copy;
+}
+
 } // namespace vexo::cave

@@ -79,6 +79,8 @@ public:
     std::int64_t lastInsertId() const;
     // Whether SQLite opened the file for reading only (a file the system lets no one write).
     bool readOnly() const;
+    // A database in memory holding what this one holds, to change where the file cannot be.
+    Database inMemoryCopy() const;
 
 private:
     sqlite3* m_db = nullptr;

@@ -126,18 +126,22 @@ std::vector<Box> paintGrid(QPainter& painter, const MapTransform& transform, con
         painter.setPen(QPen(style.grid, 0.5 * style.unit));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         const QString text = gridCoordinate(k * metres, metres, true);
-        if (labelled(k))
-            label(QRectF(x + pad, area.top() + pad, metrics.horizontalAdvance(text), h), text);
+        const double width = metrics.horizontalAdvance(text);
+        // Where the whole of it fits: the area's edge would cut it off.
+        if (labelled(k) && x + pad + width <= area.right())
+            label(QRectF(x + pad, area.top() + pad, width, h), text);
     }
     for (double k = std::ceil(bottomRight.y / metres); k * metres <= topLeft.y; k += 1.0) {
         const double y = transform.toDevice({0.0, k * metres}).y();
         painter.setPen(QPen(style.grid, 0.5 * style.unit));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         const QString text = gridCoordinate(k * metres, metres, false);
-        // Below the top edge's row of coordinates.
-        if (!labelled(k) || y - pad - h < area.top() + h + 2 * pad)
+        const double width = metrics.horizontalAdvance(text);
+        // Below the top edge's row of coordinates, and not past the right edge.
+        if (!labelled(k) || y - pad - h < area.top() + h + 2 * pad ||
+            area.left() + pad + width > area.right())
             continue;
-        label(QRectF(area.left() + pad, y - pad - h, metrics.horizontalAdvance(text), h), text);
+        label(QRectF(area.left() + pad, y - pad - h, width, h), text);
     }
     painter.restore();
     return boxes;

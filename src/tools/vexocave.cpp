@@ -166,7 +166,8 @@ std::optional<std::string> option(const Arguments& args, std::string_view name) 
     return std::nullopt;
 }
 
-// Opens the cave, telling the user when it is read-only.
+// Opens the cave to read it, telling the user when it is read-only. The commands that change it
+// open it as it is: a read-only cave refuses the change, saying why (once).
 CaveFile openCave(const std::string& path) {
     CaveFile cave = CaveFile::open(path);
     if (!cave.notice().empty())
@@ -194,7 +195,18 @@ std::optional<DumpToAdd> readDump(const std::string& path, bool raw) {
         fail(*error);
         return std::nullopt;
     }
-    return DumpToAdd{std::get<std::vector<std::uint8_t>>(std::move(read)),
+    auto bytes = std::get<std::vector<std::uint8_t>>(std::move(read));
+    SectionList sections;
+    const auto stop = analyzeTransferBuffer(bytes, sections, SystemClock());
+    // A file of no section is not what the user meant to add: nothing is added at all.
+    if (sections.sections.empty()) {
+        fail(path + " holds no section" + (stop ? " (" + stop->message + ")" : "") +
+             ": nothing was added");
+        return std::nullopt;
+    }
+    if (stop)
+        fail(path + ": the dump stopped early, the sections before it are added: " + stop->message);
+    return DumpToAdd{std::move(bytes),
                      {std::filesystem::path(path).filename().string(), std::nullopt, ""}};
 }
 
@@ -207,16 +219,9 @@ int addCommand(const Arguments& args) {
         auto dump = readDump(args.positional[i], raw);
         if (!dump)
             return kExitError;
-        SectionList sections;
-        if (const auto stop = analyzeTransferBuffer(dump->bytes, sections, SystemClock()))
-            fail(args.positional[i] +
-                 ": the dump stopped early, the sections before it are added: " + stop->message);
-        if (sections.sections.empty())
-            fail(args.positional[i] + " holds no section");
-
         dumps.push_back(std::move(*dump));
     }
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     for (const AddedSection& s : cave.add(dumps))
         std::printf("%s %s\n", s.survey.c_str(), s.added ? "added" : "already in the cave");
     return 0;
@@ -402,7 +407,7 @@ int listCommand(const Arguments& args) {
 int tieCommand(const Arguments& args, bool tie) {
     if (args.positional.size() != 3)
         return usageError(std::string(tie ? "tie" : "untie") + " needs a CAVE and two STATIONs");
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     if (!tie) {
         cave.untie(args.positional[1], args.positional[2]);
         return 0;
@@ -522,7 +527,7 @@ int undoCommand(const Arguments& args, bool undo) {
     const char* name = undo ? "undo" : "redo";
     if (args.positional.size() != 1)
         return usageError(std::string(name) + " needs one CAVE");
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     const std::string label = undo ? cave.undoLabel() : cave.redoLabel();
     if (!(undo ? cave.undo() : cave.redo())) {
         fail(std::string("nothing to ") + name);
@@ -664,7 +669,27 @@ int exportCommand(const Arguments& args) {
         for (SurveyFile& f : caveFiles(o.format, *value, contents, caveName, {}, places))
             files.push_back(std::move(f));
     }
-    // Every file checked before any is written: nothing is changed when one is refused.
+    // Every file checked before any is written: nothing is changed when one is refused. Not
+    // even --force replaces the cave itself, nor writes one file twice (a .mak beside --dat
+    // named as the --svx).
+    const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        std::error_code ec;
+        return std::filesystem::weakly_canonical(a, ec) ==
+                   std::filesystem::weakly_canonical(b, ec) ||
+               std::filesystem::equivalent(a, b, ec);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (same(files[i].path, cave.path())) {
+            fail(files[i].path.string() + " is the cave file itself: nothing was written");
+            return kExitError;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            if (same(files[i].path, files[j].path)) {
+                fail(files[i].path.string() +
+                     " would be written twice, by two outputs: " + "nothing was written");
+                return kExitError;
+            }
+    }
     std::vector<std::string> existing;
     for (const SurveyFile& f : files) {
         std::error_code ec;
@@ -805,7 +830,7 @@ int editCommand(const std::string& command, const Arguments& args) {
                                      : command == "duplicate"
                                          ? " needs a CAVE and a SURVEY"
                                          : " needs a CAVE and a leg SURVEY.k"));
-    CaveFile cave = openCave(args.positional[0]);
+    CaveFile cave = CaveFile::open(args.positional[0]);
     const std::string& name = args.positional[1];
     if (command == "exclude")
         excludeLeg(cave, name, reason.value_or(""));
@@ -855,7 +880,7 @@ int run(const std::string& command, const std::vector<std::string>& rest) {
             return kExitError;
         if (args->positional.size() != 3)
             return usageError("rename needs a CAVE, a SURVEY and a NEWNAME");
-        openCave(args->positional[0]).rename(args->positional[1], args->positional[2]);
+        CaveFile::open(args->positional[0]).rename(args->positional[1], args->positional[2]);
         return 0;
     }
     if (command == "undo" || command == "redo") {

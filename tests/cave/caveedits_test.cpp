@@ -114,6 +114,19 @@ TEST_F(CaveEdits, ARefusedEditChangesNothing) {
          [&] {
              setErrorModel(cave, {-1.0, 0.005, 1.0, 0.1});
          }},
+        // cavern refuses "*sd tape 0 metres" and "*sd compass 0 degrees".
+        {"no tape error on a leg of no length",
+         [&] {
+             setErrorModel(cave, {0.0, 0.005, 1.0, 0.1});
+         }},
+        {"no heading error",
+         [&] {
+             setErrorModel(cave, {0.05, 0.005, 0.0, 0.1});
+         }},
+        {"no gauge error",
+         [&] {
+             setErrorModel(cave, {0.05, 0.005, 1.0, 0.0});
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_THROW(c.edit(), CaveError) << c.what;
@@ -178,6 +191,42 @@ TEST_F(CaveEdits, AResurveyIsTiedEndToEndAndMarkedInOneChange) {
     EXPECT_TRUE(cave.contents().ties.empty());
     EXPECT_FALSE(cave.contents().surveys[1].edits.duplicate);
     EXPECT_EQ(cave.undoLabel(), before);
+}
+
+// A pair is made once, of an out-survey with a survey that is not itself a duplicate: pairing
+// again made a change of nothing, and pairing the way in with the way out marked both
+// duplicates, so that neither counted in the cave's length.
+TEST_F(CaveEdits, APairIsMadeOnceAndOnlyOfAnOutSurveyWithAnotherLine) {
+    CaveFile cave = CaveFile::create(path("again.vxcave"));
+    const test::TestSection in{"INN", 3, {{10.0, 0.0, 2.0, 3.0}, {5.0, 90.0, 3.0, 3.0}}};
+    const test::TestSection out{"OUT", 3, {{5.1, 270.0, 3.0, 3.0}, {10.0, 180.0, 3.0, 2.0}}, 1};
+    const test::TestSection back{"BAK", 4, {{5.0, 270.0, 3.0, 3.0}, {10.0, 180.0, 3.0, 2.0}}, 1};
+    cave.add({fromFile(dumpOf({in, out, back}))});
+    pairSurveys(cave, "OUT", "INN");
+    const std::string before = fileBytes(path("again.vxcave"));
+    const struct {
+        const char* what;
+        const char* out;
+        const char* in;
+        const char* message;
+    } refused[] = {
+        {"again", "out", "INN", "OUT is already a resurvey of INN"},
+        {"the way in as the resurvey", "INN", "OUT", "INN is surveyed in"},
+        {"of a duplicate", "BAK", "OUT", "OUT is itself a duplicate"},
+    };
+    for (const auto& r : refused) {
+        try {
+            pairSurveys(cave, r.out, r.in);
+            ADD_FAILURE() << r.what << ": paired";
+        } catch (const CaveError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos)
+                << r.what << ": " << e.what();
+        }
+        EXPECT_EQ(cave.undoLabel(), "OUT is a resurvey of INN") << r.what;
+    }
+    EXPECT_EQ(fileBytes(path("again.vxcave")), before);
+    pairSurveys(cave, "BAK", "INN");
+    EXPECT_EQ(cave.undoLabel(), "BAK is a resurvey of INN");
 }
 
 TEST_F(CaveEdits, APairIsSuggestedForAnOutSurveyWithin24HoursOfAnInSurveyOfItsLength) {

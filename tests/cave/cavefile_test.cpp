@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vexo::cave {
 namespace {
@@ -155,6 +156,21 @@ TEST_F(CaveTest, TiesNameStationsThatExistAndAreNotTiedYet) {
     EXPECT_TRUE(tieNames(cave).empty());
 }
 
+// Stations already one through other ties: a tie between them would be a loop of no leg.
+TEST_F(CaveTest, StationsAlreadyOneThroughTiesAreNotTiedAgain) {
+    CaveFile cave = CaveFile::create(path("o.vxcave"));
+    cave.add({fromFile(dumpOf({kEnt, kGal, {"SMP", 3, {{2.0, 90.0, 4.0, 4.0}}}}))});
+    cave.tie("ENT.3", "GAL.0");
+    cave.tie("GAL.0", "SMP.0");
+    const std::string before = fileBytes(path("o.vxcave"));
+    EXPECT_THROW(cave.tie("SMP.0", "ENT.3"), CaveError);
+    EXPECT_THROW(cave.tie("ENT.end", "smp.0"), CaveError);
+    EXPECT_EQ(fileBytes(path("o.vxcave")), before);
+    cave.tie("SMP.1", "ENT.0");
+    EXPECT_EQ(tieNames(cave),
+              (std::vector<std::string>{"ENT.3=GAL.0", "GAL.0=SMP.0", "SMP.1=ENT.0"}));
+}
+
 TEST_F(CaveTest, EveryChangeIsUndoneAndRedoneAcrossReopening) {
     std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> states;
     const auto state = [](const CaveFile& c) { return std::pair(surveyNames(c), tieNames(c)); };
@@ -261,6 +277,55 @@ TEST_F(CaveTest, ADamagedFileIsRefusedAndLeftAsItIs) {
     }
 }
 
+// A file whose rows SQLite finds sound but that no change of ours could have made (a teammate's
+// tampered or half-copied file): refused as damaged, never read into names that would write
+// other commands into an export, nor into stations the cave does not have.
+TEST_F(CaveTest, RowsNoChangeCouldHaveMadeAreRefusedAsDamage) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } tampered[] = {
+        {"a tie past the survey's last station", "UPDATE ties SET station_a = 4"},
+        {"a tie before its first", "UPDATE ties SET station_b = -1"},
+        {"a tie to no survey", "UPDATE ties SET survey_b = 99"},
+        {"two surveys of one name", "UPDATE survey_names SET name = 'gal' WHERE name = 'ENT'"},
+        {"a name with a line break",
+         "UPDATE survey_names SET name = 'ENT' || char(10) || '*include x' WHERE name = 'ENT'"},
+        {"a survey without a name", "DELETE FROM survey_names WHERE name = 'GAL'"},
+        {"a survey with two names", "INSERT INTO survey_names (survey_id, name, added_by) "
+                                    "SELECT survey_id, 'OTHER', added_by FROM survey_names"},
+        {"a leg past the last", "UPDATE leg_exclusions SET leg = 3"},
+        {"a direction of no code", "INSERT INTO survey_directions (survey_id, direction, reason, "
+                                   "added_by) SELECT id, 7, '', added_by FROM surveys"},
+        {"a negative standard deviation",
+         "INSERT INTO settings (name, value, added_by) VALUES ('sd_heading_degrees', -1, 1)"},
+    };
+    for (const auto& t : tampered) {
+        const std::string name = std::string("t") + std::to_string(&t - tampered) + ".vxcave";
+        {
+            CaveFile cave = CaveFile::create(path(name));
+            cave.add({fromFile(dumpOf({kEnt, kGal}))});
+            cave.tie("ENT.3", "GAL.0");
+            cave.change("exclude", [](const Database& db, std::int64_t id) {
+                db.prepare("INSERT INTO leg_exclusions (survey_id, leg, reason, added_by) "
+                           "SELECT id, 1, '', ? FROM surveys LIMIT 1")
+                    .bind(1, id)
+                    .run();
+            });
+            cave.database().exec(t.sql);
+        }
+        const std::string before = fileBytes(path(name));
+        try {
+            const CaveFile cave = CaveFile::open(path(name));
+            ADD_FAILURE() << t.name << ": opened, " << cave.contents().surveys.size() << " surveys";
+        } catch (const CaveError& e) {
+            EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos)
+                << t.name << ": " << e.what();
+        }
+        EXPECT_EQ(fileBytes(path(name)), before) << t.name;
+    }
+}
+
 TEST_F(CaveTest, AFileOfALaterVersionOpensReadOnlyAndRefusesEveryChange) {
     {
         CaveFile cave = CaveFile::create(path("v.vxcave"));
@@ -280,6 +345,52 @@ TEST_F(CaveTest, AFileOfALaterVersionOpensReadOnlyAndRefusesEveryChange) {
     EXPECT_THROW(cave.undo(), CaveError);
     EXPECT_THROW(cave.redo(), CaveError);
     EXPECT_EQ(fileBytes(path("v.vxcave")), before);
+}
+
+// A file of the version before that this user may not write (a teammate's, on a share): read
+// as a copy brought up to date in memory, every change refused, the file as it was. Root may
+// write any file, so as root the reading is done by a child that has given root up.
+TEST_F(CaveTest, AnEarlierVersionsFileThatCannotBeWrittenIsReadAsItIs) {
+    {
+        CaveFile cave = CaveFile::create(path("old.vxcave"));
+        cave.add({fromFile(dumpOf({kEnt, kGal}))});
+        cave.tie("ENT.3", "GAL.0");
+        cave.database().exec(
+            "DROP VIEW live_fixes; DROP VIEW live_declinations; DROP TABLE fixes; "
+            "DROP TABLE declinations; "
+            "DROP VIEW live_leg_exclusions; DROP VIEW live_survey_duplicates; "
+            "DROP VIEW live_survey_directions; DROP VIEW live_settings; DROP TABLE leg_exclusions; "
+            "DROP TABLE survey_duplicates; DROP TABLE survey_directions; DROP TABLE settings; "
+            "PRAGMA user_version = 1");
+    }
+    std::filesystem::permissions(path("old.vxcave"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    const std::string before = fileBytes(path("old.vxcave"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        try {
+            CaveFile cave = CaveFile::open(path("old.vxcave"));
+            const bool read = cave.readOnly() && surveyNames(cave).size() == 2 &&
+                              tieNames(cave) == std::vector<std::string>{"ENT.3=GAL.0"};
+            try {
+                cave.tie("ENT.0", "GAL.1");
+                _exit(4);
+            } catch (const CaveError&) {
+            }
+            _exit(read ? 0 : 1);
+        } catch (const std::exception&) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read wrong, 2: refused, 3: no other user, 4: changed";
+    EXPECT_EQ(fileBytes(path("old.vxcave")), before);
 }
 
 // A process that dies inside a change leaves the file as it was before the change began.

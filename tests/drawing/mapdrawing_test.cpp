@@ -3,6 +3,9 @@
 
 #include "mapdrawing.h"
 #include "printlayout.h"
+#include "style.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +56,23 @@ TEST(MapDrawing, GridCoordinatesAndNorth) {
     EXPECT_EQ(northText(2.5), "true north (declination 2.5°)");
     EXPECT_EQ(northText(-11.25), "true north (declination -11.3°)");
     EXPECT_EQ(northText(0.0), "true north (declination 0.0°)");
+}
+
+// A coordinate is written only where it fits inside the drawing's area: one whose line is near
+// the right edge would be cut off there ("10" of "10 m E").
+TEST(MapDrawing, GridCoordinatesStandWhollyInsideTheArea) {
+    test::Canvas canvas({300, 200});
+    const QRectF area(10, 10, 280, 180);
+    for (const double originX : {285.0, 289.0, 250.0, 11.0}) {
+        QPainter painter(&canvas.image);
+        const MapTransform transform{2.0, QPointF(originX, 100.0)};
+        const std::vector<Box> boxes = paintGrid(painter, transform, area, canvas.style, 10.0);
+        EXPECT_FALSE(boxes.empty()) << originX;
+        for (const Box& b : boxes) {
+            EXPECT_GE(b.left, area.left()) << originX;
+            EXPECT_LE(b.left + b.width, area.right()) << originX << " at " << b.left;
+            EXPECT_GE(b.top, area.top()) << originX;
+            EXPECT_LE(b.top + b.height, area.bottom()) << originX;
+        }
+    }
 }

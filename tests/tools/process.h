@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -57,9 +58,13 @@ inline std::map<std::string, std::array<double, 3>> dump3dNodes(const std::strin
 }
 
 // Standard output and error go through files in `workDir`, which is also the working folder.
+// Their names are this process's and this call's own: tests running side by side may share a
+// folder such as /tmp, and one must not read or remove what another's program wrote.
 inline Outcome runProcess(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& workDir) {
-    const auto out = workDir / ".stdout.txt", err = workDir / ".stderr.txt";
+    static std::atomic<unsigned> calls{0};
+    const std::string stem = ".process-" + std::to_string(getpid()) + "-" + std::to_string(calls++);
+    const auto out = workDir / (stem + ".stdout.txt"), err = workDir / (stem + ".stderr.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());

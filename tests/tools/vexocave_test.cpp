@@ -181,6 +181,16 @@ TEST_F(VexoCave, ExportWritesTheWholeCaveAndReplacesAFileOnlyWithForce) {
 
 TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     sampleCave();
+    // Dumps that hold no section: nothing of an add naming one is added; nor is a file larger
+    // than any dump read (a hole: it takes no room on the disk).
+    std::ofstream(path("empty.dmp"));
+    { std::ofstream huge(path("huge.bin")); }
+    fs::resize_file(path("huge.bin"), 80u << 20);
+    dmp("text.dmp", memoryOf(3, 2));
+    const auto bytes = encodeDump(memoryOf(4, 2));
+    std::ofstream(path("bytes.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ASSERT_EQ(cave({"tie", "c.vxcave", "ENT.end", "GAL.0"}).exitCode, 0);
     // Dumps the one reader of saved dumps refuses: too large to be one (sparse, so cheap), empty,
     // and .dmp text given as the dump's bytes.
@@ -198,6 +208,8 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"tie", "c.vxcave", "ENT.99", "GAL.0"}, "ENT has no station 99: its stations are 0 to 13"},
         {{"tie", "c.vxcave", "GAL.0", "ENT.13"}, "these stations are already tied"},
         {{"tie", "c.vxcave", "GAL.0"}, "tie needs a CAVE and two STATIONs"},
+        {{"tie", "c.vxcave", ".1", "GAL.0"}, "\".1\" is no station: give SURVEY.k or SURVEY.end"},
+        {{"exclude", "c.vxcave", ".1"}, "\".1\" is no leg: give SURVEY.k"},
         {{"untie", "c.vxcave", "ENT.1", "GAL.1"}, "these stations are not tied"},
         {{"rename", "c.vxcave", "NOPE", "X"}, "there is no survey NOPE in the cave"},
         {{"rename", "c.vxcave", "GAL", "ent"}, "the cave already has a survey ENT"},
@@ -210,6 +222,13 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
         {{"add", "c.vxcave", "empty.dmp"}, "empty.dmp: it is empty"},
         {{"add", "c.vxcave", "--raw", "text.bin"},
          "text.bin: it does not begin with the version byte 2 or 3"},
+        {{"export", "c.vxcave", "--csv", "c.vxcave", "--force"},
+         "c.vxcave is the cave file itself: nothing was written"},
+        {{"export", "c.vxcave", "--json", "./c.vxcave", "--force"}, "is the cave file itself"},
+        {{"export", "c.vxcave", "--th", "x.th", "--svx", "x.th"},
+         "x.th would be written twice, by two outputs: nothing was written"},
+        {{"export", "c.vxcave", "--dat", "x.dat", "--svx", "x.mak"},
+         "x.mak would be written twice"},
         {{"export", "c.vxcave"}, "export needs at least one of"},
         {{"export", "c.vxcave", "--dat", "-"}, "--dat needs a FILE"},
         {{"export", "c.vxcave", "--csv", "-", "--json", "-"}, "only one output"},
@@ -219,6 +238,8 @@ TEST_F(VexoCave, ARefusedCommandSaysWhyExitsTwoAndChangesNothing) {
     };
     for (const auto& c : cases)
         expectRefused(c.args, c.message);
+    for (const char* written : {"x.th", "x.thconfig", "x.dat", "x.mak"})
+        EXPECT_FALSE(fs::exists(path(written))) << written;
 
     std::ofstream(path("notes.txt")) << "not a cave\n";
     const Outcome notCave = cave({"list", "notes.txt"});
@@ -247,6 +268,9 @@ TEST_F(VexoCave, ACaveOfALaterVersionIsListedButNeverChanged) {
               std::string::npos)
         << list.err;
     expectRefused({"tie", "c.vxcave", "ENT.end", "GAL.0"}, "nothing was changed");
+    // Said once, with the refusal.
+    const Outcome tie = cave({"tie", "c.vxcave", "ENT.end", "GAL.0"});
+    EXPECT_EQ(linesOf(tie.err).size(), 1u) << tie.err;
     expectRefused({"add", "c.vxcave", VEXO_SAMPLE_DUMP}, "nothing was changed");
 }
 

@@ -83,7 +83,9 @@ TEST(PrintExport, LongPrintAsksFirstAndCancelWritesNothing) {
         rig.dialog->confirmAnswers.push_back(c.answer);
         rig.dialog->answers.push_back(file);
         rig.state().launch(exportPlanProfile(rig.state(), list, atScale));
-        // Cancel as soon as the progress dialog shows, before the worker's first page.
+        // Cancel as soon as the progress dialog shows, before the worker's first page: at the
+        // refresh that shows it, or at once where the pages were laid out before the launch
+        // returned and the writing began inside it.
         QObject guard;
         bool cancelled = false;
         const auto cancelShown = [&] {
