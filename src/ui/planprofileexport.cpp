@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -39,8 +40,9 @@ QCoro::Task<> exportPlanProfile(MyHomePageState& state, SectionList sections,
                                 PrintOptions options) {
     options.declination = state.surveyDeclination;
     const QString title = QStringLiteral("Export plan and profile (PDF)");
-    // Shown while the pages are drawn; it lives as long as the export.
-    auto* progress = new QProgressDialog(QApplication::activeWindow());
+    // Shown while the pages are drawn; it lives as long as the export, unless the window it was
+    // opened over goes first and takes it along.
+    const QPointer<QProgressDialog> progress = new QProgressDialog(QApplication::activeWindow());
     progress->setWindowTitle(title);
     progress->setLabelText(QStringLiteral("Writing the PDF…"));
     progress->setCancelButtonText(QStringLiteral("Cancel"));
@@ -51,18 +53,20 @@ QCoro::Task<> exportPlanProfile(MyHomePageState& state, SectionList sections,
     progress->hide();
     QObject::connect(progress, &QProgressDialog::canceled, &state,
                      [&state] { state.onCancelExport(); });
-    QObject::connect(&state, &MyHomePageState::refreshRequested, progress, [&state, progress] {
-        const auto& now = state.exportProgress;
-        if (!now || !now->writing)
-            return;
-        progress->setMaximum(static_cast<int>(now->total));
-        progress->setValue(static_cast<int>(now->done));
-        progress->setLabelText(QStringLiteral("Writing page %1 of %2…")
-                                   .arg(QLocale().toString(static_cast<qulonglong>(
-                                            std::min(now->done + 1, now->total))),
-                                        QLocale().toString(static_cast<qulonglong>(now->total))));
-        progress->show();
-    });
+    QObject::connect(
+        &state, &MyHomePageState::refreshRequested, progress.data(), [&state, progress] {
+            const auto& now = state.exportProgress;
+            if (!now || !now->writing)
+                return;
+            progress->setMaximum(static_cast<int>(now->total));
+            progress->setValue(static_cast<int>(now->done));
+            progress->setLabelText(
+                QStringLiteral("Writing page %1 of %2…")
+                    .arg(QLocale().toString(
+                             static_cast<qulonglong>(std::min(now->done + 1, now->total))),
+                         QLocale().toString(static_cast<qulonglong>(now->total))));
+            progress->show();
+        });
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
     std::function<MyHomePageState::PagedExport()> layOut = [sections = std::move(sections),
                                                             options] {
@@ -74,8 +78,10 @@ QCoro::Task<> exportPlanProfile(MyHomePageState& state, SectionList sections,
     };
     co_await state.onExportPaged(title, QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"),
                                  std::move(layOut));
-    progress->hide();
-    progress->deleteLater();
+    if (progress) {
+        progress->hide();
+        progress->deleteLater();
+    }
 }
 
 } // namespace vexo
