@@ -287,6 +287,19 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
         qCDebug(serialLog) << "answer of" << buffer.size() << "bytes";
         return End::Terminator;
     };
+    // After an answer was given up, a file's answer that holds a mark may begin with that
+    // answer's rest: it came whole, but is not the file's alone.
+    const auto answeredBinary =
+        [&] {
+            const End end = answered();
+            if (m_inDoubt && kind == Kind::Binary &&
+                textOf(buffer).substr(start).find(kTerminator) != std::string_view::npos) {
+                qCWarning(serialLog)
+                    << "a file's answer held an end mark after a lost answer: not used";
+                return End::OutOfStep;
+            }
+            return end;
+        };
     // The answer stays owed. Of a dump, what came since its last whole section is kept, for its
     // rest to be read on from there.
     const auto unanswered = [&](End end) {
@@ -315,12 +328,12 @@ CommandChannel::collect(Port port, std::vector<std::uint8_t>& buffer, Kind kind,
                 co_return unanswered(End::TooLong);
             if (isBinary(kind) && polls >= kQuietPollsAfterMark && endsWithMark(buffer) &&
                 closes(kind, buffer, start, checked))
-                co_return answered();
+                co_return answeredBinary();
             co_await Pause(this, kPollPause);
             ++polls;
             const bool marked = isBinary(kind) && endsWithMark(buffer);
             if (marked && polls >= quietPollsToEndAtMark(kind))
-                co_return answered();
+                co_return answeredBinary();
             if (polls >= kPollsBeforeGivingUp && (!marked || waiting < 0)) {
                 qCDebug(serialLog) << "answer wait gave up after" << buffer.size() << "bytes";
                 co_return unanswered(waiting < 0 ? End::PortError : End::Silence);

@@ -131,6 +131,44 @@ TEST(LostAnswer, ItsRestNeverBecomesAnotherCommandsValue) {
     }
 }
 
+// A file read after an answer was given up: the rest of that answer, with its mark, may come
+// first. A file's answer that then holds a mark is not saved as the file; one without is.
+TEST(LostAnswer, ItsRestIsNeverSavedAsAFile) {
+    auto options = instantOptions();
+    options.timing.latency = 200ms;
+    Rig rig(options);
+    ASSERT_TRUE(rig.start());
+    rig.sim->faults().silenceAfter = 1;
+    rig.sim->faults().resumeAfter = 8500ms;
+    rig.sim->faults().onlyFor = "getBMclickfactor";
+    ASSERT_FALSE(rig.run(rig.state->getCurrentBMClickDurationFactor()));
+    rig.sim->faults().onlyFor.reset();
+    rig.sim->faults().silenceAfter.reset();
+    std::vector<std::uint8_t> file(400);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<std::uint8_t>('a' + i % 26);
+    rig.sim->addFile("plain.bin", file);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Until the rest has come and gone, each read either is refused or saves the file alone.
+    int reads = 0;
+    bool savedAlone = false;
+    while (rig.sim->sending() || !savedAlone) {
+        const QString target = dir.filePath(QStringLiteral("plain-%1.bin").arg(reads));
+        rig.dialog->answers.clear();
+        rig.dialog->answers.push_back(target);
+        ASSERT_FALSE(rig.run(rig.state->executeCLIAsync("readfile plain.bin")));
+        if (QFile::exists(target)) {
+            const std::string written = readFile(target);
+            EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), file)
+                << "read " << reads;
+            savedAlone = !rig.sim->sending();
+        }
+        ++reads;
+        ASSERT_LT(reads, 50);
+    }
+}
+
 // A device that sends without ever sending the end mark must not keep the window busy: every
 // answer has an overall bound, and Cancel stops any command, not only a download.
 struct EndlessCase {
