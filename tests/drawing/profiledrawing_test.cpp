@@ -105,9 +105,8 @@ TEST(ProfileDrawing, TheDeepestLabelIsClearOfTheLine) {
             const QPointF to = t.toDevice(points[i]);
             for (int step = 0; step <= 200; ++step) {
                 const QPointF at = from + (to - from) * (step / 200.0);
-                EXPECT_FALSE(box->contains(at))
-                    << c.name << ": the line runs through the label at " << at.x() << ", "
-                    << at.y();
+                EXPECT_FALSE(box->contains(at)) << c.name << ": the line runs through the label at "
+                                                << at.x() << ", " << at.y();
             }
         }
     }
