@@ -2,14 +2,12 @@
 // instrument's latency and speed, so every feature can be tried without a Vexo.
 #include "clock.h"
 #include "commandline.h"
+#include "demoinstrument.h"
 #include "myapp.h"
-#include "siminstrument.h"
 #include "simulatedrun.h"
 
 #include <QApplication>
 #include <QIcon>
-
-#include <string_view>
 
 int main(int argc, char** argv) {
     const vexo::CommandLine command{
@@ -26,17 +24,7 @@ int main(int argc, char** argv) {
     // Its downloads are no surveys: they go to an archive of their own.
     vexo::setSimulatedRun(true);
 
-    vexo::SimInstrument::Options options;
-    options.timing = vexo::SimTiming::usb();
-    options.memory.sections = 12;
-    options.memory.maxShots = 120;
-    options.otherPorts = {{"/dev/ttyS0", std::nullopt, std::nullopt}};
-    auto instrument = std::make_unique<vexo::SimInstrument>(options);
-    // Something for "readfile log.txt" to fetch.
-    constexpr std::string_view log = "boot ok\r\ncompass calibrated\r\nsurvey 12 sections\r\n";
-    instrument->addFile("log.txt", {log.begin(), log.end()});
-
-    auto home = root.createHome(std::move(instrument), std::make_unique<vexo::SystemClock>());
+    auto home = root.createHome(vexo::makeDemoInstrument(), std::make_unique<vexo::SystemClock>());
     home->show();
     return QApplication::exec();
 }

@@ -226,6 +226,17 @@ vexo::SimInstrument::Options instrumentOptions(bool pluggedIn) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The shots' downloads, settings and port locks stay out of the user's own, and every run
+    // starts from the same empty archive, so the shots come out the same.
+    const QTemporaryDir home;
+    const QTemporaryDir runtime;
+    if (!home.isValid() || !runtime.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: vexo-link-screenshots <folder>\n");

@@ -23,10 +23,10 @@ std::size_t countSectionsAfterYear(std::span<const std::uint8_t> bytes, const Cl
     return later;
 }
 
-std::string sectionsAfterYearNotice(std::size_t count, int year) {
+std::string sectionsAfterYearNotice(std::size_t count, int year, const CountText& countText) {
     if (count == 0)
         return {};
-    return std::to_string(count) + (count == 1 ? " section" : " sections") + " dated after " +
+    return countText(count) + (count == 1 ? " section" : " sections") + " dated after " +
            std::to_string(year) + (count == 1 ? " was" : " were") +
            " left out: check the computer's clock; the bytes are kept";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "counttext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,8 @@ namespace vexo {
 std::size_t countSectionsAfterYear(std::span<const std::uint8_t> bytes, const Clock& clock);
 
 // "2 sections dated after 2024 were left out: check the computer's clock; the bytes are kept",
-// or "" for none.
-std::string sectionsAfterYearNotice(std::size_t count, int year);
+// or "" for none. `countText` writes the count; the year stays as it is.
+std::string sectionsAfterYearNotice(std::size_t count, int year,
+                                    const CountText& countText = plainCount);
 
 } // namespace vexo

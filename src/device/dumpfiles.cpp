@@ -217,14 +217,15 @@ QString DumpFiles::recoverDownloads(const LocalDateTime& utcNow) const {
     for (const RecoveredDownload& download : recoverArchive(m_archiveFolder, utcNow)) {
         qCInfo(exportLog) << "recovered" << download.bytes << "bytes as"
                           << fromFsPath(download.outcome.path);
+        const QString bytes = QLocale().toString(static_cast<qulonglong>(download.bytes));
         if (download.fromJournal)
             kept << QStringLiteral("A download that was under way when Vexo Link last stopped "
                                    "was kept: %1 bytes, in \u201CRecent downloads\u201D")
-                        .arg(download.bytes);
+                        .arg(bytes);
         else if (download.outcome.added)
             kept << QStringLiteral("A download that was being archived when Vexo Link last "
                                    "stopped was kept: %1 bytes, in \u201CRecent downloads\u201D")
-                        .arg(download.bytes);
+                        .arg(bytes);
     }
     return kept.join(QStringLiteral("; "));
 }

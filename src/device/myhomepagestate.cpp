@@ -59,6 +59,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Counts in the notices, grouped by the locale like the window's own ("100,000 sections").
+QString countText(std::size_t count) {
+    return QLocale().toString(static_cast<qulonglong>(count));
+}
+
+std::string localCount(std::size_t count) {
+    return countText(count).toStdString();
+}
+
 QString strictText(const std::vector<std::uint8_t>& bytes) {
     if (const auto error = findUtf8Error(bytes))
         throw AnswerNotText("the answer is not UTF-8 text (invalid byte at offset " +
@@ -331,8 +340,7 @@ QCoro::Task<> MyHomePageState::followUpOn(Answer& answer, FollowUp followUp, QSt
             if (const auto at = findEndMark(answer.bytes))
                 tell(QStringLiteral("%1: the file holds the end mark's bytes at byte %2; check "
                                     "that it is whole")
-                         .arg(shown)
-                         .arg(*at),
+                         .arg(shown, countText(*at)),
                      Where::Console);
             co_await saveFile();
         } else {
@@ -358,13 +366,13 @@ void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString
     QString notice;
     if (answer.end == Answer::End::Cancelled)
         notice = QStringLiteral("Cancelled %1 after %2 bytes")
-                     .arg(shown, QString::number(answer.bytes.size()));
+                     .arg(shown, countText(answer.bytes.size()));
     else if (answer.end == Answer::End::PortError)
         notice = QStringLiteral("Lost the port while waiting for the answer to %1").arg(shown);
     else if (answer.end == Answer::End::TooLong)
         notice = QStringLiteral("Answer to %1 given up: no end mark after %2 bytes, and it "
                                 "went on too long")
-                     .arg(shown, QString::number(answer.bytes.size()));
+                     .arg(shown, countText(answer.bytes.size()));
     else if (answer.end == Answer::End::OutOfStep)
         notice = QStringLiteral("Answer to %1 not used: the rest of an earlier answer came with it")
                      .arg(shown);
@@ -372,7 +380,7 @@ void MyHomePageState::reportIncompleteAnswer(const Answer& answer, const QString
         notice = QStringLiteral("No answer to %1").arg(shown);
     else
         notice = QStringLiteral("Answer to %1 incomplete: no end mark after %2 bytes")
-                     .arg(shown, QString::number(answer.bytes.size()));
+                     .arg(shown, countText(answer.bytes.size()));
     qCWarning(serialLog) << notice;
     tell(notice, Where::Console | Where::Notice);
 }
@@ -398,13 +406,12 @@ QCoro::Task<> MyHomePageState::keepIncompleteDownload(Answer::End end) {
         qCInfo(decoderLog) << "the incomplete download breaks off at byte" << kept.stop->offset;
     const std::size_t whole = kept.shown ? sectionList.sections.size() : 0;
     const QString counts = QStringLiteral("%1 bytes arrived, %2 sections decoded")
-                               .arg(QString::number(arrived), QString::number(whole));
+                               .arg(countText(arrived), countText(whole));
     if (end == Answer::End::Cancelled) {
         tell(QStringLiteral("Download cancelled: ") + counts, Where::Console);
         if (whole > 0)
             tell(QStringLiteral("Download cancelled: %1 whole section%2 kept")
-                     .arg(whole)
-                     .arg(whole == 1 ? "" : "s"),
+                     .arg(countText(whole), whole == 1 ? QString() : QStringLiteral("s")),
                  Where::DataLine | Where::Notice);
         else
             tell(sectionList.sections.empty()
@@ -675,7 +682,7 @@ void MyHomePageState::keepDownload(FinishedDownload finished, Answer::End end) {
         else
             dataNotice = QStringLiteral("Download failed: the data from the Vexo broke off before "
                                         "the first whole section (%1 bytes arrived)")
-                             .arg(received);
+                             .arg(countText(received));
         if (!sectionList.sections.empty())
             dataNotice += QStringLiteral("; the sections shown are kept");
     } else {
@@ -684,7 +691,7 @@ void MyHomePageState::keepDownload(FinishedDownload finished, Answer::End end) {
         const auto fresh =
             static_cast<std::size_t>(std::count(sectionIsNew.begin(), sectionIsNew.end(), true));
         dataNotice = QString::fromStdString(
-            downloadNotice(sectionList.sections.size(), fresh, finished.stop));
+            downloadNotice(sectionList.sections.size(), fresh, finished.stop, localCount));
         if (const QString closing = m_cave->pairNotice(sectionList); !closing.isEmpty())
             dataNotice += QStringLiteral(". ") + closing;
     }
@@ -800,7 +807,7 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
     }
     reportSave(*path, *outcome,
                QStringLiteral("Exported %1 sections to %2")
-                   .arg(QString::number(sectionList.sections.size()), QFileInfo(*path).fileName()));
+                   .arg(countText(sectionList.sections.size()), QFileInfo(*path).fileName()));
 }
 
 QCoro::Task<> MyHomePageState::onOpenDMP() {
@@ -842,9 +849,7 @@ QCoro::Task<> MyHomePageState::openDumpFile(QString path) {
         showDump(std::move(opened.bytes), std::move(opened.list), {}, name);
         const auto count = sectionList.sections.size();
         dataNotice = QStringLiteral("Opened %1: %2 section%3")
-                         .arg(name)
-                         .arg(count)
-                         .arg(count == 1 ? "" : "s");
+                         .arg(name, countText(count), count == 1 ? QString() : QStringLiteral("s"));
         if (opened.stop)
             dataNotice += QStringLiteral("; the dump stopped early: ") +
                           QString::fromStdString(opened.stop->message);
@@ -868,7 +873,7 @@ void MyHomePageState::showDump(std::vector<std::uint8_t> bytes, SectionList sect
 }
 
 void MyHomePageState::noteSectionsAfterYear(std::size_t count) {
-    const std::string note = sectionsAfterYearNotice(count, m_clock->now().year);
+    const std::string note = sectionsAfterYearNotice(count, m_clock->now().year, localCount);
     if (note.empty())
         return;
     const QString text = QString::fromStdString(note);

@@ -184,22 +184,37 @@ void ProfileDrawing::paint(QPainter& painter, const ProfileTransform& transform,
 
     // Only where the point is in sight: a page or a view that shows another part of the
     // profile does not name it.
-    const QPointF deepest = m_geometry.profile.empty()
-                                ? QPointF()
-                                : transform.toDevice(m_geometry.profile[m_geometry.deepest]);
-    if (!m_geometry.profile.empty() &&
-        area.adjusted(-4 * u, -4 * u, 4 * u, 4 * u).contains(deepest)) {
+    if (const auto box = deepestLabelBox(transform, rect, style)) {
         painter.setBrush(style.deepest);
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(deepest, 4 * u, 4 * u);
+        painter.drawEllipse(transform.toDevice(m_geometry.profile[m_geometry.deepest]), 4 * u,
+                            4 * u);
         painter.setPen(style.text);
-        const QString label = deepestLabel();
-        const double textWidth = metrics.horizontalAdvance(label);
-        const double x = std::clamp(deepest.x() + 6 * u, area.left(), area.right() - textWidth);
-        const double y = std::clamp(deepest.y() - 6 * u, area.top() + line, area.bottom());
-        painter.drawText(QPointF(x, y), label);
+        painter.drawText(*box, Qt::AlignLeft | Qt::AlignVCenter, deepestLabel());
     }
     painter.restore();
+}
+
+std::optional<QRectF> ProfileDrawing::deepestLabelBox(const ProfileTransform& transform,
+                                                      const QRectF& rect,
+                                                      const DrawingStyle& style) const {
+    if (m_geometry.profile.empty())
+        return std::nullopt;
+    const double u = style.unit;
+    const QRectF area = plotArea(rect, style);
+    const QPointF deepest = transform.toDevice(m_geometry.profile[m_geometry.deepest]);
+    if (!area.adjusted(-4 * u, -4 * u, 4 * u, 4 * u).contains(deepest))
+        return std::nullopt;
+    const QFontMetricsF metrics = style.metrics();
+    const double line = metrics.height();
+    const double width = metrics.horizontalAdvance(deepestLabel()) + u;
+    const double x = std::clamp(deepest.x() + 6 * u, area.left(), area.right() - width);
+    // Nothing of the profile lies deeper than its deepest point: below it the label is clear.
+    const double below = deepest.y() + 4 * u;
+    const double top = below + line <= area.bottom() ? below
+                                                     : std::clamp(deepest.y() - 6 * u - line,
+                                                                  area.top(), area.bottom() - line);
+    return QRectF(x, top, width, line);
 }
 
 } // namespace vexo

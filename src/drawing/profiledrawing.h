@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     // `rect`.
     std::vector<AxisLabel> axisLabels(const ProfileTransform& transform, const QRectF& rect,
                                       const DrawingStyle& style) const;
+    // Where `paint` writes deepestLabel(): under the deepest point, where no part of the line
+    // can be, unless the plot area has no room there; none when the point is out of view.
+    std::optional<QRectF> deepestLabelBox(const ProfileTransform& transform, const QRectF& rect,
+                                          const DrawingStyle& style) const;
     void paint(QPainter& painter, const ProfileTransform& transform, const QRectF& rect,
                const DrawingStyle& style) const;
 

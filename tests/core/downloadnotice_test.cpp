@@ -1,4 +1,5 @@
 #include "downloadnotice.h"
+#include "futuresections.h"
 
 #include <gtest/gtest.h>
 
@@ -29,4 +30,16 @@ TEST(DownloadNotice, SaysHowManySectionsCameAndHowManyAreNew) {
     for (const auto& c : cases)
         EXPECT_EQ(downloadNotice(c.sections, c.newSections, c.stop), c.text)
             << c.sections << " sections";
+}
+
+// The window writes its counts by the locale: every count in the line goes through the writer
+// it gives, and the year beside a count never does.
+TEST(DownloadNotice, CountsGoThroughTheWriterGiven) {
+    const auto bracketed = [](std::size_t n) { return "<" + std::to_string(n) + ">"; };
+    EXPECT_EQ(downloadNotice(100000, 3000, std::nullopt, bracketed),
+              "Downloaded <100000> sections (<3000> new)");
+    EXPECT_EQ(downloadNotice(1, 0, std::nullopt, bracketed), "Downloaded <1> section (none new)");
+    EXPECT_EQ(sectionsAfterYearNotice(1500, 2024, bracketed),
+              "<1500> sections dated after 2024 were left out: check the computer's clock; the "
+              "bytes are kept");
 }

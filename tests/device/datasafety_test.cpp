@@ -86,7 +86,7 @@ TEST(DataSafety, AnUnfinishedJournalIsArchivedAtTheNextStart) {
                          std::make_unique<FixedClock>(kNow),
                          std::make_unique<ScriptedSaveDialog>());
     EXPECT_TRUE(next.dataNotice.startsWith(
-        QStringLiteral("A download that was under way when Vexo Link last stopped was kept: %1 "
+        QStringLiteral("A download that was under way when Vexo Link last stopped was kept: %L1 "
                        "bytes")
             .arg(half.size())))
         << next.dataNotice.toStdString();

@@ -231,11 +231,11 @@ TEST(FailedExchange, IncompleteDownloadKeepsWhatArrived) {
     } cases[] = {
         {"read raises",
          [&](SimFaults& f) { f.readErrorAfter = cut; },
-         {QStringLiteral("Download incomplete: %1 bytes arrived, 2 sections decoded").arg(cut),
+         {QStringLiteral("Download incomplete: %L1 bytes arrived, 2 sections decoded").arg(cut),
           "Error in getdata: Input/output error (error 5)"}},
         {"silence",
          [&](SimFaults& f) { f.silenceAfter = cut; },
-         {QStringLiteral("Answer to getdata incomplete: no end mark after %1 bytes").arg(cut)}},
+         {QStringLiteral("Answer to getdata incomplete: no end mark after %L1 bytes").arg(cut)}},
     };
     for (const auto& c : cases) {
         Rig rig;

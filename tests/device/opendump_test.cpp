@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -153,6 +154,35 @@ TEST_F(OpenDumpTest, AnEarlyStopKeepsTheSectionsBeforeItAndSaysWhere) {
                       "the section that starts at byte %1 (%2 bytes in all)")
                   .arg(full)
                   .arg(dump.size()));
+}
+
+// The count is written by the locale, as the window's other counts are, and the file's name
+// is shown as it is, whatever it holds.
+TEST_F(OpenDumpTest, TheNoticeCountsByTheLocaleAndKeepsTheName) {
+    SurveyMemoryOptions options;
+    options.now = kNow;
+    options.sections = 1200;
+    options.maxShots = 2;
+    const auto dump = encodeDump(generateSurveyMemory(options));
+    ASSERT_TRUE(rig.start());
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        const char* file;
+        const char* notice;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "big.dmp",
+         "Opened big.dmp: 1,200 sections"},
+        {QLocale(QLocale::German, QLocale::Germany), "big.dmp", "Opened big.dmp: 1.200 sections"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "cave %2%3.dmp",
+         "Opened cave %2%3.dmp: 1,200 sections"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        open(write(c.file, toDmpText(dump)));
+        EXPECT_EQ(rig.state->dataNotice.toStdString(), c.notice);
+    }
+    QLocale::setDefault(before);
 }
 
 // The decode runs on a worker: timers keep firing while a large file is read, and busy holds

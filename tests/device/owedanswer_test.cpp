@@ -188,7 +188,7 @@ TEST(OwedAnswer, ACancelledDownloadKeepsItsWholeSectionsAndTheNextCommandItsAnsw
     EXPECT_TRUE(rig.state->dataNotice.startsWith("Download cancelled"))
         << rig.state->dataNotice.toStdString();
     EXPECT_TRUE(rig.lastLine().startsWith(
-        QStringLiteral("Download cancelled: %1 bytes arrived").arg(arrived)))
+        QStringLiteral("Download cancelled: %L1 bytes arrived").arg(arrived)))
         << rig.lastLine().toStdString();
     EXPECT_FALSE(rig.sim->isOpen());
 

@@ -73,3 +73,41 @@ TEST(ProfileDrawing, AxisLabelsAreDistinctAndInside) {
             << c.name;
     }
 }
+
+// The deepest point's label is written where no part of the line runs (it was written over the
+// rising leg of a narrow view), inside the drawing.
+TEST(ProfileDrawing, TheDeepestLabelIsClearOfTheLine) {
+    const struct {
+        const char* name;
+        std::vector<Shot> shots;
+        QSize size;
+    } cases[] = {
+        {"a V, narrow", {shot(40.0, 0, 0.0, 12.0), shot(40.0, 0, 12.0, 1.0)}, {250, 130}},
+        {"a V, wide", {shot(40.0, 0, 0.0, 12.0), shot(40.0, 0, 12.0, 1.0)}, {640, 200}},
+        {"deepest at the end", {shot(30.0, 0, 0.0, 5.0), shot(30.0, 0, 5.0, 9.0)}, {250, 130}},
+        {"deepest at the start", {shot(30.0, 0, 9.0, 5.0), shot(30.0, 0, 5.0, 0.0)}, {300, 160}},
+        {"a flat passage", {shot(50.0, 0, 3.0, 3.1), shot(50.0, 0, 3.1, 3.0)}, {400, 160}},
+    };
+    for (const auto& c : cases) {
+        Section section;
+        section.shots = c.shots;
+        const SectionGeometry g = sectionGeometry(section);
+        const ProfileDrawing profile(g);
+        test::Canvas canvas(c.size);
+        const QRectF rect(QPointF(0, 0), QSizeF(c.size));
+        const ProfileTransform t = profile.fit(rect, canvas.style);
+        const auto box = profile.deepestLabelBox(t, rect, canvas.style);
+        ASSERT_TRUE(box) << c.name;
+        EXPECT_TRUE(rect.contains(*box)) << c.name;
+        const auto points = profile.points();
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QPointF from = t.toDevice(points[i - 1]);
+            const QPointF to = t.toDevice(points[i]);
+            for (int step = 0; step <= 200; ++step) {
+                const QPointF at = from + (to - from) * (step / 200.0);
+                EXPECT_FALSE(box->contains(at)) << c.name << ": the line runs through the label at "
+                                                << at.x() << ", " << at.y();
+            }
+        }
+    }
+}

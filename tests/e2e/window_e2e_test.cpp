@@ -5,6 +5,7 @@
 #include "datapage.h"
 #include "dmpfile.h"
 #include "myhomepage.h"
+#include "portlock.h"
 #include "sectionlistmodel.h"
 #include "sectionlistview.h"
 #include "settingspage.h"
@@ -247,6 +248,28 @@ TEST(WindowEndToEnd, EverythingCanBeDoneFromTheKeyboard) {
     EXPECT_EQ(page.selectedTab(), 0);
 }
 
+// Starts the program offscreen with the category's log on and reads what it says until `until`
+// comes, it stops, or 15 s pass.
+QByteArray logUntil(QProcess& process, const QString& program, const QStringList& arguments,
+                    const QString& category, const QByteArray& until) {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", category + ".info=true");
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return "did not start";
+    QByteArray output;
+    const QDeadlineTimer deadline(15000);
+    while (!output.contains(until) && !deadline.hasExpired() &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        output += process.readAll();
+    }
+    return output;
+}
+
 TEST(WindowEndToEnd, DemoStartsAndKeepsRunning) {
     QProcess demo;
     demo.setProcessChannelMode(QProcess::MergedChannels);
@@ -258,6 +281,22 @@ TEST(WindowEndToEnd, DemoStartsAndKeepsRunning) {
     // Gives it time to start up, ask the name and draw; it must still be there.
     EXPECT_FALSE(demo.waitForFinished(1500)) << demo.readAll().toStdString();
     EXPECT_EQ(demo.state(), QProcess::Running);
+    demo.kill();
+    demo.waitForFinished();
+}
+
+// The demo's simulated port is no real port: a window on the real instrument holds that port's
+// lock meanwhile, and the demo connects all the same.
+TEST(WindowEndToEnd, DemoConnectsBesideAWindowOnTheRealPort) {
+    auto real = PortLock::take(PortLock::defaultFolder(), "/dev/ttyACM0");
+    ASSERT_TRUE(real);
+    QProcess demo;
+    const QByteArray output = logUntil(demo, VEXO_DEMO_EXE, {}, "vexo.serial", "opened");
+    EXPECT_TRUE(output.contains("instrument on \"vexo-simulated\" opened")) << output.toStdString();
+    // Nor does the connected demo keep a window that starts now off the real port.
+    real.reset();
+    real = PortLock::take(PortLock::defaultFolder(), "/dev/ttyACM0");
+    EXPECT_TRUE(real);
     demo.kill();
     demo.waitForFinished();
 }
@@ -275,20 +314,8 @@ TEST(WindowEndToEnd, VexoLinkOpensTheDumpNamedOnTheCommandLine) {
     file.close();
 
     QProcess app;
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QT_LOGGING_RULES", "vexo.decoder.info=true");
-    app.setProcessEnvironment(env);
-    app.start(VEXO_LINK_EXE, {path});
-    ASSERT_TRUE(app.waitForStarted());
-    QByteArray output;
-    QDeadlineTimer deadline(15000);
-    while (!output.contains("3 sections from") && !deadline.hasExpired() &&
-           app.state() == QProcess::Running) {
-        app.waitForReadyRead(100);
-        output += app.readAll();
-    }
+    const QByteArray output =
+        logUntil(app, VEXO_LINK_EXE, {path}, "vexo.decoder", "3 sections from");
     EXPECT_TRUE(output.contains("3 sections from")) << output.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
     app.kill();
@@ -298,13 +325,20 @@ TEST(WindowEndToEnd, VexoLinkOpensTheDumpNamedOnTheCommandLine) {
 TEST(WindowEndToEnd, ScreenshotsOfEveryTab) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The user's own folders, which the shots leave alone.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
     QProcess shots;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     shots.setProcessEnvironment(env);
     shots.start(VEXO_SCREENSHOTS_EXE, {dir.path()});
     ASSERT_TRUE(shots.waitForFinished(60000));
     EXPECT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
+    EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "the shots' downloads went among the user's";
     for (const char* name :
          {"data.png", "downloading.png", "settings.png", "cli.png", "not-connected.png",
           "opened-without-instrument.png", "section-view.png", "export-menu.png", "cave.png"}) {

@@ -191,15 +191,20 @@ TEST(HotPlugWindow, SettingsAndCliAreHiddenNotRebuiltWhileTheVexoIsAway) {
 
 // The button and Esc, each on a slow download: the progress stays as it was, the sections that
 // arrived whole are shown, the notice says it was cancelled.
+// The window started and active, its instrument's dump taking some four seconds to come.
+void startWithASlowDownload(WindowRig& rig) {
+    ASSERT_TRUE(rig.start());
+    rig.page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.page.get()));
+    rig.sim->setTiming(
+        {.chunkSize = 32, .bytesPerSecond = static_cast<double>(rig.sim->dump().size()) / 4.0});
+}
+
 TEST(HotPlugWindow, CancelDownloadByButtonOrEsc) {
     for (const bool byKey : {false, true}) {
         WindowRig rig;
-        ASSERT_TRUE(rig.start());
-        rig.page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(rig.page.get()));
+        ASSERT_NO_FATAL_FAILURE(startWithASlowDownload(rig));
         const std::vector<std::uint8_t> dump = rig.sim->dump();
-        rig.sim->setTiming(
-            {.chunkSize = 32, .bytesPerSecond = static_cast<double>(dump.size()) / 4.0});
         DataPage* data = rig.page->dataPage();
         EXPECT_TRUE(data->cancelButton()->isHidden());
         click(data->readButton());
@@ -237,6 +242,32 @@ TEST(HotPlugWindow, CancelDownloadByButtonOrEsc) {
         EXPECT_TRUE(rig.state().consoleLines.back().startsWith(
             "Not sent, stopped waiting for the rest of an earlier download"));
         EXPECT_EQ(cardTitles(*data).size(), rig.state().sectionList.sections.size());
+    }
+}
+
+// Esc stops the download from the other pages too, wherever the focus is on them, and the
+// Data page's button says so when the user comes back.
+TEST(HotPlugWindow, EscFromTheOtherPagesCancelsTheDownload) {
+    for (const int tab : {1, 2}) {
+        WindowRig rig;
+        ASSERT_NO_FATAL_FAILURE(startWithASlowDownload(rig));
+        const std::vector<std::uint8_t> dump = rig.sim->dump();
+        DataPage* data = rig.page->dataPage();
+        click(data->readButton());
+        ASSERT_TRUE(processUntil([&] { return rig.state().transferBuffer.size() > 64; }));
+        ASSERT_NE(rig.page->tabBar(), nullptr);
+        rig.page->tabBar()->setCurrentIndex(tab);
+        ASSERT_TRUE(processUntil([&] { return rig.page->selectedTab() == tab; }));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << tab;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        ASSERT_TRUE(rig.idle());
+        EXPECT_LT(rig.state().transferBuffer.size(), dump.size()) << tab;
+        EXPECT_TRUE(rig.state().dataNotice.startsWith("Download cancelled"))
+            << tab << ": " << rig.state().dataNotice.toStdString();
+        rig.page->tabBar()->setCurrentIndex(0);
+        ASSERT_TRUE(processUntil([&] { return rig.page->selectedTab() == 0; }));
+        EXPECT_TRUE(data->cancelButton()->isHidden()) << tab;
     }
 }
 
