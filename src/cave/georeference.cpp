@@ -5,7 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vexo::cave {
 namespace {
@@ -21,11 +26,33 @@ struct PjDeleter {
 using Context = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
 using Pj = std::unique_ptr<PJ, PjDeleter>;
 
+#ifdef _WIN32
+// The installer puts PROJ's database in "proj" beside the program; PROJ itself would look in
+// "..\share\proj". Elsewhere (the build tree) PROJ's own search stands.
+void useInstalledProjData(PJ_CONTEXT* context) {
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length == MAX_PATH)
+        return;
+    const std::filesystem::path data = std::filesystem::path(program).parent_path() / "proj";
+    std::error_code error;
+    if (!std::filesystem::exists(data / "proj.db", error))
+        return;
+    const std::u8string utf8 = data.u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    const char* paths[] = {path.c_str()};
+    proj_context_set_search_paths(context, 1, paths);
+}
+#endif
+
 Context quietContext() {
     Context context(proj_context_create());
     if (!context)
         throw PlaceError("PROJ could not start");
     proj_log_level(context.get(), PJ_LOG_NONE);
+#ifdef _WIN32
+    useInstalledProjData(context.get());
+#endif
     return context;
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace vexo::cave {
 namespace {
@@ -282,6 +284,7 @@ TEST_F(CaveTest, AFileOfALaterVersionOpensReadOnlyAndRefusesEveryChange) {
     EXPECT_EQ(fileBytes(path("v.vxcave")), before);
 }
 
+#ifndef _WIN32
 // A process that dies inside a change leaves the file as it was before the change began.
 TEST_F(CaveTest, AnEditCutByACrashIsWhollyAbsentAndNothingElseIsLost) {
     {
@@ -314,6 +317,7 @@ TEST_F(CaveTest, AnEditCutByACrashIsWhollyAbsentAndNothingElseIsLost) {
     cave.tie("ENT.2", "GAL.1");
     EXPECT_EQ(tieNames(cave).size(), 2u);
 }
+#endif
 
 } // namespace
 } // namespace vexo::cave

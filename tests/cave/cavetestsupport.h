@@ -4,7 +4,9 @@
 
 #include "cavefile.h"
 #include "dumpbuilder.h"
+#ifndef _WIN32
 #include "process.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,29 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 }
 
 // A test in a fresh folder of its own, kept when the test fails.
+#ifdef _WIN32
+// The tools' process runner is POSIX; here the folder is named after the test, which ctest runs
+// alone in its process.
+class CaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vexo-cave-test-" + std::string(test->test_suite_name()) + "-" + test->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            std::filesystem::remove_all(m_dir);
+    }
+
+    std::filesystem::path path(const std::string& name) const { return m_dir / name; }
+
+    std::filesystem::path m_dir;
+};
+#else
 using CaveTest = vexo::test::ProcessTest;
+#endif
 
 } // namespace vexo::cave::test
