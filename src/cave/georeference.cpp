@@ -1,5 +1,7 @@
 #include "georeference.h"
 
+#include "trigonometry.h"
+
 #include <GeographicLib/UTMUPS.hpp>
 #include <proj.h>
 
@@ -177,7 +179,7 @@ Georeference::Georeference(const Fix& fix, const Position& at, int epsg)
         proj_trans(m_proj->toGrid.get(), PJ_FWD, proj_coord(m_fixPlace.longitude, south, 0, 0));
     const PJ_COORD b =
         proj_trans(m_proj->toGrid.get(), PJ_FWD, proj_coord(m_fixPlace.longitude, north, 0, 0));
-    m_convergence = -std::atan2(b.xy.x - a.xy.x, b.xy.y - a.xy.y) / kDegree;
+    m_convergence = -vexo::angle(b.xy.x - a.xy.x, b.xy.y - a.xy.y) / kDegree;
     if (!std::isfinite(m_convergence))
         throw PlaceError("the place lies outside what " + code(m_epsg) + " can show");
 }
@@ -189,8 +191,8 @@ Georeference::~Georeference() = default;
 GridPoint Georeference::grid(const Position& p) const {
     const double e = p.east - m_at.east;
     const double n = p.north - m_at.north;
-    const double c = std::cos(m_convergence * kDegree);
-    const double s = std::sin(m_convergence * kDegree);
+    const double c = vexo::cosine(m_convergence * kDegree);
+    const double s = vexo::sine(m_convergence * kDegree);
     return {m_fixGrid.easting + e * c - n * s, m_fixGrid.northing + n * c + e * s};
 }
 
