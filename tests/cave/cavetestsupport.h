@@ -4,7 +4,9 @@
 
 #include "cavefile.h"
 #include "dumpbuilder.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "../tools/testfolder.h"
+#else
 #include "process.h"
 #endif
 
@@ -72,23 +74,12 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 #ifdef _WIN32
 // The tools' process runner is POSIX; here the folder is named after the test, which ctest runs
 // alone in its process.
-class CaveTest : public ::testing::Test {
+class CaveTest : public vexo::test::FolderTest {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vexo-cave-test-" + std::string(test->test_suite_name()) + "-" + test->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        makeFolder("vexo-cave-test-" + std::string(test->test_suite_name()) + "-" + test->name());
     }
-    void TearDown() override {
-        if (!HasFailure())
-            std::filesystem::remove_all(m_dir);
-    }
-
-    std::filesystem::path path(const std::string& name) const { return m_dir / name; }
-
-    std::filesystem::path m_dir;
 };
 #else
 using CaveTest = vexo::test::ProcessTest;
