@@ -23,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DumpBuilder;
+#ifndef _WIN32
 using testing::modeOf;
+#endif
 using testing::readAll;
 using testing::writeRaw;
 
@@ -188,8 +190,10 @@ TEST_F(DownloadArchiveTest, TheJournalHoldsEveryByteSyncedWhileTheDownloadRuns) 
         EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read),
                   std::vector<std::uint8_t>(dump.begin(), dump.begin() + given));
     }
+#ifndef _WIN32
     EXPECT_EQ(modeOf(journal.path()), 0600u);
     EXPECT_EQ(modeOf(folder), 0700u);
+#endif
     const fs::path path = journal.path();
     journal.discard();
     EXPECT_FALSE(fs::exists(path));
@@ -236,11 +240,14 @@ TEST_F(DownloadArchiveTest, LeftoversBecomeArchivedDownloads) {
     EXPECT_EQ(files().count(".vexo-notdmp.tmp"), 1u) << "not ours to remove";
     EXPECT_EQ(listArchive(folder).size(), 4u);
     EXPECT_EQ(files().size(), 6u) << "four downloads, the folder's mark and the stranger";
+#ifndef _WIN32
     for (const ArchivedDump& dump : listArchive(folder))
         EXPECT_EQ(modeOf(dump.path), 0600u) << dump.path;
+#endif
     EXPECT_TRUE(recoverArchive(folder, kNoon).empty()) << "once only";
 }
 
+#ifndef _WIN32
 // The archive holds every survey: the folder is the user's alone, and so is each file. A folder
 // that others could read is tightened once; a mode the user sets afterwards is theirs.
 TEST_F(DownloadArchiveTest, TheArchiveIsPrivate) {
@@ -264,6 +271,7 @@ TEST_F(DownloadArchiveTest, TheArchiveIsPrivate) {
     archiveDownload(fresh, dumpOf({"AB1"}), kMorning, "1");
     EXPECT_EQ(modeOf(fresh), 0700u);
 }
+#endif
 
 // The "New" marks count against the newest archived download of the instrument that decoded
 // whole: a later one cut short, or one that held no section, is no baseline.

@@ -22,10 +22,13 @@ inline void writeRaw(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// POSIX permissions; Windows has none of these modes.
+#ifndef _WIN32
 inline unsigned modeOf(const std::filesystem::path& p) {
     struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0);
     return st.st_mode & 07777;
 }
+#endif
 
 } // namespace vexo::testing
