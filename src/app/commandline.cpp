@@ -15,13 +15,15 @@ void printHelp(const CommandLine& command) {
                 "\n"
                 "  -h, --help     show this help and exit\n"
                 "      --version  show the version and exit\n"
+                "%.*s"
                 "\n"
                 "Qt's own options (-platform NAME, -style NAME, ...) are taken as well.\n"
                 "Exit status: 0 when the window was closed, 2 on a usage error.\n",
                 static_cast<int>(command.program.size()), command.program.data(),
                 command.operand.empty() ? "" : " ", static_cast<int>(command.operand.size()),
                 command.operand.data(), static_cast<int>(command.purpose.size()),
-                command.purpose.data());
+                command.purpose.data(), static_cast<int>(command.options.size()),
+                command.options.data());
 }
 
 } // namespace

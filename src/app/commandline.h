@@ -15,6 +15,7 @@ struct CommandLine {
     std::string_view program;      // the executable's name, as the help shows it
     std::string_view purpose;      // one line under the usage
     std::string_view operand = {}; // what may follow the options, as in "[FILE]"
+    std::string_view options = {}; // the help's lines for the program's own options
 };
 
 // The exit status when argv asks for help or the version, printed by then; nothing when the

@@ -1,5 +1,7 @@
 #include "errormodel.h"
 
+#include "trigonometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -31,8 +33,8 @@ HorizontalCovariance horizontalCovariance(const NetworkLeg& leg, const ErrorMode
     const double sigmaAcross = h * model.headingDegrees * std::numbers::pi / 180.0;
     const double across = sigmaAcross * sigmaAcross;
     const double radians = leg.heading * std::numbers::pi / 180.0;
-    const double s = std::sin(radians);
-    const double c = std::cos(radians);
+    const double s = vexo::sine(radians);
+    const double c = vexo::cosine(radians);
     // Along is (sin, cos) in (east, north), across is (cos, −sin).
     return {along * s * s + across * c * c, (along - across) * s * c,
             along * c * c + across * s * s};

@@ -1,11 +1,18 @@
 #include "georeference.h"
 
+#include "trigonometry.h"
+
 #include <GeographicLib/UTMUPS.hpp>
 #include <proj.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vexo::cave {
 namespace {
@@ -21,11 +28,33 @@ struct PjDeleter {
 using Context = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
 using Pj = std::unique_ptr<PJ, PjDeleter>;
 
+#ifdef _WIN32
+// The installer puts PROJ's database in "proj" beside the program; PROJ itself would look in
+// "..\share\proj". Elsewhere (the build tree) PROJ's own search stands.
+void useInstalledProjData(PJ_CONTEXT* context) {
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length == MAX_PATH)
+        return;
+    const std::filesystem::path data = std::filesystem::path(program).parent_path() / "proj";
+    std::error_code error;
+    if (!std::filesystem::exists(data / "proj.db", error))
+        return;
+    const std::u8string utf8 = data.u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    const char* paths[] = {path.c_str()};
+    proj_context_set_search_paths(context, 1, paths);
+}
+#endif
+
 Context quietContext() {
     Context context(proj_context_create());
     if (!context)
         throw PlaceError("PROJ could not start");
     proj_log_level(context.get(), PJ_LOG_NONE);
+#ifdef _WIN32
+    useInstalledProjData(context.get());
+#endif
     return context;
 }
 
@@ -150,7 +179,7 @@ Georeference::Georeference(const Fix& fix, const Position& at, int epsg)
         proj_trans(m_proj->toGrid.get(), PJ_FWD, proj_coord(m_fixPlace.longitude, south, 0, 0));
     const PJ_COORD b =
         proj_trans(m_proj->toGrid.get(), PJ_FWD, proj_coord(m_fixPlace.longitude, north, 0, 0));
-    m_convergence = -std::atan2(b.xy.x - a.xy.x, b.xy.y - a.xy.y) / kDegree;
+    m_convergence = -vexo::angle(b.xy.x - a.xy.x, b.xy.y - a.xy.y) / kDegree;
     if (!std::isfinite(m_convergence))
         throw PlaceError("the place lies outside what " + code(m_epsg) + " can show");
 }
@@ -162,8 +191,8 @@ Georeference::~Georeference() = default;
 GridPoint Georeference::grid(const Position& p) const {
     const double e = p.east - m_at.east;
     const double n = p.north - m_at.north;
-    const double c = std::cos(m_convergence * kDegree);
-    const double s = std::sin(m_convergence * kDegree);
+    const double c = vexo::cosine(m_convergence * kDegree);
+    const double s = vexo::sine(m_convergence * kDegree);
     return {m_fixGrid.easting + e * c - n * s, m_fixGrid.northing + n * c + e * s};
 }
 

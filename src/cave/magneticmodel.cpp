@@ -1,5 +1,7 @@
 #include "magneticmodel.h"
 
+#include "trigonometry.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -114,13 +116,13 @@ MagneticModel::Field MagneticModel::field(double latitude, double longitude, dou
     const double phi = latitude * kDegree;
     const double lambda = longitude * kDegree;
     const double e2 = kFlattening * (2.0 - kFlattening);
-    const double rc = kSemiMajor / std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
-    const double p = (rc + height) * std::cos(phi);
-    const double z = (rc * (1.0 - e2) + height) * std::sin(phi);
-    const double r = std::hypot(p, z);
+    const double rc = kSemiMajor / std::sqrt(1.0 - e2 * vexo::sine(phi) * vexo::sine(phi));
+    const double p = (rc + height) * vexo::cosine(phi);
+    const double z = (rc * (1.0 - e2) + height) * vexo::sine(phi);
+    const double r = vexo::hypotenuse(p, z);
     const double phiC = std::asin(z / r);
-    const double sinC = std::sin(phiC);
-    const double cosC = std::cos(phiC);
+    const double sinC = vexo::sine(phiC);
+    const double cosC = vexo::cosine(phiC);
     const double dt = decimalYear - m_epoch;
 
     const int N = m_degree;
@@ -155,8 +157,8 @@ MagneticModel::Field MagneticModel::field(double latitude, double longitude, dou
             const std::size_t k = indexOf(n, m);
             const double g = m_g[k] + dt * m_gDot[k];
             const double h = m_h[k] + dt * m_hDot[k];
-            const double c = std::cos(m * lambda);
-            const double s = std::sin(m * lambda);
+            const double c = vexo::cosine(m * lambda);
+            const double s = vexo::sine(m * lambda);
             x -= power * (g * c + h * s) * dP[k];
             y += power * m * (g * s - h * c) * P[k];
             zc -= power * (n + 1) * (g * c + h * s) * P[k];
@@ -164,7 +166,8 @@ MagneticModel::Field MagneticModel::field(double latitude, double longitude, dou
     }
     y /= cosC;
     const double turn = phiC - phi;
-    return {x * std::cos(turn) - zc * std::sin(turn), y, x * std::sin(turn) + zc * std::cos(turn)};
+    return {x * vexo::cosine(turn) - zc * vexo::sine(turn), y,
+            x * vexo::sine(turn) + zc * vexo::cosine(turn)};
 }
 
 std::optional<double> MagneticModel::declination(double latitude, double longitude, double height,
@@ -172,7 +175,7 @@ std::optional<double> MagneticModel::declination(double latitude, double longitu
     if (std::abs(latitude) >= 90.0 - 1e-9)
         return std::nullopt;
     const Field f = field(latitude, longitude, height, decimalYear);
-    return std::atan2(f.east, f.north) / kDegree;
+    return vexo::angle(f.east, f.north) / kDegree;
 }
 
 std::optional<ModelDeclination> worldMagneticDeclination(double latitude, double longitude,

@@ -1,5 +1,7 @@
 #include "network.h"
 
+#include "trigonometry.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -15,7 +17,7 @@ double horizontalLength(const NetworkLeg& leg) {
 Position displacement(const NetworkLeg& leg) {
     const double h = horizontalLength(leg);
     const double radians = leg.heading * std::numbers::pi / 180.0;
-    return {h * std::sin(radians), h * std::cos(radians), leg.toDepth - leg.fromDepth};
+    return {h * vexo::sine(radians), h * vexo::cosine(radians), leg.toDepth - leg.fromDepth};
 }
 
 double caveLength(const Network& network) {

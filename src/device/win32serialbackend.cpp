@@ -48,9 +48,8 @@ std::wstring wide(const std::string& text) {
     return out;
 }
 
-// The system's words for the last error, for the log and the link's message.
-[[noreturn]] void fail(const char* call) {
-    const DWORD code = GetLastError();
+// The system's words for the error `code`, for the log and the link's message.
+std::string systemMessage(DWORD code) {
     wchar_t* buffer = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                        FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -59,6 +58,12 @@ std::wstring wide(const std::string& text) {
     LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
+    return text;
+}
+
+[[noreturn]] void fail(const char* call) {
+    const DWORD code = GetLastError();
+    const std::string text = systemMessage(code);
     qCWarning(serialLog) << call << "failed:" << text.c_str() << "code" << code;
     throw SerialError(text, static_cast<int>(code));
 }
@@ -192,11 +197,15 @@ int Win32SerialBackend::open(Port port) {
     kept->handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
     if (kept->handle == INVALID_HANDLE_VALUE) {
-        qCWarning(serialLog) << "CreateFile" << kept->name.c_str() << "failed, code"
-                             << GetLastError();
+        m_openError = GetLastError();
+        qCWarning(serialLog) << "CreateFile" << kept->name.c_str() << "failed, code" << m_openError;
         return kFail;
     }
     return kOk;
+}
+
+std::string Win32SerialBackend::lastErrorMessage() {
+    return m_openError == 0 ? std::string() : systemMessage(m_openError);
 }
 
 int Win32SerialBackend::flush(Port port) {

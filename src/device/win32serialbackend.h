@@ -27,6 +27,8 @@ public:
     std::optional<std::string> getPortUsbProduct(Port port) override;
     std::optional<std::string> getPortUsbSerial(Port port) const override;
     int open(Port port) override;
+    // Why the last open failed, in the system's words.
+    std::string lastErrorMessage() override;
     int flush(Port port) override;
     Config newConfig() override;
     int getConfig(Port port, Config config) override;
@@ -47,6 +49,7 @@ private:
 
     ComPortDirectory m_directory;
     std::vector<std::unique_ptr<KeptPort>> m_ports;
+    unsigned long m_openError = 0; // GetLastError() of the last failed open
 };
 
 } // namespace vexo

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vexo::cave {
 namespace {
@@ -347,6 +349,7 @@ TEST_F(CaveTest, AFileOfALaterVersionOpensReadOnlyAndRefusesEveryChange) {
     EXPECT_EQ(fileBytes(path("v.vxcave")), before);
 }
 
+#ifndef _WIN32
 // A file of the version before that this user may not write (a teammate's, on a share): read
 // as a copy brought up to date in memory, every change refused, the file as it was. Root may
 // write any file, so as root the reading is done by a child that has given root up.
@@ -425,6 +428,7 @@ TEST_F(CaveTest, AnEditCutByACrashIsWhollyAbsentAndNothingElseIsLost) {
     cave.tie("ENT.2", "GAL.1");
     EXPECT_EQ(tieNames(cave).size(), 2u);
 }
+#endif
 
 } // namespace
 } // namespace vexo::cave

@@ -4,7 +4,11 @@
 
 #include "cavefile.h"
 #include "dumpbuilder.h"
+#ifdef _WIN32
+#include "../tools/testfolder.h"
+#else
 #include "process.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,18 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 }
 
 // A test in a fresh folder of its own, kept when the test fails.
+#ifdef _WIN32
+// The tools' process runner is POSIX; here the folder is named after the test, which ctest runs
+// alone in its process.
+class CaveTest : public vexo::test::FolderTest {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        makeFolder("vexo-cave-test-" + std::string(test->test_suite_name()) + "-" + test->name());
+    }
+};
+#else
 using CaveTest = vexo::test::ProcessTest;
+#endif
 
 } // namespace vexo::cave::test

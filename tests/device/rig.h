@@ -6,8 +6,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 #include <deque>
@@ -37,8 +38,13 @@ class ScriptedSaveDialog final : public SaveDialog {
 public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
                                                         QString defaultSuffix) override {
-        if (thinking.count() > 0)
-            co_await QCoro::sleepFor(thinking);
+        // A timer's signal, not QCoro::sleepFor: the Windows build has QCoro's headers only.
+        if (thinking.count() > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(thinking);
+            co_await qCoro(&timer, &QTimer::timeout);
+        }
         suffixes.push_back(defaultSuffix);
         co_return next(title);
     }

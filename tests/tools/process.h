@@ -3,6 +3,8 @@
 // Runs a program to completion with its output collected, for tests that treat our tools and
 // the survey tools as the processes users run.
 
+#include "testfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -91,27 +93,16 @@ inline Outcome runProcess(const std::string& program, const std::vector<std::str
 
 // A test in a fresh folder of its own, which is also the working folder of what it runs.
 // The folder of a failed test is kept for a look at what the tools were given.
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public FolderTest {
 protected:
     void SetUp() override {
         static int counter = 0;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vexo-tools-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        makeFolder("vexo-tools-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     }
-    void TearDown() override {
-        if (!HasFailure())
-            std::filesystem::remove_all(m_dir);
-    }
-
-    std::filesystem::path path(const std::string& name) const { return m_dir / name; }
 
     Outcome run(const std::string& program, const std::vector<std::string>& args) {
         return runProcess(program, args, m_dir);
     }
-
-    std::filesystem::path m_dir;
 };
 
 } // namespace vexo::test

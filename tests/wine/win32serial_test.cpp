@@ -51,8 +51,10 @@ TEST(Win32SerialRoad, ConnectsDownloadsArchivesAndChangesASetting) {
         std::filesystem::equivalent(folder.parent_path().parent_path(), pathFromUtf8(localAppData)))
         << folder;
     std::vector<std::filesystem::path> files;
+    // The archive's own marker files aside.
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files.push_back(entry.path());
+        if (entry.path().extension() == ".dmp")
+            files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     const std::vector<std::uint8_t> archived = readBytes(files[0]);
     EXPECT_EQ(std::string(archived.begin(), archived.end()), toDmpText(expected));
