@@ -1,13 +1,12 @@
 #pragma once
 
 #include "myhomepagestate.h"
+#include "pause.h"
 #include "siminstrument.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -38,13 +37,9 @@ class ScriptedSaveDialog final : public SaveDialog {
 public:
     QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString,
                                                         QString defaultSuffix) override {
-        // A timer's signal, not QCoro::sleepFor: the Windows build has QCoro's headers only.
-        if (thinking.count() > 0) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(thinking);
-            co_await qCoro(&timer, &QTimer::timeout);
-        }
+        // Our own pause, not QCoro::sleepFor: the Windows build has QCoro's headers only.
+        if (thinking.count() > 0)
+            co_await Pause(QCoreApplication::instance(), thinking);
         suffixes.push_back(defaultSuffix);
         co_return next(title);
     }
