@@ -785,29 +785,22 @@ QCoro::Task<> MyHomePageState::onExportXLS() {
     exportProgress->writing = true;
     m_exportPoll.start(100);
     refresh();
-    // Nothing for a cancelled export, else why it failed ("" after success).
-    const QFuture<std::optional<QString>> written = QtConcurrent::run(
-        [sections = sectionList, target = toFsPath(*path), share]() -> std::optional<QString> {
+    const QFuture<std::optional<QString>> written =
+        exportOnWorker([sections = sectionList, target = toFsPath(*path), share] {
             try {
                 exportAsExcel(sections, target, share.get());
-                return QString();
+                return true;
             } catch (const ExportCancelled&) {
-                return std::nullopt;
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
+                return false;
             }
         });
     const std::optional<QString> outcome = co_await written;
     busy = false;
     // The controls are back before the outcome is told.
     endExport(share);
-    if (!outcome) {
-        emit notice(QStringLiteral("Export cancelled: nothing written"));
-        co_return;
-    }
-    reportSave(*path, *outcome,
-               QStringLiteral("Exported %1 sections to %2")
-                   .arg(countText(sectionList.sections.size()), QFileInfo(*path).fileName()));
+    reportExport(*path, outcome,
+                 QStringLiteral("Exported %1 sections to %2")
+                     .arg(countText(sectionList.sections.size()), QFileInfo(*path).fileName()));
 }
 
 QCoro::Task<> MyHomePageState::onOpenDMP() {
@@ -1003,26 +996,14 @@ QCoro::Task<> MyHomePageState::onExportPaged(QString title, QString nameFilter, 
     refresh();
     m_exportPoll.start(100);
     const std::filesystem::path target = toFsPath(*path);
-    // The worker touches only what it holds: the writer, the path and the share.
-    // Nothing for a stopped writer, else why it failed ("" after success).
-    const QFuture<std::optional<QString>> written =
-        QtConcurrent::run([paged, target, share]() -> std::optional<QString> {
-            try {
-                const bool complete = paged.write(target, [share](std::size_t done, std::size_t) {
-                    share->done = done;
-                    return !share->cancel.load();
-                });
-                return complete ? std::optional(QString()) : std::nullopt;
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
-            }
+    const QFuture<std::optional<QString>> written = exportOnWorker([paged, target, share] {
+        return paged.write(target, [share](std::size_t done, std::size_t) {
+            share->done = done;
+            return !share->cancel.load();
         });
+    });
     const std::optional<QString> outcome = co_await written;
-    if (!outcome) {
-        emit notice(QStringLiteral("Export cancelled: nothing written"));
-        co_return;
-    }
-    reportSave(*path, *outcome, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
+    reportExport(*path, outcome, QStringLiteral("Saved ") + QFileInfo(*path).fileName());
 }
 
 std::shared_ptr<ExportShare> MyHomePageState::beginExport(QString counted, QString document) {
@@ -1043,6 +1024,24 @@ void MyHomePageState::endExport(const std::shared_ptr<ExportShare>& share) {
     m_exportPoll.stop();
     exportProgress.reset();
     refresh();
+}
+
+QFuture<std::optional<QString>> MyHomePageState::exportOnWorker(std::function<bool()> write) {
+    return QtConcurrent::run([write = std::move(write)]() -> std::optional<QString> {
+        try {
+            return write() ? std::optional(QString()) : std::nullopt;
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    });
+}
+
+void MyHomePageState::reportExport(const QString& path, const std::optional<QString>& outcome,
+                                   const QString& success) {
+    if (!outcome)
+        emit notice(QStringLiteral("Export cancelled: nothing written"));
+    else
+        reportSave(path, *outcome, success);
 }
 
 void MyHomePageState::onCancelExport() {

@@ -299,6 +299,12 @@ private:
     std::shared_ptr<ExportShare> beginExport(QString counted, QString document);
     // The export of `share` has ended: its progress goes.
     void endExport(const std::shared_ptr<ExportShare>& share);
+    // Runs an export's `write` on a worker, which touches only what `write` holds: nothing when
+    // it was stopped (false), else why it failed ("" after success).
+    static QFuture<std::optional<QString>> exportOnWorker(std::function<bool()> write);
+    // Tells how an export ended: cancelled with nothing written, or as a save.
+    void reportExport(const QString& path, const std::optional<QString>& outcome,
+                      const QString& success);
 
     std::unique_ptr<SerialBackend> m_serial;
     std::unique_ptr<Clock> m_clock;
